@@ -1,0 +1,227 @@
+// Entry point: the start-up sequence, in its fixed order.
+#include "app.h"
+
+#include "app_paths.h"
+#include "bootstrap.h"
+#include "db_init.h"
+#include "platform/fault_dump.h"
+#include "settings_manager.h"
+#include "themes.h"
+#include "ui/application.h"
+#include "ui/main_window.h"
+#include "ui/splash.h"
+#include "ui/utils.h"
+#include "utils/encrypted_log.h"
+#include "utils/exception_report.h"
+#include "utils/log.h"
+
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QTranslator>
+#include <memory>
+
+namespace cuivrane {
+namespace {
+
+const char* py_bool(bool value) { return value ? "True" : "False"; }
+
+QStringList arguments_of(int argc, char** argv) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i) list << QString::fromLocal8Bit(argv[i]);
+    return list;
+}
+
+void trace_database_paths() {
+    const QString mode = is_dev_mode() ? QStringLiteral("(dev)") : QStringLiteral("(prod)");
+    const std::pair<const char*, const char*> rows[] = {
+        {"Chemin DB principale ", "seminaires"},
+        {"Chemin DB inventaires ", "inventaires"},
+        {"Chemin DB plannings ", "plannings"},
+        {"Chemin DB commandes ", "commandes"},
+    };
+    for (const auto& [text, name] : rows) {
+        try {
+            log::debug(QLatin1String(text) + mode + QStringLiteral(" : ") + get_db_path(QLatin1String(name)));
+        } catch (const std::exception& e) {
+            startup_trace(QStringLiteral("database path error: ") + QString::fromUtf8(e.what()));
+        }
+    }
+}
+
+void ensure_database_files() {
+    const QStringList names = is_dev_mode()
+                                  ? QStringList{QStringLiteral("seminaires"), QStringLiteral("inventaires"),
+                                                QStringLiteral("plannings"), QStringLiteral("commandes")}
+                                  : QStringList{QStringLiteral("plannings"), QStringLiteral("commandes")};
+    for (const QString& name : names) {
+        try {
+            const QString path = get_db_path(name);
+            create_db_if_not_exists(path, QFileInfo(path).fileName());
+        } catch (const std::exception& e) {
+            log::error(QStringLiteral("Erreur lors de la création de '%1' : %2").arg(name, QString::fromUtf8(e.what())));
+        }
+    }
+    if (is_dev_mode()) {
+        log::debug(QStringLiteral("DBs de dev créées ou existantes."));
+        startup_trace(QStringLiteral("DB create check done (dev)"));
+    } else {
+        log::debug(QStringLiteral("DBs de prod créées ou existantes."));
+        startup_trace(QStringLiteral("DB create check done (prod)"));
+    }
+}
+
+}  // namespace
+
+int run_app(int& argc, char** argv, const StartupHooks& hooks) {
+    // 1. Web views need shared contexts, set before any application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // 2-3. Trace folder and boot line.
+    QDir().mkpath(trace_dir());
+    startup_trace(QStringLiteral("=== BOOT START ==="));
+    // 4-5. Handlers of unhandled exceptions (main thread, worker threads).
+    install_startup_exception_handler();
+    // 6. Fault dump.
+    const QString dump_path = trace_dir() + QStringLiteral("/faulthandler_dump.log");
+    try {
+        platform::enable_fault_dump(dump_path, 30);
+        startup_trace(QStringLiteral("faulthandler enabled -> ") + dump_path);
+    } catch (const std::exception& e) {
+        startup_trace(QStringLiteral("faulthandler failed: ") + QString::fromUtf8(e.what()));
+    }
+    // 7. Environment files and development mode.
+    load_env_file(program_dir() + QStringLiteral("/.env"));
+    decide_dev_mode(arguments_of(argc, argv));
+    if (!is_dev_mode()) {
+        try {
+            load_env_file(get_data_dir() + QStringLiteral("/.env"));
+        } catch (const std::exception& e) {
+            startup_trace(QStringLiteral("data folder error: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    // 8. Settings file with its defaults.
+    ensure_settings_file();
+    // 9. Encrypted log.
+    const QString log_path = open_encrypted_log();
+    startup_trace(QStringLiteral("Encrypted log file: ") + log_path);
+    // 10. Toolkit messages into the log.
+    try {
+        install_qt_message_handler();
+        startup_trace(QStringLiteral("Qt message handler installed"));
+    } catch (const std::exception& e) {
+        startup_trace(QStringLiteral("Qt message handler install failed: ") + QString::fromUtf8(e.what()));
+    }
+    // 11. Database paths.
+    trace_database_paths();
+
+    std::unique_ptr<CuivraneApplication> app;
+    std::unique_ptr<MainWindow> window;
+    try {
+        // 12. Application object.
+        startup_trace(QStringLiteral("Creating QApplication..."));
+        app = std::make_unique<CuivraneApplication>(argc, argv);
+        if (hooks.after_application) hooks.after_application();
+        startup_trace(QStringLiteral("Qt version: ") + QLatin1String(qVersion()));
+        startup_trace(QStringLiteral("platform: linux frozen=") + QLatin1String(py_bool(!is_dev_mode())));
+        startup_trace(QStringLiteral("QT_PLUGIN_PATH=") + qEnvironmentVariable("QT_PLUGIN_PATH"));
+        startup_trace(QStringLiteral("PATH head=") + qEnvironmentVariable("PATH").left(120) + QStringLiteral("..."));
+
+        // 13. Style sheet.
+        const Settings settings = load_settings();
+        const QString theme = settings_string(settings, "theme", QStringLiteral("light"));
+        app->setStyleSheet(theme_style_sheet(theme));
+        startup_trace(QStringLiteral("Theme applied: ") + theme);
+        // 14. Locale.
+        const QString language = settings_string(settings, "language", QStringLiteral("fr"));
+        QLocale::setDefault(language == QLatin1String("fr") ? QLocale(QLocale::French, QLocale::France)
+                                                            : QLocale(QLocale::English, QLocale::UnitedStates));
+        startup_trace(QStringLiteral("Locale set: ") + language);
+        // 15. Translations, reachable application-wide for the main window.
+        app->setProperty("qt_translator", QVariant::fromValue<QObject*>(load_qt_translations(*app, language)));
+        app->setProperty("app_translator", QVariant::fromValue<QObject*>(load_app_translations(*app, language)));
+        startup_trace(QStringLiteral("Translations loaded"));
+        // 16. From now on the main window's hook handles main-thread failures.
+        MainWindow::install_exception_hook();
+        // 17. Welcome page.
+        if (should_show_welcome()) {
+            log::debug(QStringLiteral("Affichage de la page de bienvenue..."));
+            startup_trace(QStringLiteral("Welcome page -> show"));
+            show_welcome_page();
+        } else {
+            startup_trace(QStringLiteral("Welcome page -> skip"));
+        }
+        // 18. Heartbeat.
+        auto* heartbeat = new QTimer(app.get());
+        auto beats = std::make_shared<quint64>(0);
+        QObject::connect(heartbeat, &QTimer::timeout, [beats] {
+            ++*beats;
+            if (*beats % 6 == 0) {
+                const QString text = QStringLiteral("HEARTBEAT n=%1").arg(*beats);
+                startup_trace(text);
+                log::debug(text);
+            }
+        });
+        heartbeat->start(500);
+        startup_trace(QStringLiteral("Heartbeat installed"));
+        // 19. Main window.
+        log::debug(QStringLiteral("Création du MainWindow..."));
+        startup_trace(QStringLiteral("Creating MainWindow() now..."));
+        window = std::make_unique<MainWindow>();
+        startup_trace(QStringLiteral("MainWindow() created OK"));
+        if (hooks.after_window) hooks.after_window(window.get());
+        // 20.
+        try {
+            window->refresh_tabs();
+            startup_trace(QStringLiteral("main_window.refresh_tabs() OK"));
+        } catch (const std::exception& e) {
+            startup_trace(QStringLiteral("main_window.refresh_tabs() failed: ") + QString::fromUtf8(e.what()));
+        }
+        // 21. Watchdog.
+        QPointer<MainWindow> watched(window.get());
+        QTimer::singleShot(8000, app.get(), [watched] {
+            try {
+                if (!watched) throw std::runtime_error("main window is gone");
+                startup_trace(QStringLiteral("WATCHDOG: visible=%1 active=%2 state=%3")
+                                  .arg(QLatin1String(py_bool(watched->isVisible())),
+                                       QLatin1String(py_bool(watched->isActiveWindow())))
+                                  .arg(static_cast<int>(watched->windowState())));
+            } catch (const std::exception& e) {
+                startup_trace(QStringLiteral("WATCHDOG error: ") + QString::fromUtf8(e.what()));
+            }
+        });
+        // 22. Splash screen.
+        log::debug(QStringLiteral("Affichage du splash screen..."));
+        startup_trace(QStringLiteral("Calling show_splash_and_launch(...)"));
+        show_splash_and_launch(*app, window.get());
+        startup_trace(QStringLiteral("show_splash_and_launch returned"));
+        // 23.
+        window->showMaximized();
+        window->raise();
+        window->activateWindow();
+        startup_trace(QStringLiteral("Main window showMaximized/raise/activate done"));
+        // 24. Database files the pages expect.
+        ensure_database_files();
+        if (hooks.before_event_loop) hooks.before_event_loop(window.get());
+        // 25. Event loop.
+        startup_trace(QStringLiteral("Entering app.exec_()"));
+        const int result = app->exec();
+        startup_trace(QStringLiteral("app.exec_ returned: %1").arg(result));
+        window.reset();
+        return result;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        const QString report = exception_report(error);
+        startup_trace(QStringLiteral("FATAL EXCEPTION:\n") + report);
+        write_error_file(report);
+        handle_main_thread_exception(error);
+        return 1;
+    }
+}
+
+}  // namespace cuivrane
+
+#ifndef CUIVRANE_NO_MAIN
+int main(int argc, char** argv) { return cuivrane::run_app(argc, argv); }
+#endif

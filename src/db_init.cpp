@@ -1,0 +1,91 @@
+#include "db_init.h"
+
+#include "app_paths.h"
+#include "utils/log.h"
+#include "utils/sqlite_db.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+namespace cuivrane {
+namespace {
+
+struct Row {
+    const char* key;
+    const char* prod_file;
+    const char* dev_file;
+    const char* label;
+};
+
+const Row kRows[] = {
+    {"seminaires", "seminaires.db", "seminaires_dev.db", "PRINCIPALE"},
+    {"inventaires", "inventaires.db", "inventaires_dev.db", "INVENTAIRES"},
+    {"plannings", "plannings.db", "plannings_dev.db", "PLANNINGS"},
+    {"commandes", "commandes.db", "commandes_dev.db", "COMMANDES"},
+    {"haccp", "haccp.db", "haccp_dev.db", "HACCP"},
+};
+
+const Row& row_for(const QString& name) {
+    const QString key = name.trimmed().toLower();
+    for (const Row& row : kRows)
+        if (key == QLatin1String(row.key)) return row;
+    return kRows[0];  // seminaires, principale, main, empty and anything else
+}
+
+QMutex g_mutex;
+QHash<QString, QString> g_resolved;  // label -> path
+
+}  // namespace
+
+DbRegistryEntry db_registry_entry(const QString& name) {
+    const Row& row = row_for(name);
+    return {QLatin1String(is_dev_mode() ? row.dev_file : row.prod_file), QLatin1String(row.label)};
+}
+
+QString get_db_path(const QString& name) {
+    const Row& row = row_for(name);
+    const QString label = QLatin1String(row.label);
+    {
+        QMutexLocker lock(&g_mutex);
+        auto it = g_resolved.constFind(label);
+        if (it != g_resolved.constEnd()) return *it;
+    }
+    const bool dev = is_dev_mode();
+    const QString path = get_data_dir() + QLatin1Char('/') + QLatin1String(dev ? row.dev_file : row.prod_file);
+    QMutexLocker lock(&g_mutex);
+    if (!g_resolved.contains(label)) {
+        g_resolved.insert(label, path);
+        log::debug(QStringLiteral("[DB] Mode=") + (dev ? QStringLiteral("DEV") : QStringLiteral("PROD"))
+                   + QStringLiteral(" | ") + label + QStringLiteral(" => ") + path);
+    }
+    return g_resolved.value(label);
+}
+
+QString get_inventaires_db_path() { return get_db_path(QStringLiteral("inventaires")); }
+QString get_plannings_db_path() { return get_db_path(QStringLiteral("plannings")); }
+QString get_commandes_db_path() { return get_db_path(QStringLiteral("commandes")); }
+QString get_haccp_db_path() { return get_db_path(QStringLiteral("haccp")); }
+
+void create_db_if_not_exists(const QString& db_path, const QString& db_label) {
+    if (QFileInfo::exists(db_path)) {
+        log::info(QStringLiteral("Base de données '%1' déjà existante à %2").arg(db_label, db_path));
+        return;
+    }
+    try {
+        SqliteDb db(db_path);
+        log::info(QStringLiteral("Base de données '%1' créée à %2").arg(db_label, db_path));
+    } catch (const std::exception& e) {
+        log::error(QStringLiteral("Erreur lors de la création de '%1' à %2 : %3")
+                       .arg(db_label, db_path, QString::fromUtf8(e.what())));
+    }
+}
+
+namespace db_registry_testing {
+void reset() {
+    QMutexLocker lock(&g_mutex);
+    g_resolved.clear();
+}
+}  // namespace db_registry_testing
+
+}  // namespace cuivrane

@@ -1,0 +1,168 @@
+#include "settings_manager.h"
+
+#include "app_paths.h"
+#include "bootstrap.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QStringList>
+#include <atomic>
+
+namespace cuivrane {
+namespace {
+
+// Set when an existing settings file could not be read: the object a caller
+// then saves was built from {} and must not wipe what is on disk.
+std::atomic<bool> g_last_read_failed{false};
+
+enum class ReadOutcome { Ok, Missing, Failed };
+
+ReadOutcome read_file(const QString& path, Settings& out, QString& error) {
+    QFile file(path);
+    if (!file.exists()) {
+        error = QStringLiteral("No such file: ") + path;
+        return ReadOutcome::Missing;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return ReadOutcome::Failed;
+    }
+    const QByteArray bytes = file.readAll();
+    try {
+        Settings parsed = Settings::parse(bytes.constBegin(), bytes.constEnd());
+        if (!parsed.is_object()) {
+            out = Settings::object();
+            return ReadOutcome::Failed;
+        }
+        out = std::move(parsed);
+        return ReadOutcome::Ok;
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        return ReadOutcome::Failed;
+    }
+}
+
+bool write_file(const QString& path, const Settings& settings, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const std::string text = settings.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString settings_path() { return get_data_dir() + QStringLiteral("/settings.json"); }
+
+Settings default_settings() {
+    Settings s = Settings::object();
+    s["language"] = "fr";
+    s["theme"] = "light";
+    s["devise"] = "€";
+    s["window_size"] = {{"width", 1200}, {"height", 800}};
+    return s;
+}
+
+Settings load_settings() {
+    try {
+        Settings settings = Settings::object();
+        QString error;
+        const ReadOutcome outcome = read_file(settings_path(), settings, error);
+        g_last_read_failed = (outcome == ReadOutcome::Failed);
+        if (outcome == ReadOutcome::Ok) return settings;
+        if (!error.isEmpty()) startup_trace(QStringLiteral("settings read error: ") + error);
+        return Settings::object();
+    } catch (const std::exception& e) {
+        startup_trace(QStringLiteral("settings read error: ") + QString::fromUtf8(e.what()));
+        return Settings::object();
+    }
+}
+
+void save_settings(const Settings& settings) {
+    try {
+        const QString path = settings_path();
+        Settings to_write = settings.is_object() ? settings : Settings::object();
+        if (g_last_read_failed.exchange(false)) {
+            Settings on_disk;
+            QString error;
+            const ReadOutcome outcome = read_file(path, on_disk, error);
+            if (outcome == ReadOutcome::Ok) {
+                // The failed read was passing (a file being replaced): keep its keys.
+                for (auto it = to_write.begin(); it != to_write.end(); ++it) on_disk[it.key()] = it.value();
+                to_write = std::move(on_disk);
+            } else if (outcome == ReadOutcome::Failed) {
+                const QString aside = path + QStringLiteral(".unreadable-")
+                                      + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+                if (QFile::copy(path, aside))
+                    startup_trace(QStringLiteral("settings unreadable, kept as ") + aside);
+            }
+        }
+        QString error;
+        if (!write_file(path, to_write, error)) startup_trace(QStringLiteral("settings write error: ") + error);
+    } catch (const std::exception& e) {
+        startup_trace(QStringLiteral("settings write error: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void ensure_settings_file() {
+    try {
+        if (QFileInfo::exists(settings_path())) return;
+    } catch (const std::exception& e) {
+        startup_trace(QStringLiteral("settings write error: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    save_settings(default_settings());
+}
+
+void load_env_file(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QByteArray bytes = file.readAll();
+        const QString text = QString::fromUtf8(bytes);
+        if (text.toUtf8() != bytes) return;  // not UTF-8: nothing applied
+        const QStringList lines = text.split(QRegExp(QStringLiteral("\r\n|\n|\r")));
+        for (const QString& raw : lines) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0) continue;
+            const QString name = line.left(eq).trimmed();
+            QString value = line.mid(eq + 1).trimmed();
+            if (name.isEmpty()) continue;
+            if (!value.isEmpty() && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+                && value.back() == value.front())
+                value = value.mid(1, value.size() - 2);  // a lone quote gives ""
+            const QByteArray key = name.toLocal8Bit();
+            if (key.contains('\0') || name.contains(QLatin1Char('='))) return;
+            if (qEnvironmentVariableIsSet(key.constData())) continue;
+            if (!qputenv(key.constData(), value.toUtf8())) return;
+        }
+    } catch (...) {
+    }
+}
+
+QString settings_string(const Settings& s, const char* key, const QString& fallback) {
+    auto it = s.find(key);
+    if (it == s.end() || !it->is_string()) return fallback;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool settings_bool(const Settings& s, const char* key, bool fallback) {
+    auto it = s.find(key);
+    if (it == s.end() || !it->is_boolean()) return fallback;
+    return it->get<bool>();
+}
+
+}  // namespace cuivrane

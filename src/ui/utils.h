@@ -1,0 +1,19 @@
+#pragma once
+// Application icon and translation catalogues shipped beside the program.
+#include <QIcon>
+#include <QString>
+
+class QCoreApplication;
+class QTranslator;
+
+namespace cuivrane {
+
+// ressources/icon.ico of the program folder; empty when missing.
+QIcon get_app_icon();
+// Installs qt_translations/qtbase_<code>.qm when it loads; returns the
+// translator (owned by `app`) in every case.
+QTranslator* load_qt_translations(QCoreApplication& app, const QString& lang_code = QStringLiteral("fr"));
+// Same for locales/<code>.qm.
+QTranslator* load_app_translations(QCoreApplication& app, const QString& lang_code);
+
+}  // namespace cuivrane

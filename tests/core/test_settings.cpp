@@ -1,0 +1,150 @@
+// settings.json and .env files.
+#include "bootstrap.h"
+#include "settings_manager.h"
+#include "support/temp_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <unistd.h>
+
+using namespace cuivrane;
+using namespace cuivrane::test;
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void round_trip_keeps_order_and_unicode() {
+        TempEnv env;
+        Settings s = default_settings();
+        s["devise"] = "£";
+        s["ui_by_user"] = {{"alice", {{"menu_position", "right"}, {"menu_pinned", true}}}};
+        save_settings(s);
+        Settings loaded = load_settings();
+        QCOMPARE(QString::fromStdString(loaded["devise"].get<std::string>()), QStringLiteral("£"));
+        loaded["auto_sync_enabled"] = true;
+        save_settings(loaded);
+        const QByteArray text = read_file(settings_path());
+        QVERIFY(text.contains("\"devise\": \"\xc2\xa3\""));
+        // Key order: existing keys stay where they were, new ones go last.
+        const int language = text.indexOf("\"language\""), theme = text.indexOf("\"theme\""),
+                  sync = text.indexOf("\"auto_sync_enabled\"");
+        QVERIFY(language < theme && theme < sync);
+        QVERIFY(text.contains("\n    \"theme\""));
+    }
+
+    void unreadable_files_read_as_empty_object_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("traced");
+        QTest::newRow("list") << QByteArray("[1, 2]") << false;
+        QTest::newRow("lone brace") << QByteArray("{") << true;
+        QTest::newRow("garbage") << QByteArray("\xff\xfe not json") << true;
+    }
+
+    void unreadable_files_read_as_empty_object() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, traced);
+        TempEnv env;
+        QDir().mkpath(env.program_dir() + "/dev_data");
+        write_file(settings_path(), content);
+        QVERIFY(load_settings().empty());
+        QVERIFY(load_settings().is_object());
+        QCOMPARE(read_file(settings_path()), content);  // reading never touches the file
+        ensure_settings_file();                          // nor does start-up
+        QCOMPARE(read_file(settings_path()), content);
+        const QByteArray trace = read_file(startup_trace_path());
+        QCOMPARE(trace.contains("settings read error: "), traced);
+    }
+
+    void save_after_failed_read_keeps_the_unreadable_file_aside() {
+        TempEnv env;
+        write_file(settings_path(), "{\"language\": \"fr\", \"theme\": \"dark\"");  // truncated
+        Settings s = load_settings();
+        s["devise"] = "$";
+        save_settings(s);
+        QCOMPARE(QString::fromStdString(load_settings()["devise"].get<std::string>()), QStringLiteral("$"));
+        const QStringList aside = QDir(QFileInfo(settings_path()).absolutePath())
+                                      .entryList({"settings.json.unreadable-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(read_file(QFileInfo(settings_path()).absolutePath() + "/" + aside[0]),
+                 QByteArray("{\"language\": \"fr\", \"theme\": \"dark\""));
+    }
+
+    void save_after_passing_read_failure_keeps_other_keys() {
+        TempEnv env;
+        write_file(settings_path(), "{");  // being replaced: unreadable for a moment
+        Settings s = load_settings();
+        QVERIFY(s.empty());
+        // The file comes back whole before the caller saves its one key.
+        write_file(settings_path(), "{\"language\": \"en\", \"devise\": \"£\"}");
+        s["theme"] = "dark";
+        save_settings(s);
+        const Settings after = load_settings();
+        QCOMPARE(QString::fromStdString(after["language"].get<std::string>()), QStringLiteral("en"));
+        QCOMPARE(QString::fromStdString(after["devise"].get<std::string>()), QStringLiteral("£"));
+        QCOMPARE(QString::fromStdString(after["theme"].get<std::string>()), QStringLiteral("dark"));
+    }
+
+    void save_is_atomic_and_failure_is_traced() {
+        TempEnv env;
+        save_settings(default_settings());
+        const QString dir = QFileInfo(settings_path()).absolutePath();
+        // No temporary file is left behind.
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"settings.json"});
+        // A read-only folder: the write fails, the old file stays whole, the failure is traced.
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        Settings s = default_settings();
+        s["theme"] = "dark";
+        save_settings(s);
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (::geteuid() != 0) {  // root writes anyway
+            QCOMPARE(QString::fromStdString(load_settings()["theme"].get<std::string>()), QStringLiteral("light"));
+            QVERIFY(read_file(startup_trace_path()).contains("settings write error: "));
+        }
+    }
+
+    void env_file_rules_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("expected");  // null: stays unset
+        const QByteArray mixed = "# comment\n\nNOEQUALS\n=empty name\n  KEY =  \"a=b\"  \n";
+        QTest::newRow("first = splits, quotes dropped") << mixed << "KEY" << QByteArray("a=b");
+        QTest::newRow("comment not set") << mixed << "NOEQUALS" << QByteArray();
+        QTest::newRow("lone double quote") << QByteArray("Q=\"") << "Q" << QByteArray("");
+        QTest::newRow("mixed quotes kept") << QByteArray("M=\"x'") << "M" << QByteArray("\"x'");
+        QTest::newRow("single quotes") << QByteArray("S='y z'") << "S" << QByteArray("y z");
+        QTest::newRow("crlf") << QByteArray("C=1\r\nD=2\r\n") << "D" << QByteArray("2");
+        QTest::newRow("not utf-8") << QByteArray("B=\xff\xfe") << "B" << QByteArray();
+    }
+
+    void env_file_rules() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, expected);
+        TempEnv env;
+        for (const char* n : {"KEY", "NOEQUALS", "Q", "M", "S", "C", "D", "B"}) env.unset_env(n);
+        write_file(env.root() + "/.env", content);
+        load_env_file(env.root() + "/.env");
+        const QByteArray key = name.toUtf8();
+        if (expected.isNull()) {
+            QVERIFY(!qEnvironmentVariableIsSet(key.constData()));
+        } else {
+            QVERIFY(qEnvironmentVariableIsSet(key.constData()));
+            QCOMPARE(qgetenv(key.constData()), expected);
+        }
+    }
+
+    void env_file_never_overrides_existing_variables() {
+        TempEnv env;
+        env.set_env("LOG_ENCRYPTION_PASSWORD", "from-environment");
+        env.set_env("EMPTY_BUT_SET", "");
+        write_file(env.root() + "/.env", "LOG_ENCRYPTION_PASSWORD=from-file\nEMPTY_BUT_SET=x\n");
+        load_env_file(env.root() + "/.env");
+        load_env_file(env.root() + "/missing.env");
+        QCOMPARE(qgetenv("LOG_ENCRYPTION_PASSWORD"), QByteArray("from-environment"));
+        QCOMPARE(qgetenv("EMPTY_BUT_SET"), QByteArray(""));
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "test_settings.moc"

@@ -1,0 +1,86 @@
+#include "support/installed_program.h"
+
+#include "support/temp_env.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace cuivrane::test {
+
+InstalledProgram::InstalledProgram(const QString& program_dir, const QString& binary)
+    : dir_(program_dir), binary_(binary) {
+    QDir().mkpath(dir_);
+    const QString bin_dir = QStringLiteral(CUIVRANE_BIN_DIR);
+    // The executable is copied (the program folder is where /proc/self/exe
+    // points); what ships beside it is linked.
+    QFile::remove(executable());
+    if (!QFile::copy(bin_dir + QLatin1Char('/') + binary_, executable()))
+        qFatal("cannot copy %s", qPrintable(binary_));
+    QFile::setPermissions(executable(), QFile::permissions(executable()) | QFileDevice::ExeOwner);
+    for (const char* shipped : {"ressources", "locales", "qt_translations", "version.txt"}) {
+        const QString source = bin_dir + QLatin1Char('/') + QLatin1String(shipped);
+        if (QFileInfo::exists(source)) QFile::link(source, dir_ + QLatin1Char('/') + QLatin1String(shipped));
+    }
+}
+
+QString InstalledProgram::executable() const { return dir_ + QLatin1Char('/') + binary_; }
+
+QString InstalledProgram::read_trace() const { return QString::fromUtf8(read_file(trace_path())); }
+
+QStringList InstalledProgram::trace_messages() const {
+    QStringList messages;
+    const QStringList lines = read_trace().split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        // Entries start with "YYYY-mm-dd HH:MM:SS | "; other lines continue a multi-line entry.
+        if (line.size() >= 22 && line.mid(19, 3) == QLatin1String(" | "))
+            messages << line.mid(22);
+        else if (!messages.isEmpty())
+            messages.last() += QLatin1Char('\n') + line;
+    }
+    if (!messages.isEmpty() && messages.last().endsWith(QLatin1Char('\n'))) messages.last().chop(1);
+    return messages;
+}
+
+int InstalledProgram::run(const QStringList& args, int timeout_ms, QByteArray* output) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(executable(), args);
+    if (!process.waitForStarted(10000)) return -1;
+    const bool finished = process.waitForFinished(timeout_ms);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (output) *output = process.readAll();
+    if (!finished || process.exitStatus() != QProcess::NormalExit) return -1;
+    return process.exitCode();
+}
+
+bool InstalledProgram::run_until_trace(const QStringList& args, const QString& needle, int timeout_ms) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(executable(), args);
+    if (!process.waitForStarted(10000)) return false;
+    QElapsedTimer timer;
+    timer.start();
+    bool seen = false;
+    while (timer.elapsed() < timeout_ms && process.state() == QProcess::Running) {
+        if (read_trace().contains(needle)) {
+            seen = true;
+            break;
+        }
+        process.waitForFinished(100);
+    }
+    if (!seen) seen = read_trace().contains(needle);
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return seen;
+}
+
+}  // namespace cuivrane::test

@@ -1,0 +1,34 @@
+#pragma once
+// A copy of one of our binaries in a private program folder, with what ships
+// beside it, so a test runs the real program and reads what it wrote
+// (dev_data, the data folder under the test's HOME).
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace cuivrane::test {
+
+class InstalledProgram {
+public:
+    // `binary`: "cuivrane" or a harness name from the build's bin folder.
+    InstalledProgram(const QString& program_dir, const QString& binary = QStringLiteral("cuivrane"));
+
+    QString dir() const { return dir_; }
+    QString executable() const;
+    QString trace_path() const { return dir_ + QStringLiteral("/dev_data/last_startup_trace.log"); }
+    QString read_trace() const;
+    // Trace messages without their time stamps, in order.
+    QStringList trace_messages() const;
+
+    // Runs to completion (killed after timeout_ms); returns the exit code, -1 on crash or time-out.
+    int run(const QStringList& args, int timeout_ms = 60000, QByteArray* output = nullptr);
+    // Starts it, waits until the trace holds `needle`, then stops it.
+    bool run_until_trace(const QStringList& args, const QString& needle, int timeout_ms = 60000);
+
+private:
+    QString dir_;
+    QString binary_;
+};
+
+}  // namespace cuivrane::test

@@ -1,0 +1,50 @@
+#include "support/process_util.h"
+
+#include <QProcess>
+#include <QTcpServer>
+
+namespace cuivrane::test {
+
+CommandResult run_command(const QString& program, const QStringList& args, const QByteArray& input, int timeout_ms,
+                          const QProcessEnvironment& env) {
+    CommandResult result;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForStarted(10000)) {
+        result.err = process.errorString().toUtf8();
+        return result;
+    }
+    if (!input.isEmpty()) process.write(input);
+    process.closeWriteChannel();
+    result.finished = process.waitForFinished(timeout_ms);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    result.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QString python3() {
+    const QString configured = qEnvironmentVariable("CUIVRANE_TEST_PYTHON");
+    return configured.isEmpty() ? QStringLiteral("/usr/bin/python3") : configured;
+}
+
+CommandResult run_python(const QString& code, const QStringList& args, const QByteArray& input) {
+    return run_command(python3(), QStringList{QStringLiteral("-c"), code} + args, input);
+}
+
+CommandResult run_sqlite3(const QString& db_path, const QString& sql) {
+    return run_command(QStringLiteral("sqlite3"), {db_path, sql});
+}
+
+quint16 free_port() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+}  // namespace cuivrane::test

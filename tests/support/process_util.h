@@ -1,0 +1,30 @@
+#pragma once
+// Running outside programs from tests: our own binaries, python3, sqlite3...
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace cuivrane::test {
+
+struct CommandResult {
+    int exit_code = -1;
+    bool finished = false;  // false: timed out or could not start
+    QByteArray out;
+    QByteArray err;
+};
+
+CommandResult run_command(const QString& program, const QStringList& args, const QByteArray& input = {},
+                          int timeout_ms = 60000,
+                          const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
+// Debian's interpreter (aiosmtpd, openpyxl, cryptography, bcrypt...).
+QString python3();
+// python3 -c <code> args...; fails the test's expectations through the result.
+CommandResult run_python(const QString& code, const QStringList& args = {}, const QByteArray& input = {});
+// The sqlite3 command-line shell on a database file.
+CommandResult run_sqlite3(const QString& db_path, const QString& sql);
+
+// A TCP port nobody listens on right now, on 127.0.0.1.
+quint16 free_port();
+
+}  // namespace cuivrane::test

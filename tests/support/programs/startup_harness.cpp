@@ -1,0 +1,59 @@
+// The real start-up sequence with failures injected at chosen steps.
+// HARNESS_MODE: "quit" (leave the event loop after HARNESS_QUIT_MS),
+// "throw_after_app" (an exception right after the application object),
+// "thread_throw" (worker threads fail, the program goes on, then quits).
+#include "app.h"
+#include "bootstrap.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+class FailingWorker : public QObject {
+    Q_OBJECT
+public slots:
+    void fail() { throw std::runtime_error("worker slot failed"); }
+};
+
+void quit_later() {
+    const int ms = qEnvironmentVariableIsSet("HARNESS_QUIT_MS") ? qEnvironmentVariableIntValue("HARNESS_QUIT_MS") : 300;
+    QTimer::singleShot(ms, qApp, [] { qApp->exit(0); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const QByteArray mode = qgetenv("HARNESS_MODE");
+    cuivrane::StartupHooks hooks;
+    if (mode == "throw_after_app") {
+        hooks.after_application = [] { throw std::runtime_error("application object refused"); };
+    }
+    if (mode == "thread_throw") {
+        hooks.before_event_loop = [](QWidget*) {
+            // A plain thread whose body fails.
+            std::thread([] {
+                cuivrane::run_guarded(QStringLiteral("plain-worker"), [] { throw std::logic_error("plain body failed"); });
+            }).join();
+            // A worker object on its own event loop whose slot fails.
+            auto* thread = new QThread(qApp);
+            thread->setObjectName(QStringLiteral("queued-worker"));
+            auto* worker = new FailingWorker;
+            worker->moveToThread(thread);
+            thread->start();
+            QMetaObject::invokeMethod(worker, "fail", Qt::QueuedConnection);
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [thread] {
+                thread->quit();
+                thread->wait(2000);
+            });
+            quit_later();
+        };
+    }
+    if (mode == "quit") hooks.before_event_loop = [](QWidget*) { quit_later(); };
+    return cuivrane::run_app(argc, argv, hooks);
+}
+
+#include "startup_harness.moc"
