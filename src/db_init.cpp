@@ -67,6 +67,88 @@ QString get_plannings_db_path() { return get_db_path(QStringLiteral("plannings")
 QString get_commandes_db_path() { return get_db_path(QStringLiteral("commandes")); }
 QString get_haccp_db_path() { return get_db_path(QStringLiteral("haccp")); }
 
+void create_main_base_tables(SqliteDb& db) {
+    // Order matters: each table exists before a table that refers to it.
+    db.exec(QStringLiteral(R"SQL(
+CREATE TABLE IF NOT EXISTS menu (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    menu_name TEXT NOT NULL,
+    entree TEXT NOT NULL,
+    plat TEXT NOT NULL,
+    dessert TEXT NOT NULL,
+    supplement TEXT,
+    fromages TEXT,
+    categorie TEXT
+);
+CREATE TABLE IF NOT EXISTS seminar (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    client_name TEXT NOT NULL,
+    date TEXT NOT NULL,
+    person_count INTEGER NOT NULL,
+    menu_id INTEGER,
+    FOREIGN KEY (menu_id) REFERENCES menu(id)
+);
+CREATE TABLE IF NOT EXISTS client (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    groupe TEXT NOT NULL,
+    nom TEXT,
+    email TEXT,
+    telephone TEXT
+);
+CREATE TABLE IF NOT EXISTS fiches_techniques (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    type TEXT NOT NULL DEFAULT 'Plat',
+    nom TEXT NOT NULL,
+    categorie TEXT DEFAULT '',
+    portions INTEGER NOT NULL DEFAULT 1,
+    temps_prepa_min INTEGER DEFAULT 0,
+    temps_cuisson_min INTEGER DEFAULT 0,
+    temps_total_min INTEGER DEFAULT 0,
+    difficulte TEXT DEFAULT 'Facile',
+    chef TEXT DEFAULT '',
+    description TEXT DEFAULT '',
+    dressage TEXT DEFAULT '',
+    etapes TEXT DEFAULT '',
+    materiel TEXT DEFAULT '',
+    allergenes TEXT DEFAULT '',
+    conservation TEXT DEFAULT '',
+    temperature_service TEXT DEFAULT '',
+    notes TEXT DEFAULT '',
+    prix_vente_ttc REAL DEFAULT 0,
+    tva_pct REAL DEFAULT 10,
+    created_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS fiche_ingredients (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    fiche_id INTEGER NOT NULL,
+    ingredient TEXT NOT NULL,
+    quantite REAL NOT NULL DEFAULT 0,
+    unite TEXT NOT NULL DEFAULT 'g',
+    prix_unitaire REAL NOT NULL DEFAULT 0,
+    unite_prix TEXT NOT NULL DEFAULT 'kg',
+    rendement_pct REAL NOT NULL DEFAULT 100,
+    fournisseur TEXT DEFAULT '',
+    notes TEXT DEFAULT '',
+    FOREIGN KEY (fiche_id) REFERENCES fiches_techniques(id) ON DELETE CASCADE
+);
+CREATE TABLE IF NOT EXISTS fiche_photos (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    fiche_id INTEGER NOT NULL,
+    image_path TEXT NOT NULL,
+    caption TEXT DEFAULT '',
+    ordre INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT NOT NULL,
+    FOREIGN KEY (fiche_id) REFERENCES fiches_techniques(id) ON DELETE CASCADE
+);
+)SQL"));
+}
+
+void init_db() {
+    SqliteDb db(get_db_path(QStringLiteral("seminaires")), SqliteDb::Options{5000, true, false});
+    create_main_base_tables(db);
+}
+
 void create_db_if_not_exists(const QString& db_path, const QString& db_label) {
     if (QFileInfo::exists(db_path)) {
         log::info(QStringLiteral("Base de données '%1' déjà existante à %2").arg(db_label, db_path));

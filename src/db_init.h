@@ -5,6 +5,8 @@
 
 namespace cuivrane {
 
+class SqliteDb;
+
 // Unknown or empty names give the main database. Throws std::runtime_error
 // when the data folder cannot be created. Safe from any thread.
 QString get_db_path(const QString& name = QStringLiteral("seminaires"));
@@ -19,6 +21,12 @@ struct DbRegistryEntry {
     QString label;
 };
 DbRegistryEntry db_registry_entry(const QString& name);
+
+// Creates the main database's six base tables when missing (reservations and
+// recipe sheets); never changes an existing table. Throws on any failure.
+void init_db();
+// The same on an open connection (used by stores that own these tables).
+void create_main_base_tables(SqliteDb& db);
 
 // Creates an empty database file when none exists; logs the outcome and never throws.
 void create_db_if_not_exists(const QString& db_path, const QString& db_label);

@@ -1,0 +1,112 @@
+#include "ui/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QQueue>
+#include <QUrl>
+
+namespace cuivrane::ui {
+namespace {
+
+struct Script {
+    bool active = false;
+    QQueue<QMessageBox::StandardButton> buttons;
+    QQueue<QString> files;
+    QList<testing::ShownDialog> shown;
+};
+
+Script& script() {
+    static Script s;
+    return s;
+}
+
+QString kind_of(QMessageBox::Icon icon) {
+    switch (icon) {
+        case QMessageBox::Warning: return QStringLiteral("warning");
+        case QMessageBox::Critical: return QStringLiteral("critical");
+        case QMessageBox::Question: return QStringLiteral("question");
+        default: return QStringLiteral("information");
+    }
+}
+
+QString scripted_file(const QString& kind, const QString& caption) {
+    auto& s = script();
+    s.shown.append({kind, caption, QString()});
+    return s.files.isEmpty() ? QString() : s.files.dequeue();
+}
+
+}  // namespace
+
+QMessageBox::StandardButton message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton default_button) {
+    auto& s = script();
+    if (s.active) {
+        s.shown.append({kind_of(icon), title, text});
+        if (!s.buttons.isEmpty()) return s.buttons.dequeue();
+        if (default_button != QMessageBox::NoButton) return default_button;
+        return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
+    }
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
+                QMessageBox::StandardButton default_button) {
+    return message_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                       default_button) == QMessageBox::Yes;
+}
+
+QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    if (script().active) return scripted_file(QStringLiteral("save"), caption);
+    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+
+QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+    if (script().active) return scripted_file(QStringLiteral("open"), caption);
+    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+
+QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) {
+    if (script().active) return scripted_file(QStringLiteral("directory"), caption);
+    return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+bool open_with_default_app(const QString& path) {
+    auto& s = script();
+    if (s.active) {
+        s.shown.append({QStringLiteral("open_with"), QString(), path});
+        return true;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+namespace testing {
+
+DialogScript::DialogScript() {
+    clear();
+    script().active = true;
+}
+DialogScript::~DialogScript() {
+    clear();
+    script().active = false;
+}
+void DialogScript::answer(QMessageBox::StandardButton button) { script().buttons.enqueue(button); }
+void DialogScript::answer_file(const QString& path) { script().files.enqueue(path); }
+const QList<ShownDialog>& DialogScript::shown() const { return script().shown; }
+QStringList DialogScript::texts(const QString& kind) const {
+    QStringList out;
+    for (const auto& d : script().shown)
+        if (kind.isEmpty() || d.kind == kind) out << d.text;
+    return out;
+}
+void DialogScript::clear() {
+    auto& s = script();
+    s.buttons.clear();
+    s.files.clear();
+    s.shown.clear();
+}
+
+}  // namespace testing
+}  // namespace cuivrane::ui

@@ -1,0 +1,61 @@
+#pragma once
+// Every message box, file dialog and "open with the default application" of
+// the program goes through here, so tests can answer them in advance and
+// read what was shown instead of blocking on a modal window.
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+namespace cuivrane::ui {
+
+QMessageBox::StandardButton message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                        const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+inline void show_information(QWidget* parent, const QString& title, const QString& text) {
+    message_box(parent, QMessageBox::Information, title, text);
+}
+inline void show_warning(QWidget* parent, const QString& title, const QString& text) {
+    message_box(parent, QMessageBox::Warning, title, text);
+}
+inline void show_critical(QWidget* parent, const QString& title, const QString& text) {
+    message_box(parent, QMessageBox::Critical, title, text);
+}
+// Yes/No question; true for Yes.
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
+                QMessageBox::StandardButton default_button = QMessageBox::No);
+
+// Empty text when cancelled.
+QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir);
+
+// Opens a file with the desktop's default application; false when that failed.
+bool open_with_default_app(const QString& path);
+
+namespace testing {
+
+struct ShownDialog {
+    QString kind;  // "information", "warning", "critical", "question", "save", "open", "directory", "open_with"
+    QString title;
+    QString text;  // message text, or the file path for "open_with"
+};
+
+// While an instance lives, nothing is shown: each call is recorded and
+// answered from the queue (or with its default: the default button, Ok,
+// or an empty file name).
+class DialogScript {
+public:
+    DialogScript();
+    ~DialogScript();
+    void answer(QMessageBox::StandardButton button);
+    void answer_file(const QString& path);
+    const QList<ShownDialog>& shown() const;
+    // Texts of the recorded dialogs of one kind ("" for any).
+    QStringList texts(const QString& kind = QString()) const;
+    void clear();
+};
+
+}  // namespace testing
+}  // namespace cuivrane::ui
