@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QQueue>
 #include <QUrl>
 
@@ -71,6 +73,17 @@ QString get_open_file_name(QWidget* parent, const QString& caption, const QStrin
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) {
     if (script().active) return scripted_file(QStringLiteral("directory"), caption);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+bool exec_print_dialog(QPrinter* printer, QWidget* parent) {
+    auto& s = script();
+    if (s.active) {
+        s.shown.append({QStringLiteral("print"), QString(), QString()});
+        const auto button = s.buttons.isEmpty() ? QMessageBox::Cancel : s.buttons.dequeue();
+        return button == QMessageBox::Ok || button == QMessageBox::Yes;
+    }
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool open_with_default_app(const QString& path) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
+
 namespace cuivrane::ui {
 
 QMessageBox::StandardButton message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
@@ -31,13 +33,16 @@ QString get_save_file_name(QWidget* parent, const QString& caption, const QStrin
 QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir);
 
+// Print dialog on `printer`; true when accepted (scripted: Ok or Yes accepts).
+bool exec_print_dialog(QPrinter* printer, QWidget* parent);
+
 // Opens a file with the desktop's default application; false when that failed.
 bool open_with_default_app(const QString& path);
 
 namespace testing {
 
 struct ShownDialog {
-    QString kind;  // "information", "warning", "critical", "question", "save", "open", "directory", "open_with"
+    QString kind;  // "information", "warning", "critical", "question", "save", "open", "directory", "print", "open_with"
     QString title;
     QString text;  // message text, or the file path for "open_with"
 };

@@ -1,0 +1,218 @@
+#include "ui/report_output.h"
+
+#include "platform/print_command.h"
+#include "ui/dialogs.h"
+#include "utils/log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <memory>
+
+namespace cuivrane::ui {
+namespace {
+
+// setHtml() goes through a base64 data URL limited to 2 MB: larger documents
+// are loaded from a temporary file instead.
+constexpr int kInlineHtmlLimitBytes = 1000 * 1000;
+
+void remove_later(const QString& path, int delay_ms) {
+    QTimer::singleShot(delay_ms, QCoreApplication::instance(), [path] { QFile::remove(path); });
+}
+
+}  // namespace
+
+QString html_escape(const QString& text) { return text.toHtmlEscaped(); }
+
+ReportOutput::ReportOutput(QWidget* page, std::function<QWidget*()> dialog_parent)
+    : QObject(page), page_(page), dialog_parent_(std::move(dialog_parent)) {}
+
+QWidget* ReportOutput::parent_for_boxes() const { return dialog_parent_ ? dialog_parent_() : page_; }
+
+void ReportOutput::tell(bool critical_box, const QString& title, const QString& text) {
+    if (critical_box)
+        show_critical(parent_for_boxes(), title, text);
+    else
+        show_information(parent_for_boxes(), title, text);
+}
+
+void ReportOutput::tell_warning(const QString& title, const QString& text) {
+    show_warning(parent_for_boxes(), title, text);
+}
+
+void ReportOutput::render_pdf(const QString& html, PdfCallback on_pdf, std::function<void()> on_load_failed) {
+    auto* view = new QWebEngineView(page_);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->hide();
+    temp_view_ = view;  // a second render replaces the field; the first still finishes on its own view
+
+    std::shared_ptr<QTemporaryFile> html_file;
+    const QByteArray utf8 = html.toUtf8();
+    if (utf8.size() > kInlineHtmlLimitBytes) {
+        html_file = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/cuivrane_report_XXXXXX.html"));
+        if (html_file->open()) {
+            html_file->write(utf8);
+            html_file->flush();
+        } else {
+            html_file.reset();
+        }
+    }
+
+    QPointer<QWebEngineView> guard(view);
+    // The lambda holds the temporary HTML file (if any) until loading ends.
+    connect(view, &QWebEngineView::loadFinished, view, [guard, on_pdf, on_load_failed, html_file](bool ok) {
+        if (!guard) return;
+        QWebEngineView* v = guard.data();
+        QObject::disconnect(v, &QWebEngineView::loadFinished, nullptr, nullptr);
+        if (!ok) {
+            v->deleteLater();
+            if (on_load_failed) on_load_failed();
+            return;
+        }
+        const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        v->page()->printToPdf(
+            [guard, on_pdf](const QByteArray& pdf) {
+                if (guard) guard->deleteLater();
+                if (on_pdf) on_pdf(pdf);
+            },
+            layout);
+    });
+    if (html_file)
+        view->load(QUrl::fromLocalFile(html_file->fileName()));
+    else
+        view->setHtml(html, QUrl(QStringLiteral("file:///")));
+}
+
+void ReportOutput::export_pdf(const QString& html, const QString& path, const ReportTexts& texts) {
+    QPointer<ReportOutput> self(this);
+    render_pdf(
+        html,
+        [self, path, texts](const QByteArray& pdf) {
+            if (!self) return;
+            QSaveFile file(path);
+            QString error;
+            if (pdf.isEmpty())
+                error = QStringLiteral("le rendu PDF n’a produit aucune page");
+            else if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+                error = file.errorString();
+            if (error.isEmpty()) {
+                self->tell(false, texts.export_title, texts.export_done);
+                emit self->finished(true);
+            } else {
+                self->tell(true, texts.error_title, texts.export_failed + QLatin1Char('\n') + error);
+                emit self->finished(false);
+            }
+        },
+        [self, texts] {
+            if (!self) return;
+            self->tell(true, texts.error_title, texts.load_failed);
+            emit self->finished(false);
+        });
+}
+
+void ReportOutput::print(const QString& html, const ReportTexts& texts) {
+    QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/cuivrane_print_XXXXXX.pdf"));
+    temp.setAutoRemove(false);
+    if (!temp.open()) {
+        tell(true, texts.error_title, texts.temp_failed + QLatin1Char('\n') + temp.errorString());
+        emit finished(false);
+        return;
+    }
+    const QString temp_path = temp.fileName();
+    temp.close();
+    QPointer<ReportOutput> self(this);
+    render_pdf(
+        html,
+        [self, temp_path, texts](const QByteArray& pdf) {
+            if (!self) {
+                QFile::remove(temp_path);
+                return;
+            }
+            QFile file(temp_path);
+            if (pdf.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pdf) != pdf.size()) {
+                const QString error = pdf.isEmpty() ? QStringLiteral("le rendu PDF n’a produit aucune page") : file.errorString();
+                file.close();
+                QFile::remove(temp_path);
+                self->tell(true, texts.error_title, texts.temp_failed + QLatin1Char('\n') + error);
+                emit self->finished(false);
+                return;
+            }
+            file.close();
+            QString error;
+            if (platform::print_file(temp_path, &error)) {
+                remove_later(temp_path, self->removal_delay_ms_);
+                if (!texts.print_started.isEmpty()) self->tell(false, texts.print_title, texts.print_started);
+                emit self->finished(true);
+                return;
+            }
+            log::warning(QStringLiteral("Commande d’impression en échec : ") + error);
+            const QString message = texts.print_command_failed.arg(error);
+            if (texts.print_command_failed_is_warning)
+                self->tell_warning(texts.print_title, message);
+            else
+                self->tell(true, texts.error_title, message);
+            if (texts.fallback_to_print_dialog) {
+                self->load_and_print_pdf(temp_path, texts);
+            } else {
+                emit self->finished(false);
+            }
+        },
+        [self, temp_path, texts] {
+            QFile::remove(temp_path);
+            if (!self) return;
+            self->tell(true, texts.error_title, texts.load_failed);
+            emit self->finished(false);
+        });
+}
+
+void ReportOutput::load_and_print_pdf(const QString& pdf_path, const ReportTexts& texts) {
+    auto* view = new QWebEngineView(page_);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->hide();
+    view->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    view->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    print_view_ = view;
+    QPointer<ReportOutput> self(this);
+    QPointer<QWebEngineView> guard(view);
+    connect(view, &QWebEngineView::loadFinished, view, [self, guard, pdf_path, texts](bool ok) {
+        if (!guard) return;
+        QObject::disconnect(guard.data(), &QWebEngineView::loadFinished, nullptr, nullptr);
+        auto finish = [self, guard, pdf_path](bool success) {
+            QFile::remove(pdf_path);
+            if (guard) guard->deleteLater();
+            if (self) emit self->finished(success);
+        };
+        if (!ok || !self) {
+            if (self) self->tell(true, texts.error_title, texts.temp_pdf_load_failed);
+            finish(false);
+            return;
+        }
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        if (!exec_print_dialog(printer.get(), self->page_)) {
+            finish(false);
+            return;
+        }
+        guard->page()->print(printer.get(), [self, printer, texts, finish](bool printed) {
+            if (self) {
+                if (printed)
+                    self->tell(false, texts.print_title, texts.print_done);
+                else
+                    self->tell(true, texts.error_title, texts.print_failed);
+            }
+            finish(printed);
+        });
+    });
+    view->load(QUrl::fromLocalFile(pdf_path));
+}
+
+}  // namespace cuivrane::ui

@@ -1,0 +1,79 @@
+#pragma once
+// Report output shared by the pages that print HTML documents: render to PDF
+// in a hidden web view once loading has finished, save the bytes to a chosen
+// file, or print them through the system's print command with the print
+// dialog as the fallback. Every outcome is told in a message box.
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include <QWebEngineView>
+class QWidget;
+
+namespace cuivrane::ui {
+
+struct ReportTexts {
+    QString error_title = QStringLiteral("Erreur");
+    QString load_failed = QStringLiteral("Le chargement de la page a échoué.");
+    // PDF export.
+    QString export_title = QStringLiteral("Exportation");
+    QString export_done = QStringLiteral("Exportation vers PDF réussie.");
+    QString export_failed = QStringLiteral("Impossible d'enregistrer le fichier PDF.");  // + "\n" + error
+    // Printing.
+    QString temp_failed = QStringLiteral("Impossible de créer le fichier PDF temporaire.");  // + "\n" + error
+    QString print_title = QStringLiteral("Impression");
+    // Empty: no message once the print command took the file.
+    QString print_started = QStringLiteral("Impression lancée via le système. Le fichier temporaire sera supprimé après.");
+    // %1 is the error text.
+    QString print_command_failed = QStringLiteral(
+        "Échec de l'impression Windows.\n%1\n\nOn va utiliser la boîte de dialogue d'impression.");
+    bool print_command_failed_is_warning = true;
+    bool fallback_to_print_dialog = true;
+    QString temp_pdf_load_failed = QStringLiteral("Le chargement du PDF temporaire a échoué.");
+    QString print_done = QStringLiteral("Impression terminée.");
+    QString print_failed = QStringLiteral("Échec de l'impression.");
+};
+
+class ReportOutput : public QObject {
+    Q_OBJECT
+public:
+    // `page` owns the hidden views; `dialog_parent` returns the parent of message boxes.
+    explicit ReportOutput(QWidget* page, std::function<QWidget*()> dialog_parent = {});
+
+    using PdfCallback = std::function<void(const QByteArray& pdf)>;
+    // Renders `html` (A4 portrait, margins from the document's own page rule);
+    // exactly one of the callbacks runs, later, on the event loop.
+    void render_pdf(const QString& html, PdfCallback on_pdf, std::function<void()> on_load_failed);
+    // Renders and writes to `path`, then tells the outcome.
+    void export_pdf(const QString& html, const QString& path, const ReportTexts& texts = {});
+    // Renders into a temporary PDF and prints it.
+    void print(const QString& html, const ReportTexts& texts = {});
+    // The fallback: loads a PDF file in a hidden view and prints it through the print dialog.
+    void load_and_print_pdf(const QString& pdf_path, const ReportTexts& texts = {});
+
+    // How long a temporary PDF handed to the print command is kept (30 s).
+    void set_temp_removal_delay_ms(int ms) { removal_delay_ms_ = ms; }
+    QWebEngineView* temp_view() const { return temp_view_; }
+
+signals:
+    // Emitted after each export or print has told its outcome (for tests and callers).
+    void finished(bool success);
+
+private:
+    void tell(bool critical_box, const QString& title, const QString& text);
+    void tell_warning(const QString& title, const QString& text);
+    QWidget* parent_for_boxes() const;
+
+    QWidget* page_;
+    std::function<QWidget*()> dialog_parent_;
+    QPointer<QWebEngineView> temp_view_;
+    QPointer<QWebEngineView> print_view_;
+    int removal_delay_ms_ = 30000;
+};
+
+// Escapes record text for an HTML document.
+QString html_escape(const QString& text);
+
+}  // namespace cuivrane::ui

@@ -1,0 +1,117 @@
+// HTML reports rendered to PDF, saved and printed.
+#include "platform/print_command.h"
+#include "support/gui/gui_test_main.h"
+#include "support/process_util.h"
+#include "support/temp_env.h"
+#include "ui/dialogs.h"
+#include "ui/report_output.h"
+
+#include <QSignalSpy>
+#include <QWidget>
+
+using namespace cuivrane;
+using namespace cuivrane::test;
+
+namespace {
+
+QString sheet(const QString& body) {
+    return QStringLiteral("<html><head><meta charset='utf-8'><style>@page { margin: 15mm 20mm; }</style></head>"
+                          "<body>%1</body></html>")
+        .arg(body);
+}
+
+bool wait_finished(QSignalSpy& spy) { return spy.count() > 0 || spy.wait(30000); }
+
+}  // namespace
+
+class ReportOutputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { platform::print_testing::set_print_command({}); }
+
+    void export_pdf_is_a4_and_readable_data() {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("short") << 3;
+        QTest::newRow("beyond the inline limit") << 40000;  // > 2 MB of HTML
+    }
+
+    void export_pdf_is_a4_and_readable() {
+        QFETCH(int, rows);
+        TempEnv env;
+        ui::testing::DialogScript dialogs;
+        QWidget page;
+        ui::ReportOutput output(&page);
+        QSignalSpy done(&output, &ui::ReportOutput::finished);
+        QString body = QStringLiteral("<h1>Semaine 5 - Février</h1><p>%1</p>").arg(ui::html_escape("<b>Groupe & Cie</b>"));
+        for (int i = 0; i < rows; ++i) body += QStringLiteral("<div>ligne numéro %1 ééé</div>").arg(i);
+        const QString path = env.root() + "/sortie.pdf";
+        output.export_pdf(sheet(body), path);
+        QVERIFY(wait_finished(done));
+        QVERIFY2(done.at(0).at(0).toBool(), qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(dialogs.texts("information"), QStringList{"Exportation vers PDF réussie."});
+        const CommandResult text = run_command("pdftotext", {path, "-"});
+        QVERIFY(text.out.contains("Semaine 5 - F\xc3\xa9vrier"));
+        QVERIFY(text.out.contains("<b>Groupe & Cie</b>"));  // escaped text prints as text
+        if (rows > 100) QVERIFY(text.out.contains(QByteArray::number(rows - 1)));
+        const CommandResult info = run_command("pdfinfo", {path});
+        QVERIFY2(info.out.contains("(A4)"), info.out.constData());
+    }
+
+    void export_to_unwritable_path_reports_failure() {
+        ui::testing::DialogScript dialogs;
+        QWidget page;
+        ui::ReportOutput output(&page);
+        QSignalSpy done(&output, &ui::ReportOutput::finished);
+        output.export_pdf(sheet("x"), "/nonexistent-folder/x.pdf");
+        QVERIFY(wait_finished(done));
+        QCOMPARE(done.at(0).at(0).toBool(), false);
+        QVERIFY(dialogs.texts("critical").value(0).startsWith("Impossible d'enregistrer le fichier PDF.\n"));
+    }
+
+    void print_hands_temp_file_to_print_command_then_removes_it() {
+        ui::testing::DialogScript dialogs;
+        QString printed;
+        QByteArray printed_bytes;
+        platform::print_testing::set_print_command([&](const QString& path, QString*) {
+            printed = path;
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            printed_bytes = f.readAll();
+            return true;
+        });
+        QWidget page;
+        ui::ReportOutput output(&page);
+        output.set_temp_removal_delay_ms(200);
+        QSignalSpy done(&output, &ui::ReportOutput::finished);
+        output.print(sheet("<p>Impression test</p>"));
+        QVERIFY(wait_finished(done));
+        QVERIFY(printed.endsWith(".pdf"));
+        QVERIFY(printed_bytes.startsWith("%PDF"));
+        QCOMPARE(dialogs.texts("information"),
+                 QStringList{"Impression lancée via le système. Le fichier temporaire sera supprimé après."});
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(printed), 5000);
+    }
+
+    void failing_print_command_falls_back_to_dialog_and_cancel_removes_temp() {
+        ui::testing::DialogScript dialogs;
+        QString printed;
+        platform::print_testing::set_print_command([&](const QString& path, QString* error) {
+            printed = path;
+            *error = "pas d'imprimante";
+            return false;
+        });
+        QWidget page;
+        ui::ReportOutput output(&page);
+        QSignalSpy done(&output, &ui::ReportOutput::finished);
+        dialogs.answer(QMessageBox::Cancel);  // the print dialog
+        output.print(sheet("<p>x</p>"));
+        QVERIFY(wait_finished(done));
+        QCOMPARE(done.at(0).at(0).toBool(), false);
+        QCOMPARE(dialogs.texts("warning"),
+                 QStringList{"Échec de l'impression Windows.\npas d'imprimante\n\nOn va utiliser la boîte de dialogue d'impression."});
+        QVERIFY(!QFile::exists(printed));
+    }
+};
+
+CUIVRANE_GUI_TEST_MAIN(ReportOutputTest)
+#include "test_report_output.moc"
