@@ -325,7 +325,7 @@ QStringList RemoteStore::list_remote_backup_names() const {
     return names;
 }
 
-qint64 RemoteStore::perform_remote_backup(const RemoteBackupOptions& options, const QString& backup_name,
+RemoteBackupEntry RemoteStore::perform_remote_backup(const RemoteBackupOptions& options, const QString& backup_name,
                                           bool sync_archive, const QString& announced) const {
     account();  // no account: say so before building anything
     const QDate day = clock::today();
@@ -346,7 +346,7 @@ qint64 RemoteStore::perform_remote_backup(const RemoteBackupOptions& options, co
     return perform_backup_sftp(local, name, announced);
 }
 
-qint64 RemoteStore::perform_backup_sftp(const QString& local_zip_path, const QString& archive_name,
+RemoteBackupEntry RemoteStore::perform_backup_sftp(const QString& local_zip_path, const QString& archive_name,
                                         const QString& announced) const {
     if (!is_safe_archive_name(archive_name))
         throw RemoteStoreError(QStringLiteral("Nom d’archive refusé : %1").arg(quoted(archive_name)), false);
@@ -367,7 +367,7 @@ qint64 RemoteStore::perform_backup_sftp(const QString& local_zip_path, const QSt
             }
         }
         cleanup_old_backups_sftp(*sftp, folder);
-        return stored.mtime;
+        return make_entry(folder, stored);
     } catch (const SftpError& e) {
         if (e.is_connection_failure()) throw unavailable_error(e);
         throw RemoteStoreError(QStringLiteral("L’envoi de l’archive a échoué : ") + e.text(), false);

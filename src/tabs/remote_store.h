@@ -139,16 +139,16 @@ public:
     Listing list_remote_backups() const;
     QStringList list_remote_backup_names() const;
 
-    // Builds the archive for `options` and uploads it; returns the server's
-    // modification time of the stored archive. `sync_archive` stores it as
+    // Builds the archive for `options` and uploads it; returns the stored
+    // archive's entry (`ts`: the server's modification time). `sync_archive` stores it as
     // sync_auto.zip, otherwise under a dated name; `announced` is the archive
     // that the quota step said it would delete. Throws RemoteStoreError when
     // nothing was stored (unavailable() when no account or connection).
-    qint64 perform_remote_backup(const RemoteBackupOptions& options, const QString& backup_name,
+    RemoteBackupEntry perform_remote_backup(const RemoteBackupOptions& options, const QString& backup_name,
                                  bool sync_archive = false, const QString& announced = QString()) const;
     // Uploads one archive file under `archive_name` (temporary name then
     // rename), deletes the announced archive, runs the retention.
-    qint64 perform_backup_sftp(const QString& local_zip_path, const QString& archive_name,
+    RemoteBackupEntry perform_backup_sftp(const QString& local_zip_path, const QString& archive_name,
                                const QString& announced = QString()) const;
     // Keeps the `max_count` newest ordinary archives and every locked one.
     void cleanup_old_backups_sftp(SftpClient& sftp, const QString& remote_folder, int max_count = REMOTE_QUOTA) const;

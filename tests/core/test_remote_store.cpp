@@ -130,7 +130,7 @@ private slots:
         RemoteBackupOptions opts;  // the dialog's defaults: complete off, haccp and logs on
         opts.haccp = true;
         opts.plannings = true;
-        const qint64 ts = s.perform_remote_backup(opts, QStringLiteral("backup_dist"));
+        const qint64 ts = s.perform_remote_backup(opts, QStringLiteral("backup_dist")).ts;
         s.perform_remote_backup(opts, QStringLiteral("backup_dist"));
         QCOMPARE(sorted_files(bed->remote_dir()),
                  (QStringList{"12-01-2025-backup_dist-1.zip", "12-01-2025-backup_dist.zip"}));
