@@ -23,6 +23,9 @@ const char* kSshd = "/usr/sbin/sshd";
 // Chroot folders must be root-owned all the way up and writable by nobody
 // else: /tmp is world-writable, /run is not.
 const char* kJailBase = "/run/cuivrane-test-sshd";
+const QFileDevice::Permissions kRootOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther;  // 0755
 
 // Every process below `pid`, deepest last.
 QList<qint64> descendants(qint64 pid) {
@@ -72,14 +75,14 @@ QString SshdServer::unavailable_reason() {
 
 SshdServer::SshdServer() {
     QDir().mkpath(QStringLiteral("/run/sshd"));
-    QFile::setPermissions(QStringLiteral("/run/sshd"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                          QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                          QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(QStringLiteral("/run/sshd"), kRootOnly);
     QDir().mkpath(QString::fromLatin1(kJailBase));
     ensure_user();
     jail_ = QStringLiteral("%1/%2-%3").arg(QString::fromLatin1(kJailBase)).arg(::getpid())
                 .arg(QRandomGenerator::global()->generate(), 0, 16);
     QDir().mkpath(jail_ + QStringLiteral("/remote_sftp_folder"));
+    // sshd refuses a jail that anyone but root may write to, whatever the umask.
+    for (const QString& dir : {QString::fromLatin1(kJailBase), jail_}) QFile::setPermissions(dir, kRootOnly);
     run_command(QStringLiteral("chown"), {user(), jail_ + QStringLiteral("/remote_sftp_folder")});
     make_host_key();
 }
