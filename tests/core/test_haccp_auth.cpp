@@ -171,7 +171,7 @@ private slots:
     }
 
     void stored_form_parser_data() {
-        // Pieces of a valid form for "2580" with 1000 rounds, taken apart per row.
+        // The fields of a valid form for "2580" with 1000 rounds, altered per row.
         const QString valid = haccp::hash_password("2580", 1000);
         const QStringList p = valid.split('$');
         QCOMPARE(p.size(), 4);

@@ -4,7 +4,6 @@
 
 #include <crypt.h>
 #include <openssl/crypto.h>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -65,8 +64,7 @@ bool verify_bcrypt(const QString& input, const QString& stored) {
     const QByteArray setting = stored.toUtf8();
     // C strings: an embedded NUL would silently shorten the code or the form.
     if (password.contains('\0') || setting.contains('\0')) return false;
-    auto data = std::make_unique<crypt_data>();  // about 32 KiB: keep it off the stack
-    std::memset(data.get(), 0, sizeof(crypt_data));
+    auto data = std::make_unique<crypt_data>();  // zeroed; about 32 KiB: keep it off the stack
     const char* result = crypt_r(password.constData(), setting.constData(), data.get());
     if (!result || result[0] == '*') return false;
     return equal_constant_time(QByteArray(result), setting);

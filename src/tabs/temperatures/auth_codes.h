@@ -22,7 +22,7 @@ bool is_valid_pin(const QString& text);
 // The stored form of `code` (taken as given: callers trim) with a fresh random salt.
 QString hash_password(const QString& code, int iterations = PBKDF2_ITERATIONS);
 
-// True when `stored` is a bcrypt form ("$2..." ).
+// True when `stored` is a bcrypt form (it begins with "$2").
 bool is_bcrypt_form(const QString& stored);
 
 // Checks a typed code against a stored form (stored form not trimmed here).

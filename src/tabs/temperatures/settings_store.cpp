@@ -135,7 +135,7 @@ HaccpSettings decode_setting_value(const QString& stored) {
     return parsed;
 }
 
-void add_missing_columns(SqliteDb& db, const QString& table, std::initializer_list<ColumnSpec> columns) {
+void add_missing_columns(SqliteDb& db, const QString& table, std::initializer_list<ColumnDef> columns) {
     QStringList present;
     try {
         present = db.column_names(table);
@@ -143,7 +143,7 @@ void add_missing_columns(SqliteDb& db, const QString& table, std::initializer_li
         // Unreadable: try to add everything; a real problem surfaces below.
     }
     std::optional<bool> has_rows;
-    for (const ColumnSpec& column : columns) {
+    for (const ColumnDef& column : columns) {
         if (present.contains(QLatin1String(column.name))) continue;
         const char* declaration = column.declaration;
         if (column.declaration_with_rows) {

@@ -52,7 +52,7 @@ QString encode_setting_value(const HaccpSettings& value);
 // Stored text back to a value: JSON when it parses, else the text itself.
 HaccpSettings decode_setting_value(const QString& stored);
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* name;
     const char* declaration;            // e.g. "TEXT DEFAULT CURRENT_TIMESTAMP"
     const char* declaration_with_rows;  // for a table that already holds rows (nullptr: same)
@@ -61,7 +61,7 @@ struct ColumnSpec {
 // refuses a non-constant default on a table with rows: such a column then
 // gets `declaration_with_rows`. A table whose columns cannot be read counts
 // as having none.
-void add_missing_columns(SqliteDb& db, const QString& table, std::initializer_list<ColumnSpec> columns);
+void add_missing_columns(SqliteDb& db, const QString& table, std::initializer_list<ColumnDef> columns);
 
 // The current UTC time of the program clock as "%Y-%m-%d %H:%M:%S" (created_at, last_login).
 QString utc_stamp();
