@@ -14,13 +14,6 @@ namespace {
 
 constexpr auto kB64 = QByteArray::Base64UrlEncoding;
 
-QByteArray random_bytes(int n) {
-    QByteArray out(n, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), n) != 1)
-        throw std::runtime_error("no random bytes available");
-    return out;
-}
-
 QByteArray hmac_sha256(const unsigned char* key, int key_len, const QByteArray& data) {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int mac_len = 0;
@@ -49,6 +42,13 @@ QByteArray aes_cbc(bool encrypt, const unsigned char* key, const QByteArray& iv,
 }
 
 }  // namespace
+
+QByteArray random_bytes(int n) {
+    QByteArray out(n, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), n) != 1)
+        throw std::runtime_error("no random bytes available");
+    return out;
+}
 
 QByteArray pbkdf2_sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
     QByteArray out(length, '\0');

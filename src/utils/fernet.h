@@ -12,6 +12,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// `n` bytes from the system's cryptographic random source; throws when none is available.
+QByteArray random_bytes(int n);
 // 32 random bytes, URL-safe Base64 with padding (44 characters).
 QByteArray generate_key();
 // URL-safe Base64 of PBKDF2-HMAC-SHA256(password, salt, iterations, 32 bytes).
