@@ -77,9 +77,9 @@ SlotDetails parse_slot_details(const QString& slot_str) {
         "^([0-9]{2}):([0-9]{2})-([0-9]{2}):([0-9]{2})(?:(?:\\|PAUSE:|\\|P:|PAUSE:)([0-9]+))?"));
     qint64 slot_minutes = 0;
     qint64 pause_minutes = 0;
-    const QStringList pieces = text.split(separators, Qt::SkipEmptyParts);
-    for (const QString& piece : pieces) {
-        const QRegularExpressionMatch m = slot.match(piece);
+    const QStringList segments = text.split(separators, Qt::SkipEmptyParts);
+    for (const QString& segment : segments) {
+        const QRegularExpressionMatch m = slot.match(segment);
         if (!m.hasMatch()) continue;
         const int start = clock_minutes(m.captured(1), m.captured(2));
         const int end = clock_minutes(m.captured(3), m.captured(4));

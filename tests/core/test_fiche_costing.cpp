@@ -208,7 +208,7 @@ private slots:
             "import json,sys; print(json.dumps(json.loads(sys.stdin.buffer.read().decode('utf-8')), ensure_ascii=False))",
             {}, json.toUtf8());
         QCOMPARE(r.exit_code, 0);
-        QCOMPARE(QString::fromUtf8(r.out).trimmed(), json);  // same separators as Python writes
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), json);  // the separators json.dumps writes
         QCOMPARE(parse_stored_steps(json), steps);
     }
 
