@@ -34,14 +34,10 @@ void register_unicode_lower(SqliteDb& db) {
     if (rc != SQLITE_OK) throw SqliteError("cannot register cuivrane_lower", rc);
 }
 
-// A LIKE pattern matching the text anywhere, its wildcards taken literally.
-QString contains_pattern(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
+// A LIKE pattern matching the text anywhere. The text is a bound value, so it
+// can never change the query; "%" and "_" typed in the search stay wildcards,
+// as users of the catalogue expect ("%" lists every sheet).
+QString contains_pattern(const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
 
 IngredientRow stored_ingredient(SqliteStmt& s, int first) {
     // Columns: ingredient, quantite, unite, prix_unitaire, unite_prix, rendement_pct, fournisseur, notes.
@@ -229,9 +225,9 @@ QList<FicheCard> FichesStore::load_cards(const QString& search) {
         auto s = needle.isEmpty()
                      ? db.query(columns + order)
                      : db.query(columns
-                                    + QStringLiteral(" WHERE cuivrane_lower(nom) LIKE ?1 ESCAPE '\\'"
-                                                     " OR cuivrane_lower(categorie) LIKE ?1 ESCAPE '\\'"
-                                                     " OR cuivrane_lower(type) LIKE ?1 ESCAPE '\\'")
+                                    + QStringLiteral(" WHERE cuivrane_lower(nom) LIKE ?1"
+                                                     " OR cuivrane_lower(categorie) LIKE ?1"
+                                                     " OR cuivrane_lower(type) LIKE ?1")
                                     + order,
                                 contains_pattern(needle));
         while (s.step()) {

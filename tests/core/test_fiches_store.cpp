@@ -162,8 +162,9 @@ private slots:
         QTest::newRow("type or name or category") << "dessert" << QStringList{"Crème brûlée", "ÉCLAIR", "Velouté"};
         QTest::newRow("accented capitals fold") << "éclair" << QStringList{"ÉCLAIR"};
         QTest::newRow("any case") << "  CRÈME " << QStringList{"Crème brûlée"};
-        QTest::newRow("percent is a plain character") << "%" << QStringList{"100% chocolat"};
-        QTest::newRow("underscore is a plain character") << "_" << QStringList{"Tarte_fine"};
+        QTest::newRow("percent lists every sheet") << "%" << QStringList{"100% chocolat", "Crème brûlée", "ÉCLAIR",
+                                                                         "Tarte_fine", "Sans nom", "Velouté"};
+        QTest::newRow("underscore is a wildcard") << "t_rte" << QStringList{"Tarte_fine"};
         QTest::newRow("backslash") << "\\" << QStringList{};
         QTest::newRow("quote") << "' OR 1=1 --" << QStringList{};
         QTest::newRow("nothing found") << "pizza" << QStringList{};
