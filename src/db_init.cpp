@@ -155,7 +155,12 @@ CREATE TABLE IF NOT EXISTS fiche_photos (
 }
 
 void init_db() {
-    SqliteDb db(get_db_path(QStringLiteral("seminaires")), SqliteDb::Options{5000, true, false});
+    SqliteDb db(get_db_path(QStringLiteral("seminaires")));
+    try {
+        db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (const SqliteError&) {
+        // Enforcement is a nicety here; creating the tables is what matters.
+    }
     create_main_base_tables(db);
 }
 

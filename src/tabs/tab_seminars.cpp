@@ -303,14 +303,14 @@ void SeminarsTab::build_ui() {
     filter_group_ = new QGroupBox(this);
     filter_group_->setObjectName(QStringLiteral("seminars_filter_group"));
     auto* filters = new QHBoxLayout(filter_group_);
-    week_label_ = new QLabel(filter_group_);
+    week_label_ = new QLabel(T("Semaine :"), filter_group_);
     week_spin_ = new QSpinBox(filter_group_);
     week_spin_->setObjectName(QStringLiteral("week_spin"));
     week_spin_->setRange(1, 53);
     week_spin_->setValue(iso_year_week(clock::today()).second);
     filter_week_button_ = new QPushButton(filter_group_);
     filter_week_button_->setObjectName(QStringLiteral("filter_week_button"));
-    filter_date_label_ = new QLabel(filter_group_);
+    filter_date_label_ = new QLabel(T("Date :"), filter_group_);
     filter_date_edit_ = make_date_edit(filter_group_, QStringLiteral("filter_date_edit"), clock::today());
     filter_date_button_ = new QPushButton(filter_group_);
     filter_date_button_->setObjectName(QStringLiteral("filter_date_button"));
@@ -422,8 +422,6 @@ void SeminarsTab::refresh_ui_texts() {
                           + QStringLiteral("</h2>"));
     filter_group_->setTitle(T("Filtrer les Séminaires / Réservations"));
     add_group_->setTitle(T("Ajouter un Séminaire / Réservation"));
-    week_label_->setText(T("Semaine :"));
-    filter_date_label_->setText(T("Date :"));
     filter_week_button_->setText(T("Filtrer Semaine"));
     filter_date_button_->setText(T("Filtrer Date"));
     reset_filter_button_->setText(T("Réinitialiser Filtre"));

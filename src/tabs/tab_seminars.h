@@ -95,7 +95,6 @@ public:
 
     bool confirm_action(const QString& title, const QString& msg);
     QTimer* refresh_timer() const { return timer; }
-    const reservations::SeminarFilter& current_filter() const { return current_filter_; }
 
 public slots:
     void load_clients_into_combo();
