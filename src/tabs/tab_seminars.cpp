@@ -438,13 +438,13 @@ QWidget* SeminarsTab::make_row_actions(qint64 sem_id) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(5, 2, 5, 2);
     row->setSpacing(10);
-    struct Spec {
+    struct ActionButton {
         const char* name;
         QString icon;
         const char* tip;
         void (SeminarsTab::*slot)(qint64);
     };
-    const Spec specs[] = {
+    const ActionButton buttons[] = {
         {"edit_button", QStringLiteral("📋"), QT_TRANSLATE_NOOP("SeminarsTab", "Modifier ce séminaire / réservation"),
          &SeminarsTab::edit_seminar},
         {"delete_button", QStringLiteral("🗑️"),
@@ -452,12 +452,12 @@ QWidget* SeminarsTab::make_row_actions(qint64 sem_id) {
         {"duplicate_button", QStringLiteral("⎘"),
          QT_TRANSLATE_NOOP("SeminarsTab", "Dupliquer ce séminaire / réservation"), &SeminarsTab::duplicate_seminar},
     };
-    for (const Spec& spec : specs) {
-        auto* button = new QPushButton(spec.icon, box);
-        button->setObjectName(QLatin1String(spec.name));
-        button->setToolTip(T(spec.tip));
+    for (const ActionButton& def : buttons) {
+        auto* button = new QPushButton(def.icon, box);
+        button->setObjectName(QLatin1String(def.name));
+        button->setToolTip(T(def.tip));
         button->setProperty("sem_id", sem_id);
-        const auto slot = spec.slot;
+        const auto slot = def.slot;
         // Queued: the action (and its dialogs) runs after the click is done
         // with the button, so no button is ever on the stack of an action.
         connect(
