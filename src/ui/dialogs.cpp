@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QQueue>
 #include <QUrl>
 
@@ -58,6 +59,23 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                 QMessageBox::StandardButton default_button) {
     return message_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                        default_button) == QMessageBox::Yes;
+}
+
+bool ask_yes_no_labeled(QWidget* parent, const QString& title, const QString& text, const QString& yes_text,
+                        const QString& no_text, QMessageBox::StandardButton default_button) {
+    auto& s = script();
+    if (s.active) {
+        s.shown.append({kind_of(QMessageBox::Question), title, text});
+        const auto answer = s.buttons.isEmpty() ? default_button : s.buttons.dequeue();
+        return answer == QMessageBox::Yes;
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(yes_text, QMessageBox::YesRole);
+    QPushButton* no = box.addButton(no_text, QMessageBox::NoRole);
+    box.setDefaultButton(default_button == QMessageBox::Yes ? yes : no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
