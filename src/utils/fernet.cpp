@@ -1,5 +1,6 @@
 #include "utils/fernet.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -7,7 +8,9 @@
 #include <QDateTime>
 #include <QtEndian>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace cuivrane::fernet {
 namespace {
@@ -48,6 +51,14 @@ QByteArray aes_cbc(bool encrypt, const unsigned char* key, const QByteArray& iv,
     return out;
 }
 
+void decode_key(const QByteArray& urlsafe_b64_key, unsigned char* signing, unsigned char* encryption) {
+    const auto decoded = QByteArray::fromBase64Encoding(urlsafe_b64_key.trimmed(), kB64 | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != 32)
+        throw std::invalid_argument("Fernet key must be 32 url-safe base64-encoded bytes");
+    std::memcpy(signing, decoded.decoded.constData(), 16);
+    std::memcpy(encryption, decoded.decoded.constData() + 16, 16);
+}
+
 }  // namespace
 
 QByteArray pbkdf2_sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
@@ -65,13 +76,7 @@ QByteArray derive_key(const QByteArray& password, const QByteArray& salt, int it
     return pbkdf2_sha256(password, salt, iterations, 32).toBase64(kB64);
 }
 
-Key::Key(const QByteArray& urlsafe_b64_key) {
-    const auto decoded = QByteArray::fromBase64Encoding(urlsafe_b64_key.trimmed(), kB64 | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() != 32)
-        throw std::invalid_argument("Fernet key must be 32 url-safe base64-encoded bytes");
-    std::memcpy(signing_, decoded.decoded.constData(), 16);
-    std::memcpy(encryption_, decoded.decoded.constData() + 16, 16);
-}
+Key::Key(const QByteArray& urlsafe_b64_key) { decode_key(urlsafe_b64_key, signing_, encryption_); }
 
 QByteArray Key::encrypt(const QByteArray& plaintext) const {
     const QByteArray iv = random_bytes(16);
@@ -100,6 +105,104 @@ QByteArray Key::decrypt(const QByteArray& token) const {
     if (CRYPTO_memcmp(mac.constData(), data.constData() + data.size() - 32, 32) != 0)
         throw InvalidToken("bad signature");
     return aes_cbc(false, encryption_, data.mid(9, 16), signed_part.mid(25));
+}
+
+struct Encryptor::Impl {
+    static constexpr int kIvBatch = 64;
+    unsigned char signing[16];
+    unsigned char encryption[16];
+    EVP_CIPHER_CTX* cipher = nullptr;
+    EVP_MAC* mac = nullptr;
+    EVP_MAC_CTX* mac_ctx = nullptr;
+    unsigned char ivs[16 * kIvBatch];
+    int ivs_left = 0;
+    std::vector<unsigned char> raw;
+
+    ~Impl() {
+        EVP_MAC_CTX_free(mac_ctx);
+        EVP_MAC_free(mac);
+        EVP_CIPHER_CTX_free(cipher);
+        OPENSSL_cleanse(signing, sizeof signing);
+        OPENSSL_cleanse(encryption, sizeof encryption);
+    }
+
+    const unsigned char* next_iv() {
+        if (ivs_left == 0) {
+            if (RAND_bytes(ivs, sizeof ivs) != 1) throw std::runtime_error("no random bytes available");
+            ivs_left = kIvBatch;
+        }
+        --ivs_left;
+        return ivs + 16 * ivs_left;
+    }
+};
+
+namespace {
+// URL-safe Base64 with padding, appended in place (no temporary buffer).
+void append_base64url(const unsigned char* in, size_t size, QByteArray& out) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    const int start = out.size();
+    out.resize(start + static_cast<int>((size + 2) / 3 * 4));
+    char* dst = out.data() + start;
+    size_t i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const unsigned v = (unsigned(in[i]) << 16) | (unsigned(in[i + 1]) << 8) | in[i + 2];
+        *dst++ = alphabet[v >> 18];
+        *dst++ = alphabet[(v >> 12) & 63];
+        *dst++ = alphabet[(v >> 6) & 63];
+        *dst++ = alphabet[v & 63];
+    }
+    if (i < size) {
+        const bool two = i + 1 < size;
+        const unsigned v = (unsigned(in[i]) << 16) | (two ? unsigned(in[i + 1]) << 8 : 0u);
+        *dst++ = alphabet[v >> 18];
+        *dst++ = alphabet[(v >> 12) & 63];
+        *dst++ = two ? alphabet[(v >> 6) & 63] : '=';
+        *dst++ = '=';
+    }
+}
+}  // namespace
+
+Encryptor::Encryptor(const QByteArray& urlsafe_b64_key) : d_(std::make_unique<Impl>()) {
+    decode_key(urlsafe_b64_key, d_->signing, d_->encryption);
+    d_->cipher = EVP_CIPHER_CTX_new();
+    d_->mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    d_->mac_ctx = d_->mac ? EVP_MAC_CTX_new(d_->mac) : nullptr;
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (!d_->cipher || !d_->mac_ctx
+        || EVP_EncryptInit_ex(d_->cipher, EVP_aes_128_cbc(), nullptr, d_->encryption, nullptr) != 1
+        || EVP_MAC_init(d_->mac_ctx, d_->signing, sizeof d_->signing, params) != 1)
+        throw std::runtime_error("cipher init failed");
+}
+
+Encryptor::~Encryptor() = default;
+
+void Encryptor::encrypt_into(const char* data, int size, QByteArray& out) {
+    Impl& d = *d_;
+    const int padded = (size / 16 + 1) * 16;
+    d.raw.resize(static_cast<size_t>(25 + padded + 32));
+    unsigned char* raw = d.raw.data();
+    raw[0] = 0x80;
+    qToBigEndian<quint64>(static_cast<quint64>(std::time(nullptr)), raw + 1);
+    std::memcpy(raw + 9, d.next_iv(), 16);
+    int len1 = 0, len2 = 0;
+    size_t mac_len = 0;
+    // Re-initialising with only a new IV keeps the expanded key.
+    if (EVP_EncryptInit_ex(d.cipher, nullptr, nullptr, nullptr, raw + 9) != 1
+        || EVP_EncryptUpdate(d.cipher, raw + 25, &len1, reinterpret_cast<const unsigned char*>(data), size) != 1
+        || EVP_EncryptFinal_ex(d.cipher, raw + 25 + len1, &len2) != 1 || len1 + len2 != padded
+        || EVP_MAC_init(d.mac_ctx, nullptr, 0, nullptr) != 1  // same key, fresh state
+        || EVP_MAC_update(d.mac_ctx, raw, static_cast<size_t>(25 + padded)) != 1
+        || EVP_MAC_final(d.mac_ctx, raw + 25 + padded, &mac_len, 32) != 1 || mac_len != 32)
+        throw std::runtime_error("encryption failed");
+    append_base64url(raw, d.raw.size(), out);
+}
+
+QByteArray Encryptor::encrypt(const QByteArray& plaintext) {
+    QByteArray out;
+    encrypt_into(plaintext.constData(), plaintext.size(), out);
+    return out;
 }
 
 }  // namespace cuivrane::fernet

@@ -2,8 +2,11 @@
 // HARNESS_MODE: "quit" (leave the event loop after HARNESS_QUIT_MS),
 // "throw_after_app" (an exception right after the application object),
 // "thread_throw" (worker threads fail, the program goes on, then quits).
+// HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
+// exception report before the event loop.
 #include "app.h"
 #include "bootstrap.h"
+#include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -52,7 +55,19 @@ int main(int argc, char** argv) {
             quit_later();
         };
     }
-    if (mode == "quit") hooks.before_event_loop = [](QWidget*) { quit_later(); };
+    if (mode == "quit") {
+        hooks.before_event_loop = [](QWidget*) {
+            if (qgetenv("HARNESS_SAMPLE_LOG") == "1") {
+                qWarning("sample toolkit warning");
+                try {
+                    throw std::runtime_error("échec simulé à 12,50 €");
+                } catch (...) {
+                    cuivrane::log::exception(QStringLiteral("Envoi de la commande à « Crèmerie Dupré »"));
+                }
+            }
+            quit_later();
+        };
+    }
     return cuivrane::run_app(argc, argv, hooks);
 }
 
