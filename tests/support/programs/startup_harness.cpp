@@ -3,12 +3,17 @@
 // "throw_after_app" (an exception right after the application object),
 // "thread_throw" (worker threads fail, the program goes on, then quits).
 // HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
-// exception report before the event loop.
+// exception report before the event loop; HARNESS_REPORT=1 traces the
+// translations, locale and style sheet in force then ("report ...").
 #include "app.h"
 #include "bootstrap.h"
 #include "utils/log.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLocale>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <stdexcept>
@@ -64,6 +69,19 @@ int main(int argc, char** argv) {
                 } catch (...) {
                     cuivrane::log::exception(QStringLiteral("Envoi de la commande à « Crèmerie Dupré »"));
                 }
+            }
+            if (qgetenv("HARNESS_REPORT") == "1") {
+                QDialogButtonBox box(QDialogButtonBox::Cancel);
+                cuivrane::startup_trace(
+                    QStringLiteral("report title=")
+                    + QCoreApplication::translate("MainWindow",
+                                                  "Cuivrane - Plateforme de gestion et de pilotage des établissements"));
+                cuivrane::startup_trace(QStringLiteral("report cancel=") + box.button(QDialogButtonBox::Cancel)->text());
+                cuivrane::startup_trace(QStringLiteral("report locale=") + QLocale().name());
+                cuivrane::startup_trace(QStringLiteral("report sheet=")
+                                        + (qApp->styleSheet().contains(QLatin1String("#070B16"))   ? "dark"
+                                           : qApp->styleSheet().contains(QLatin1String("#F6F7FB")) ? "light"
+                                                                                                   : "none"));
             }
             quit_later();
         };
