@@ -1,6 +1,5 @@
 #include "utils/fernet.h"
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -112,15 +111,21 @@ struct Encryptor::Impl {
     unsigned char signing[16];
     unsigned char encryption[16];
     EVP_CIPHER_CTX* cipher = nullptr;
-    EVP_MAC* mac = nullptr;
-    EVP_MAC_CTX* mac_ctx = nullptr;
+    // HMAC-SHA256 with its inner and outer key blocks hashed once: each token
+    // starts from copies of these two states.
+    EVP_MD* sha256 = nullptr;
+    EVP_MD_CTX* inner = nullptr;
+    EVP_MD_CTX* outer = nullptr;
+    EVP_MD_CTX* work = nullptr;
     unsigned char ivs[16 * kIvBatch];
     int ivs_left = 0;
     std::vector<unsigned char> raw;
 
     ~Impl() {
-        EVP_MAC_CTX_free(mac_ctx);
-        EVP_MAC_free(mac);
+        EVP_MD_CTX_free(work);
+        EVP_MD_CTX_free(outer);
+        EVP_MD_CTX_free(inner);
+        EVP_MD_free(sha256);
         EVP_CIPHER_CTX_free(cipher);
         OPENSSL_cleanse(signing, sizeof signing);
         OPENSSL_cleanse(encryption, sizeof encryption);
@@ -165,15 +170,26 @@ void append_base64url(const unsigned char* in, size_t size, QByteArray& out) {
 Encryptor::Encryptor(const QByteArray& urlsafe_b64_key) : d_(std::make_unique<Impl>()) {
     decode_key(urlsafe_b64_key, d_->signing, d_->encryption);
     d_->cipher = EVP_CIPHER_CTX_new();
-    d_->mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    d_->mac_ctx = d_->mac ? EVP_MAC_CTX_new(d_->mac) : nullptr;
-    char digest[] = "SHA256";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                 OSSL_PARAM_construct_end()};
-    if (!d_->cipher || !d_->mac_ctx
-        || EVP_EncryptInit_ex(d_->cipher, EVP_aes_128_cbc(), nullptr, d_->encryption, nullptr) != 1
-        || EVP_MAC_init(d_->mac_ctx, d_->signing, sizeof d_->signing, params) != 1)
-        throw std::runtime_error("cipher init failed");
+    d_->sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    d_->inner = EVP_MD_CTX_new();
+    d_->outer = EVP_MD_CTX_new();
+    d_->work = EVP_MD_CTX_new();
+    unsigned char ipad[64], opad[64];
+    std::memset(ipad, 0x36, sizeof ipad);
+    std::memset(opad, 0x5c, sizeof opad);
+    for (int i = 0; i < 16; ++i) {
+        ipad[i] ^= d_->signing[i];
+        opad[i] ^= d_->signing[i];
+    }
+    const bool ready = d_->cipher && d_->sha256 && d_->inner && d_->outer && d_->work
+                       && EVP_EncryptInit_ex(d_->cipher, EVP_aes_128_cbc(), nullptr, d_->encryption, nullptr) == 1
+                       && EVP_DigestInit_ex(d_->inner, d_->sha256, nullptr) == 1
+                       && EVP_DigestUpdate(d_->inner, ipad, sizeof ipad) == 1
+                       && EVP_DigestInit_ex(d_->outer, d_->sha256, nullptr) == 1
+                       && EVP_DigestUpdate(d_->outer, opad, sizeof opad) == 1;
+    OPENSSL_cleanse(ipad, sizeof ipad);
+    OPENSSL_cleanse(opad, sizeof opad);
+    if (!ready) throw std::runtime_error("cipher init failed");
 }
 
 Encryptor::~Encryptor() = default;
@@ -187,14 +203,17 @@ void Encryptor::encrypt_into(const char* data, int size, QByteArray& out) {
     qToBigEndian<quint64>(static_cast<quint64>(std::time(nullptr)), raw + 1);
     std::memcpy(raw + 9, d.next_iv(), 16);
     int len1 = 0, len2 = 0;
-    size_t mac_len = 0;
+    unsigned int inner_len = 0, mac_len = 0;
+    unsigned char inner_hash[32];
     // Re-initialising with only a new IV keeps the expanded key.
     if (EVP_EncryptInit_ex(d.cipher, nullptr, nullptr, nullptr, raw + 9) != 1
         || EVP_EncryptUpdate(d.cipher, raw + 25, &len1, reinterpret_cast<const unsigned char*>(data), size) != 1
         || EVP_EncryptFinal_ex(d.cipher, raw + 25 + len1, &len2) != 1 || len1 + len2 != padded
-        || EVP_MAC_init(d.mac_ctx, nullptr, 0, nullptr) != 1  // same key, fresh state
-        || EVP_MAC_update(d.mac_ctx, raw, static_cast<size_t>(25 + padded)) != 1
-        || EVP_MAC_final(d.mac_ctx, raw + 25 + padded, &mac_len, 32) != 1 || mac_len != 32)
+        || EVP_MD_CTX_copy_ex(d.work, d.inner) != 1
+        || EVP_DigestUpdate(d.work, raw, static_cast<size_t>(25 + padded)) != 1
+        || EVP_DigestFinal_ex(d.work, inner_hash, &inner_len) != 1 || EVP_MD_CTX_copy_ex(d.work, d.outer) != 1
+        || EVP_DigestUpdate(d.work, inner_hash, inner_len) != 1
+        || EVP_DigestFinal_ex(d.work, raw + 25 + padded, &mac_len) != 1 || mac_len != 32)
         throw std::runtime_error("encryption failed");
     append_base64url(raw, d.raw.size(), out);
 }
