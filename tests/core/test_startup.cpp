@@ -134,6 +134,35 @@ private slots:
         QCOMPARE(read_file(env.data_dir() + "/settings.json"), QByteArray("{\"theme\": \"dark\", \"language\": \"en\"}"));
     }
 
+    void settings_choose_sheet_locale_and_translations_data() {
+        QTest::addColumn<QByteArray>("settings");  // null: no settings file yet
+        QTest::addColumn<QStringList>("reports");
+        const QString french_title = QStringLiteral("Cuivrane - Plateforme de gestion et de pilotage des établissements");
+        QTest::newRow("first start") << QByteArray()
+                                     << QStringList{"report title=" + french_title, "report cancel=Annuler",
+                                                    "report locale=fr_FR", "report sheet=light"};
+        QTest::newRow("english, dark") << QByteArray(R"({"language": "en", "theme": "dark"})")
+                                       << QStringList{"report title=Cuivrane - Management and steering platform for establishments",
+                                                      "report cancel=Cancel", "report locale=en_US", "report sheet=dark"};
+        QTest::newRow("unknown language and theme")
+            << QByteArray(R"({"language": "de", "theme": "sepia"})")
+            << QStringList{"report title=" + french_title, "report cancel=Abbrechen", "report locale=en_US",
+                           "report sheet=light"};
+    }
+
+    void settings_choose_sheet_locale_and_translations() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, reports);
+        TempEnv env;
+        env.set_env("HARNESS_MODE", "quit");
+        env.set_env("HARNESS_REPORT", "1");
+        if (!settings.isNull()) write_file(env.data_dir() + "/settings.json", settings);
+        InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
+        QCOMPARE(program.run({}), 0);
+        const QStringList messages = program.trace_messages();
+        for (const QString& report : reports) QVERIFY2(messages.contains(report), qPrintable(report));
+    }
+
     void exception_escaping_startup_ends_with_code_1() {
         TempEnv env;
         env.set_env("HARNESS_MODE", "throw_after_app");
