@@ -19,6 +19,7 @@ public:
     using Job = std::function<std::optional<QString>(const Progress& progress)>;
 
     explicit BackupWorker(Job job, QObject* parent = nullptr);
+#ifndef Q_MOC_RUN
     // For an operation without progress, returning a text, an optional text or nothing.
     template <class F, std::enable_if_t<std::is_invocable_v<F>, int> = 0>
     explicit BackupWorker(F job, QObject* parent = nullptr)
@@ -31,6 +32,7 @@ public:
                            }
                        }),
                        parent) {}
+#endif
 
     // Moves the worker to a new thread and runs it there. Connect to the
     // signals first. The thread quits after the outcome; worker and thread
