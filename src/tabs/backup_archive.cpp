@@ -359,13 +359,18 @@ std::optional<nlohmann::ordered_json> read_archive_manifest(const QString& zip_p
     int error_code = 0;
     std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error_code));
     if (!zip) return std::nullopt;
-    const zip_int64_t index = zip_name_locate(zip.get(), kManifestName.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    return read_archive_manifest(zip.get());
+}
+
+std::optional<nlohmann::ordered_json> read_archive_manifest(zip_t* archive) {
+    if (!archive) return std::nullopt;
+    const zip_int64_t index = zip_name_locate(archive, kManifestName.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0) return std::nullopt;
     zip_stat_t st;
-    if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)
         || st.size > 1024 * 1024)
         return std::nullopt;
-    zip_file_t* file = zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0);
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) return std::nullopt;
     QByteArray text(static_cast<int>(st.size), '\0');
     const zip_int64_t n = zip_fread(file, text.data(), st.size);

@@ -12,6 +12,8 @@
 #include <optional>
 #include <stdexcept>
 
+struct zip;  // libzip's archive handle (zip_t)
+
 namespace cuivrane::backup {
 
 class ArchiveError : public std::runtime_error {
@@ -21,8 +23,8 @@ public:
 
 inline const QString kManifestName = QStringLiteral("manifest.json");
 
-// Deflate level of every member (chosen on the backup benchmark: level 6
-// compressed on several threads beats a one-thread level 6 by far).
+// Deflate level of every member: archives as small as zip's usual level; the
+// speed comes from compressing members on several threads (backup benchmark).
 inline constexpr int kDefaultCompressionLevel = 6;
 
 struct ArchiveEntry {
@@ -59,6 +61,9 @@ std::optional<nlohmann::ordered_json> parse_manifest(const QByteArray& text);
 // The manifest.json member of an archive file; nothing when the archive or
 // the member cannot be read.
 std::optional<nlohmann::ordered_json> read_archive_manifest(const QString& zip_path);
+// The same on an archive already open, for example through a source that
+// reads a remote file at random (zip_open_from_source).
+std::optional<nlohmann::ordered_json> read_archive_manifest(struct zip* archive);
 
 // The one-line description of an archive shown in the backup lists
 // ("Complète + Logs", "Inventaires", "Séminaires, HACCP"...); empty without manifest.

@@ -3,6 +3,7 @@
 #include "app_paths.h"
 #include "tabs/backup_archive.h"
 #include "tabs/backup_store.h"
+#include "utils/file_replace.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"
 
@@ -16,7 +17,6 @@
 #include <QUuid>
 #include <zip.h>
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -32,13 +32,6 @@ struct Staged {
     QString target;
     QString temp;
 };
-
-bool rename_over(const QString& from, const QString& to, QString& error) {
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-    if (ec) error = QString::fromLocal8Bit(ec.message().c_str());
-    return !ec;
-}
 
 // The journal suffix of a database companion, or nothing.
 QString journal_suffix(const QString& rel) {
@@ -163,7 +156,7 @@ RestoreReport restore_archive_into(const QString& zip_path, const QString& data_
     QSet<QString> replaced;
     auto apply = [&](const Staged& s) {
         QString error;
-        if (!rename_over(s.temp, s.target, error)) {
+        if (!replace_file(s.temp, s.target, &error)) {
             QFile::remove(s.temp);
             skip(s.member, QStringLiteral("remplacement impossible : %1").arg(error));
             return false;

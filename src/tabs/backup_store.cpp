@@ -3,6 +3,7 @@
 #include "app_paths.h"
 #include "db_init.h"
 #include "tabs/sftp_credentials.h"
+#include "utils/file_replace.h"
 #include "utils/log.h"
 
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace cuivrane::backup {
 namespace {
@@ -75,10 +75,9 @@ bool copy_keeping_times(const QString& from, const QString& to) {
         if (file.open(QIODevice::ReadWrite))
             file.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
     }
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(tmp).toStdString(), QFile::encodeName(to).toStdString(), ec);
-    if (ec) QFile::remove(tmp);
-    return !ec;
+    if (replace_file(tmp, to)) return true;
+    QFile::remove(tmp);
+    return false;
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ private slots:
         const QString data = get_data_dir();
         const QString scratch = env.root() + "/scratch";
         QDir().mkpath(scratch);
-        for (const QString& kind : {"inventaires", "commandes", "plannings"})
+        for (const QString kind : {"inventaires", "commandes", "plannings"})
             make_ledger_db(data + "/" + db_file(kind), 30, kind == QString("commandes"), "ancienne");
         const QString zip = env.root() + "/damaged.zip";
         python_make_zip(zip, {{db_file("inventaires"), ledger_bytes(scratch, "nouvelle", 500)},
@@ -235,6 +235,24 @@ private slots:
         const LedgerCheck check = check_ledger(data + "/" + db_file("haccp"));
         QCOMPARE(check.integrity, QString("ok"));
         QCOMPARE(check.tag, QString("vivante"));
+
+        // A database copied as it lay, with the log holding its last commits
+        // (archives written by plain file copies), comes back whole.
+        const QString source = env.root() + "/source/haccp.db";
+        make_ledger_db(source, 40, true, "copiée");
+        SqliteDb keep_open(source);
+        keep_open.exec("PRAGMA wal_autocheckpoint=0");
+        keep_open.scalar("SELECT 1 FROM ledger");
+        add_ledger_rows(source, 9);
+        const QString pair = env.root() + "/pair.zip";
+        python_make_zip(pair, {{db_file("haccp"), read_file(source)}, {db_file("haccp") + "-wal", read_file(source + "-wal")}});
+        const RestoreReport restored = restore_archive_into(pair, data);
+        QVERIFY2(restored.succeeded(), qPrintable(restore_problem_text(restored)));
+        const LedgerCheck copied = check_ledger(data + "/" + db_file("haccp"));
+        QCOMPARE(copied.integrity, QString("ok"));
+        QCOMPARE(copied.tag, QString("copiée"));
+        QCOMPARE(copied.rows, 49);
+        QVERIFY(copied.consistent);
     }
 
     void resets() {
