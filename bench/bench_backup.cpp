@@ -31,7 +31,7 @@ using namespace cuivrane;
 
 namespace {
 
-constexpr int kDataVersion = 1;
+constexpr int kDataVersion = 2;
 constexpr int kRuns = 5;
 
 QString cache_root() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-cache/backup"); }
@@ -152,7 +152,7 @@ void make_data_folder() {
         QFile file(d + QStringLiteral("logs/app_debug_2025-01-%1_101010.log").arg(f + 1, 2, 10, QChar('0')));
         QDir().mkpath(QFileInfo(file).absolutePath());
         file.open(QIODevice::WriteOnly);
-        for (int i = 0; i < 8000; ++i)
+        for (int i = 0; i < 13000; ++i)
             file.write(key.encrypt(log::format_record(log::Level::Debug, phrase(rng, 8)).toUtf8()) + '\n');
     }
     test::write_file(d + "settings.json", "{\n    \"language\": \"fr\",\n    \"theme\": \"light\"\n}");
