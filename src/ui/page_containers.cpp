@@ -76,7 +76,7 @@ std::vector<QWidget*> InnerPagesContainer::add_inner_pages(const std::vector<Inn
             inner_tabs->addTab(page, QCoreApplication::translate("MainWindow", spec.label));
             built.push_back(page);
         } catch (...) {
-            log::exception(QStringLiteral("Erreur chargement tabs ") + QLatin1String(area_label) + QLatin1Char(':'));
+            log::exception(QStringLiteral("Erreur chargement tabs ") + QString::fromUtf8(area_label) + QLatin1Char(':'));
             built.push_back(nullptr);
             failed = true;
         }
