@@ -35,6 +35,7 @@ WindowFixture::WindowFixture(const QSize& screen)
     });
     auto quits = quit_calls_;
     main_window_testing::set_quit_function([quits] { ++*quits; });
+    log::set_console_enabled(false);  // the records are kept here instead
     auto lines = log_;
     auto mutex = log_mutex_;
     sink_ = log::add_sink([lines, mutex](log::Level, const QString& formatted) {
@@ -45,6 +46,7 @@ WindowFixture::WindowFixture(const QSize& screen)
 
 WindowFixture::~WindowFixture() {
     log::remove_sink(sink_);
+    log::set_console_enabled(true);
     main_window_testing::set_quit_function({});
     main_window_testing::set_exit_timings({});
     main_window_testing::set_build_step_hook({});
