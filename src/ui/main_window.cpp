@@ -369,6 +369,7 @@ void MainWindow::build_toolbar() {
     report_action->setVisible(static_cast<bool>(report_opener()));
     connect(report_action, &QAction::triggered, this, [this] { open_report_dialog(); });
 
+    bell_color_ = theme == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
     call_hook_quietly(notifications_button, "set_theme_icon_color", {bell_color_});
 }
 

@@ -131,6 +131,7 @@ void MainWindow::toggle_auto_sync_via_icon() {
 }
 
 void MainWindow::check_internet_connectivity(bool force) {
+    if (!network_check_installed()) return;  // state unknown: pause nothing, rewrite nothing
     const bool auto_sync = read_auto_sync();
     const NetworkCheckResult state = run_network_check(force);
     if (!force && !state.changed && state.online == online_) return;

@@ -10,6 +10,8 @@ NetworkCheck& installed() {
 
 void set_network_check(NetworkCheck check) { installed() = std::move(check); }
 
+bool network_check_installed() { return static_cast<bool>(installed()); }
+
 NetworkCheckResult run_network_check(bool force) {
     try {
         if (installed()) return installed()(force);

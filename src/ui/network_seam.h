@@ -16,10 +16,14 @@ struct NetworkCheckResult {
 
 using NetworkCheck = std::function<NetworkCheckResult(bool force)>;
 
-// Installs the probe; an empty function goes back to the default.
+// Installs the probe (start-up wires the core's check_network here); an
+// empty function removes it.
 void set_network_check(NetworkCheck check);
-// Runs the installed probe. Without one, or when it throws: offline, no
-// address, changed.
+// False while no probe is installed: the window then leaves the network
+// state unknown and touches nothing that depends on it.
+bool network_check_installed();
+// Runs the installed probe. When it throws, or none is installed: offline,
+// no address, changed.
 NetworkCheckResult run_network_check(bool force);
 
 }  // namespace cuivrane

@@ -5,6 +5,7 @@
 #include "support/gui/window_fixture.h"
 #include "ui/clickable_label.h"
 #include "ui/lazy_tab_container.h"
+#include "ui/network_seam.h"
 #include "ui/pages.h"
 #include "utils/clock.h"
 
@@ -238,6 +239,15 @@ private slots:
         s.window->check_internet_connectivity();  // nothing changed: stops early
         QCOMPARE(fx.network_checks(), before + 1);
         QCOMPARE(s.window->internet_label->text(), QStringLiteral("🌐"));
+    }
+
+    void without_a_probe_the_network_stays_unknown() {
+        WindowFixture fx;
+        set_network_check({});
+        SyncWindow s(fx, false, R"({"auto_sync_enabled": true})");
+        QCOMPARE(s.window->internet_label->text(), QStringLiteral("⏳"));
+        QCOMPARE(s.window->internet_label->toolTip(), QStringLiteral("Vérification de la connexion…"));
+        QVERIFY(auto_sync(fx));  // nothing paused, nothing rewritten
     }
 
     void a_new_local_address_is_announced() {
