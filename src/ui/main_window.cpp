@@ -336,7 +336,7 @@ void MainWindow::build_toolbar() {
         line->setFrameShadow(QFrame::Sunken);
         line->setLineWidth(1);
         line->setFixedWidth(2);
-        main_toolbar->addWidget(line);
+        return main_toolbar->addWidget(line);
     };
 
     menu_action = main_toolbar->addAction(icon_or_app(QStringLiteral("menu.png")), mw_tr("Menu"));
@@ -361,13 +361,15 @@ void MainWindow::build_toolbar() {
     auto* spacer = new QWidget(main_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     main_toolbar->addWidget(spacer);
-    separator();
+    QAction* right_separator = separator();
 
     report_action = main_toolbar->addAction(icon_or_app(QStringLiteral("report.png")), QString());
     report_action->setObjectName(QStringLiteral("report_action"));
     report_action->setToolTip(mw_tr("Envoyer un rapport de bug ou une suggestion"));
     report_action->setVisible(static_cast<bool>(report_opener()));
     connect(report_action, &QAction::triggered, this, [this] { open_report_dialog(); });
+    // A separator with nothing after it would only be a stray line.
+    right_separator->setVisible(report_action->isVisible() || notifications_button);
 
     bell_color_ = theme == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
     call_hook_quietly(notifications_button, "set_theme_icon_color", {bell_color_});
