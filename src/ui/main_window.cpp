@@ -120,6 +120,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
+    // The stack emits page changes while its pages are deleted, after this object's own members are gone.
+    if (tabs) tabs->disconnect(this);
 }
 
 void MainWindow::build() {

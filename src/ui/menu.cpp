@@ -68,6 +68,16 @@ QStringList attribute_candidates(const char* attribute) {
     return {QLatin1String(attribute)};
 }
 
+// The button labels as the translation tool sees them in this class's context.
+[[maybe_unused]] const char* const kMenuLabels[] = {
+    QT_TRANSLATE_NOOP("DockMenuSide", "Accueil"),       QT_TRANSLATE_NOOP("DockMenuSide", "Réservations"),
+    QT_TRANSLATE_NOOP("DockMenuSide", "HACCP"),         QT_TRANSLATE_NOOP("DockMenuSide", "Fournisseurs"),
+    QT_TRANSLATE_NOOP("DockMenuSide", "Inventaires"),   QT_TRANSLATE_NOOP("DockMenuSide", "Commandes"),
+    QT_TRANSLATE_NOOP("DockMenuSide", "Plannings"),     QT_TRANSLATE_NOOP("DockMenuSide", "Nos recettes"),
+    QT_TRANSLATE_NOOP("DockMenuSide", "Fiches techniques"), QT_TRANSLATE_NOOP("DockMenuSide", "Gestion des données"),
+    QT_TRANSLATE_NOOP("DockMenuSide", "Paramètres"),
+};
+
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
