@@ -237,9 +237,10 @@ QWidget* MainWindow::create_page(const PageSpec& spec) {
     auto* container = new LazyTabContainer(QString::fromUtf8(spec.loading_text));
     if (spec.build == PageBuild::FirstView) {
         QPointer<LazyTabContainer> host = container;
-        container->set_loader([this, loader, host]() -> QWidget* { return loader ? loader(*this, host) : nullptr; },
-                              name);
-        if (!loader) container->set_loader(nullptr, name);
+        if (loader)
+            container->set_loader([this, loader, host]() -> QWidget* { return loader(*this, host); }, name);
+        else
+            container->set_loader(nullptr, name);
         return container;
     }
     // Built with the window; when that fails its place shows the same error view as a lazy page.

@@ -183,11 +183,9 @@ private:
     QString public_ip_;
     bool offline_notice_shown_ = false;
     bool offline_pause_ = false;
-    QTimer* clock_timer_ = nullptr;
     QTimer* network_timer_ = nullptr;
     QTimer* haccp_idle_timer_ = nullptr;
     qint64 haccp_activity_ms_ = 0;
-    QPointer<QTimer> sync_notice_timer_;
 
     // Exit state.
     bool quit_requested_ = false;
