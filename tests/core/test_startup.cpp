@@ -109,11 +109,12 @@ private slots:
                          qPrintable(name));
         }
 
-        // settings.json: the four defaults, in order, four-space indentation, "€" as is.
+        // settings.json: the four defaults first, in order, four-space indentation, "€" as is
+        // (the main window then stores its size and menu settings after them).
         const QByteArray settings = read_file(data + "/settings.json");
-        QCOMPARE(settings,
-                 QByteArray("{\n    \"language\": \"fr\",\n    \"theme\": \"light\",\n    \"devise\": \"\xe2\x82\xac\",\n"
-                            "    \"window_size\": {\n        \"width\": 1200,\n        \"height\": 800\n    }\n}"));
+        QVERIFY2(settings.startsWith(QByteArray("{\n    \"language\": \"fr\",\n    \"theme\": \"light\",\n    \"devise\": "
+                                                "\"\xe2\x82\xac\",\n    \"window_size\": {\n        \"width\": ")),
+                 settings.constData());
         QVERIFY(QFile::exists(env.dev_data() + "/faulthandler_dump.log"));
     }
 
@@ -130,8 +131,9 @@ private slots:
         QCOMPARE(read_file(env.data_dir() + "/commandes.db"), QByteArray("keep me"));
         QVERIFY(messages.contains(QStringLiteral("Theme applied: dark")));
         QVERIFY(messages.contains(QStringLiteral("Locale set: en")));
-        // An existing settings file is left as it is.
-        QCOMPARE(read_file(env.data_dir() + "/settings.json"), QByteArray("{\"theme\": \"dark\", \"language\": \"en\"}"));
+        // An existing settings file is not replaced by the defaults (the window adds its own keys after them).
+        QVERIFY(read_file(env.data_dir() + "/settings.json").startsWith("{\n    \"theme\": \"dark\",\n    \"language\": \"en\",\n"));
+        QVERIFY(!read_file(env.data_dir() + "/settings.json").contains("devise"));
     }
 
     void settings_choose_sheet_locale_and_translations_data() {
