@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 // Pages brought by other parts of the program: one #include each.
+#include "tabs/tab_seminars.h"
 
 namespace cuivrane {
 
@@ -36,7 +37,7 @@ const std::vector<InnerPageSpec>& reservations_inner_pages() {
     static const std::vector<InnerPageSpec> table = {
         {QT_TRANSLATE_NOOP("MainWindow", "Clients"), unavailable("ClientsTab")},
         {QT_TRANSLATE_NOOP("MainWindow", "Menus"), unavailable("MenusTab")},
-        {QT_TRANSLATE_NOOP("MainWindow", "Réservations"), unavailable("SeminarsTab")},
+        {QT_TRANSLATE_NOOP("MainWindow", "Réservations"), no_argument<SeminarsTab>()},
         // The print page takes the main window as its Qt parent.
         {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), unavailable("ImpressionTab")},
     };
