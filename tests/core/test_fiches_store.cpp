@@ -17,11 +17,7 @@ using namespace cuivrane::test;
 
 namespace {
 
-QString sql(const QString& db, const QString& statement) {
-    const CommandResult r = run_sqlite3(db, statement);
-    if (r.exit_code != 0) qWarning() << r.err;
-    return QString::fromUtf8(r.out).trimmed();
-}
+QString sql(const QString& db, const QString& statement) { return sqlite3_text(db, statement); }
 
 const QDateTime kNow(QDate(2026, 3, 2), QTime(14, 30, 5));
 

@@ -16,11 +16,7 @@ using namespace cuivrane::test;
 
 namespace {
 
-QString sql(const QString& db, const QString& statement) {
-    const CommandResult r = run_sqlite3(db, statement);
-    if (r.exit_code != 0) qWarning() << r.err;
-    return QString::fromUtf8(r.out).trimmed();
-}
+QString sql(const QString& db, const QString& statement) { return sqlite3_text(db, statement); }
 
 QStringList names(const QList<PlanningRow>& rows) {
     QStringList out;
