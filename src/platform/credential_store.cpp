@@ -1,5 +1,6 @@
 #include "platform/credential_store.h"
 
+#include "utils/atomic_file.h"
 #include "utils/install_config.h"
 #include "utils/log.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSemaphore>
 #include <QThread>
 #include <memory>
@@ -158,17 +158,12 @@ void write_object(const QString& path, const QJsonObject& object) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) throw CredentialStoreError("cannot create " + folder.toStdString());
     QFile::setPermissions(folder, kOwnerFolder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CredentialStoreError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    // Private before the first byte of a secret goes in.
-    if (!file.setPermissions(kOwnerOnly)) {
-        file.cancelWriting();
-        throw CredentialStoreError("cannot restrict the permissions of " + path.toStdString());
+    try {
+        // Private before the first byte of a secret goes in.
+        write_file_atomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented), kOwnerOnly);
+    } catch (const AtomicWriteError& e) {
+        throw CredentialStoreError("cannot write " + path.toStdString() + ": " + e.what());
     }
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw CredentialStoreError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
     QFile::setPermissions(path, kOwnerOnly);
 }
 

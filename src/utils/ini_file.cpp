@@ -1,10 +1,11 @@
 #include "utils/ini_file.h"
 
+#include "utils/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace cuivrane {
 
@@ -155,17 +156,11 @@ IniDocument read_ini_file(const QString& path, QStringList* errors) {
 }
 
 void write_ini_file(const QString& path, const IniDocument& document) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) throw IniWriteError("cannot create the folder " + folder.toStdString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw IniWriteError(file.errorString().toStdString());
-    const QByteArray bytes = document.serialize();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        throw IniWriteError(error.toStdString());
+    try {
+        write_file_atomically(path, document.serialize());
+    } catch (const AtomicWriteError& e) {
+        throw IniWriteError(e.what());
     }
-    if (!file.commit()) throw IniWriteError(file.errorString().toStdString());
 }
 
 }  // namespace cuivrane

@@ -1,11 +1,12 @@
 #include "utils/mime_message.h"
 
+#include "utils/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSaveFile>
 // glib names a member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -196,11 +197,11 @@ QByteArray build_mime_message(const MailMessage& message) {
 
 void write_eml_file(const MailMessage& message, const QString& path) {
     const QByteArray bytes = build_mime_message(message);
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) throw MimeError("Impossible de créer le dossier " + folder.toStdString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw MimeError("Impossible d’écrire " + path.toStdString() + " : " + file.errorString().toStdString());
+    try {
+        write_file_atomically(path, bytes);
+    } catch (const AtomicWriteError& e) {
+        throw MimeError("Impossible d’écrire " + path.toStdString() + " : " + e.what());
+    }
 }
 
 }  // namespace cuivrane
