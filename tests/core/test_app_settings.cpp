@@ -2,6 +2,7 @@
 // file, read back by Python's configparser.
 #include "app_paths.h"
 #include "platform/credential_store.h"
+#include "support/log_capture.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/app_settings_store.h"
@@ -31,20 +32,6 @@ QJsonObject configparser_read(const QString& path) {
     if (r.exit_code != 0) qWarning("%s", r.err.constData());
     return QJsonDocument::fromJson(r.out).object();
 }
-
-struct LogCapture {
-    LogCapture() {
-        handle = log::add_sink([this](log::Level, const QString& line) { lines << line; });
-    }
-    ~LogCapture() { log::remove_sink(handle); }
-    bool contains(const QString& text) const {
-        for (const QString& l : lines)
-            if (l.contains(text)) return true;
-        return false;
-    }
-    int handle;
-    QStringList lines;
-};
 
 void use_file_store(TempEnv& env) { env.set_env("CUIVRANE_CREDENTIAL_STORE", "file"); }
 
