@@ -99,8 +99,20 @@ GMimeObject* attachment_part(const MailAttachment& attachment) {
         g_mime_part_new_with_type(type.left(slash).toUtf8().constData(), type.mid(slash + 1).toUtf8().constData());
     QString name = attachment.file_name;
     name.replace(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}\\x{85}]")), QStringLiteral(" "));
-    if (!name.trimmed().isEmpty()) g_mime_part_set_filename(part, name.toUtf8().constData());
-    else g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+    if (!name.trimmed().isEmpty()) {
+        g_mime_part_set_filename(part, name.toUtf8().constData());
+        // A non-ASCII name goes out as UTF-8 rather than the narrowest legacy charset.
+        GMimeParamList* lists[] = {
+            g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(GMIME_OBJECT(part))),
+            g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part)))};
+        for (GMimeParamList* list : lists) {
+            for (const char* key : {"filename", "name"})
+                if (GMimeParam* param = list ? g_mime_param_list_get_parameter(list, key) : nullptr)
+                    g_mime_param_set_charset(param, "UTF-8");
+        }
+    } else {
+        g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+    }
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(attachment.content.constData(),
                                                                static_cast<size_t>(attachment.content.size())));
     GPtr<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
