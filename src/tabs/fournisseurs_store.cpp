@@ -101,6 +101,11 @@ QList<QStringList> ensure_fournisseur_schema(SqliteDb& db) {
     return duplicates;
 }
 
+QList<QStringList> upkeep_fournisseur_schema() {
+    SqliteDb db = open_inventaires_db();
+    return ensure_fournisseur_schema(db);
+}
+
 bool existe_fournisseur(const QString& nom) {
     SqliteDb db = open_inventaires_db();
     create_fournisseur_table(db);

@@ -59,6 +59,8 @@ void _ensure_columns(SqliteDb& db);
 // waits, and the groups are answered (each a list of "id: name") so the
 // page can say so.
 QList<QStringList> ensure_fournisseur_schema(SqliteDb& db);
+// The same on a connection of its own (the page's load).
+QList<QStringList> upkeep_fournisseur_schema();
 // Groups of suppliers whose names are equal once A-Z are lower-cased.
 QList<QStringList> case_duplicate_groups(SqliteDb& db);
 

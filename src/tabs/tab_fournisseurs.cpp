@@ -9,7 +9,6 @@
 #include "ui/text_document_pdf.h"
 #include "utils/log.h"
 #include "utils/pdf_rotate.h"
-#include "utils/sqlite_db.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,11 +123,7 @@ void FournisseursTab::refresh_data() { load_fournisseurs(); }
 
 void FournisseursTab::load_fournisseurs() {
     try {
-        QList<QStringList> duplicates;
-        {
-            SqliteDb db = open_inventaires_db();
-            duplicates = ensure_fournisseur_schema(db);
-        }
+        const QList<QStringList> duplicates = upkeep_fournisseur_schema();
         if (duplicates.isEmpty()) {
             duplicates_->hide();
         } else {
