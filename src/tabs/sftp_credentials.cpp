@@ -1,6 +1,7 @@
 #include "tabs/sftp_credentials.h"
 
 #include "app_paths.h"
+#include "utils/atomic_file.h"
 #include "utils/fernet.h"
 #include "utils/log.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 
 namespace cuivrane {
@@ -32,11 +32,11 @@ QByteArray read_whole(const QString& path, const QString& what) {
 
 // Secrets are written whole (temp + rename) and readable by their owner only.
 void write_secret(const QString& path, const QByteArray& data, const QString& what) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("Écriture impossible de %1 : %2").arg(what, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size() || !file.commit())
-        fail(QStringLiteral("Écriture impossible de %1 : %2").arg(what, file.errorString()));
+    try {
+        write_file_atomically(path, data, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } catch (const AtomicWriteError& e) {
+        fail(QStringLiteral("Écriture impossible de %1 : %2").arg(what, QString::fromUtf8(e.what())));
+    }
 }
 
 QByteArray key_locked() {

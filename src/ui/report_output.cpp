@@ -1,7 +1,8 @@
 #include "ui/report_output.h"
 
-#include "platform/print_command.h"
+#include "platform/print_file.h"
 #include "ui/dialogs.h"
+#include "utils/atomic_file.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
@@ -99,12 +99,16 @@ void ReportOutput::export_pdf(const QString& html, const QString& path, const Re
         html,
         [self, path, texts](const QByteArray& pdf) {
             if (!self) return;
-            QSaveFile file(path);
             QString error;
-            if (pdf.isEmpty())
+            if (pdf.isEmpty()) {
                 error = QStringLiteral("le rendu PDF n’a produit aucune page");
-            else if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-                error = file.errorString();
+            } else {
+                try {
+                    write_file_atomically(path, pdf);
+                } catch (const AtomicWriteError& e) {
+                    error = QString::fromUtf8(e.what());
+                }
+            }
             if (error.isEmpty()) {
                 self->tell(false, texts.export_title, texts.export_done);
                 emit self->finished(true);
@@ -149,11 +153,14 @@ void ReportOutput::print(const QString& html, const ReportTexts& texts) {
             }
             file.close();
             QString error;
-            if (platform::print_file(temp_path, &error)) {
+            try {
+                print_file(temp_path);
                 remove_later(temp_path, self->removal_delay_ms_);
                 if (!texts.print_started.isEmpty()) self->tell(false, texts.print_title, texts.print_started);
                 emit self->finished(true);
                 return;
+            } catch (const PrintError& e) {
+                error = QString::fromUtf8(e.what());
             }
             log::warning(QStringLiteral("Commande d’impression en échec : ") + error);
             const QString message = texts.print_command_failed.arg(error);
