@@ -8,6 +8,8 @@
 #include <QtGlobal>
 
 // Pages brought by other parts of the program: one #include each.
+#include "tabs/tab_categories.h"
+#include "tabs/tab_fournisseurs.h"
 #include "tabs/tab_seminars.h"
 
 namespace cuivrane {
@@ -20,7 +22,7 @@ const std::vector<PageSpec>& page_table() {
         {"accueil_tab", QT_TRANSLATE_NOOP("MainWindow", "Accueil"), "accueil.png", "", "Accueil", PageBuild::WithWindow, unavailable("AccueilTab")},
         {"reservations_tab", QT_TRANSLATE_NOOP("MainWindow", "Réservations"), "reservations.png", "⏳ Réservations : chargement…", "Réservations", PageBuild::FirstView, given_window<ReservationsTab>()},
         {"temperatures_tab", QT_TRANSLATE_NOOP("MainWindow", "HACCP"), "temperature.png", "⏳ HACCP : chargement…", "Températures (HACCP)", PageBuild::FirstView, retry_once(unavailable("TemperaturesTab"))},
-        {"fournisseurs_tab", QT_TRANSLATE_NOOP("MainWindow", "Fournisseurs"), "fournisseurs.png", "⏳ Fournisseurs : chargement…", "Fournisseurs", PageBuild::FirstView, unavailable("FournisseursTab")},
+        {"fournisseurs_tab", QT_TRANSLATE_NOOP("MainWindow", "Fournisseurs"), "fournisseurs.png", "⏳ Fournisseurs : chargement…", "Fournisseurs", PageBuild::FirstView, no_argument<FournisseursTab>()},
         {"inventaires_tab", QT_TRANSLATE_NOOP("MainWindow", "Inventaires"), "inventaires.png", "⏳ Inventaires : chargement…", "Inventaires", PageBuild::FirstView, given_window<InventairesTab>()},
         {"commandes_tab", QT_TRANSLATE_NOOP("MainWindow", "Commandes"), "commandes.png", "⏳ Commandes : chargement…", "Commandes", PageBuild::FirstView, unavailable("CommandesTab")},
         {"plannings_tab", QT_TRANSLATE_NOOP("MainWindow", "Plannings"), "plannings.png", "⏳ Plannings : chargement…", "Plannings", PageBuild::FirstView, unavailable("GestionPlanningsWidget")},
@@ -46,7 +48,7 @@ const std::vector<InnerPageSpec>& reservations_inner_pages() {
 
 const std::vector<InnerPageSpec>& inventaires_inner_pages() {
     static const std::vector<InnerPageSpec> table = {
-        {QT_TRANSLATE_NOOP("MainWindow", "Catégories"), unavailable("CategoriesTab")},
+        {QT_TRANSLATE_NOOP("MainWindow", "Catégories"), no_argument<CategoriesTab>()},
         {QT_TRANSLATE_NOOP("MainWindow", "Inventaires"), unavailable("InventairesItemsTab")},
         // The print page takes the container as its Qt parent (host_parent).
         {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), unavailable("ImpressionsInventaireTab")},
@@ -54,7 +56,7 @@ const std::vector<InnerPageSpec>& inventaires_inner_pages() {
     return table;
 }
 
-PageLoader inventaires_hidden_suppliers_loader() { return unavailable("FournisseursTab"); }
+PageLoader inventaires_hidden_suppliers_loader() { return no_argument<FournisseursTab>(); }
 
 // ---------------------------------------------------------------------------
 
