@@ -32,9 +32,9 @@ QString kind_of(QMessageBox::Icon icon) {
     }
 }
 
-QString scripted_file(const QString& kind, const QString& caption) {
+QString scripted_file(const QString& kind, const QString& caption, const QString& dir) {
     auto& s = script();
-    s.shown.append({kind, caption, QString()});
+    s.shown.append({kind, caption, dir});
     return s.files.isEmpty() ? QString() : s.files.dequeue();
 }
 
@@ -79,17 +79,17 @@ bool ask_yes_no_labeled(QWidget* parent, const QString& title, const QString& te
 }
 
 QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-    if (script().active) return scripted_file(QStringLiteral("save"), caption);
+    if (script().active) return scripted_file(QStringLiteral("save"), caption, dir);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
 QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-    if (script().active) return scripted_file(QStringLiteral("open"), caption);
+    if (script().active) return scripted_file(QStringLiteral("open"), caption, dir);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) {
-    if (script().active) return scripted_file(QStringLiteral("directory"), caption);
+    if (script().active) return scripted_file(QStringLiteral("directory"), caption, dir);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 

@@ -50,7 +50,7 @@ namespace testing {
 struct ShownDialog {
     QString kind;  // "information", "warning", "critical", "question", "save", "open", "directory", "print", "open_with"
     QString title;
-    QString text;  // message text, or the file path for "open_with"
+    QString text;  // message text; the file path for "open_with"; the proposed path for file dialogs
 };
 
 // While an instance lives, nothing is shown: each call is recorded and
