@@ -9,7 +9,10 @@
 
 // Pages brought by other parts of the program: one #include each.
 #include "tabs/tab_categories.h"
+#include "tabs/tab_clients.h"
 #include "tabs/tab_fournisseurs.h"
+#include "tabs/tab_impression.h"
+#include "tabs/tab_menus.h"
 #include "tabs/tab_seminars.h"
 
 namespace cuivrane {
@@ -37,11 +40,11 @@ const std::vector<PageSpec>& page_table() {
 
 const std::vector<InnerPageSpec>& reservations_inner_pages() {
     static const std::vector<InnerPageSpec> table = {
-        {QT_TRANSLATE_NOOP("MainWindow", "Clients"), unavailable("ClientsTab")},
-        {QT_TRANSLATE_NOOP("MainWindow", "Menus"), unavailable("MenusTab")},
+        {QT_TRANSLATE_NOOP("MainWindow", "Clients"), no_argument<ClientsTab>()},
+        {QT_TRANSLATE_NOOP("MainWindow", "Menus"), no_argument<MenusTab>()},
         {QT_TRANSLATE_NOOP("MainWindow", "Réservations"), no_argument<SeminarsTab>()},
         // The print page takes the main window as its Qt parent.
-        {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), unavailable("ImpressionTab")},
+        {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), given_window<ImpressionTab>()},
     };
     return table;
 }

@@ -1,10 +1,11 @@
 #include "utils/xlsx_writer.h"
 
+#include "utils/file_replace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <filesystem>
 #include <xlsxwriter.h>
 
 namespace cuivrane::xlsx {
@@ -195,12 +196,10 @@ void Workbook::close() {
                                           ? QFile::permissions(path_)
                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                 | QFile::ReadOther);
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp_path_).toStdString(), QFile::encodeName(path_).toStdString(),
-                            ec);
-    if (ec) {
+    QString why;
+    if (!replace_file(temp_path_, path_, &why)) {
         discard();
-        throw XlsxError(ec.message());
+        throw XlsxError(why.toStdString());
     }
     temp_path_.clear();
 }

@@ -2,7 +2,7 @@
 // preview, the PDF read back by pdftotext and pdfinfo, the spreadsheet read
 // back by openpyxl, and the print handed to the print command.
 #include "db_init.h"
-#include "platform/print_command.h"
+#include "platform/print_file.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/process_util.h"
@@ -115,7 +115,6 @@ struct Fixture {
 class ImpressionTabTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { platform::print_testing::set_print_command({}); }
 
     void modes_and_preview() {
         Fixture f;
@@ -325,14 +324,13 @@ private slots:
         Fixture f;
         f.fill();
         f.open();
-        QString printed_text;
-        platform::print_testing::set_print_command([&](const QString& path, QString*) {
-            printed_text = QString::fromUtf8(run_command("pdftotext", {path, "-"}).out);
-            return true;
-        });
+        print_testing::Recorder printer;
         DialogScript dialogs;
         f.w<QPushButton>("print_button")->click();
         QVERIFY(f.wait_output());
+        QCOMPARE(printer.contents.size(), 1);
+        const QString printed_text =
+            QString::fromUtf8(run_command("pdftotext", {"-", "-"}, printer.contents[0]).out);
         QVERIFY2(printed_text.contains("Lundi (02/03/2026)"), qPrintable(printed_text));
         QVERIFY(printed_text.contains("LES AMIS - 25 PAX"));
         QCOMPARE(dialogs.texts("information"),

@@ -289,6 +289,11 @@ private slots:
         WindowFixture fx;
         pages_testing::ScopedLoader seminars(QStringLiteral("ReservationsTab/Réservations"),
                                              [](MainWindow&, QWidget*) -> QWidget* { return new PlainPage; });
+        // The three other inner pages fail to build.
+        pages_testing::ScopedLoader clients(QStringLiteral("ReservationsTab/Clients"), page_loaders::unavailable("ClientsTab"));
+        pages_testing::ScopedLoader menus(QStringLiteral("ReservationsTab/Menus"), page_loaders::unavailable("MenusTab"));
+        pages_testing::ScopedLoader print(QStringLiteral("ReservationsTab/Impression/Export"),
+                                          page_loaders::unavailable("ImpressionTab"));
         pages_testing::ScopedLoader home(QStringLiteral("accueil_tab"), fake_page());
         auto w = fx.make_window();
         w->tabs->setCurrentWidget(w->reservations_tab);
