@@ -9,11 +9,13 @@
 #include "themes.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
+#include "ui/network_seam.h"
 #include "ui/splash.h"
 #include "ui/utils.h"
 #include "utils/encrypted_log.h"
 #include "utils/exception_report.h"
 #include "utils/log.h"
+#include "utils/network_probe.h"
 
 #include <QDir>
 #include <QLibraryInfo>
@@ -165,6 +167,11 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         });
         heartbeat->start(500);
         startup_trace(QStringLiteral("Heartbeat installed"));
+        // The window polls the network through the core's probe.
+        set_network_check([](bool force) {
+            const NetworkStatus status = check_network(force);
+            return NetworkCheckResult{status.online, status.local_ip, status.public_ip, status.changed};
+        });
         // 19. Main window.
         log::debug(QStringLiteral("Création du MainWindow..."));
         startup_trace(QStringLiteral("Creating MainWindow() now..."));

@@ -67,8 +67,7 @@ QString get_plannings_db_path() { return get_db_path(QStringLiteral("plannings")
 QString get_commandes_db_path() { return get_db_path(QStringLiteral("commandes")); }
 QString get_haccp_db_path() { return get_db_path(QStringLiteral("haccp")); }
 
-void create_main_base_tables(SqliteDb& db) {
-    // Order matters: each table exists before a table that refers to it.
+void create_menu_table(SqliteDb& db) {
     db.exec(QStringLiteral(R"SQL(
 CREATE TABLE IF NOT EXISTS menu (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -79,7 +78,11 @@ CREATE TABLE IF NOT EXISTS menu (
     supplement TEXT,
     fromages TEXT,
     categorie TEXT
-);
+))SQL"));
+}
+
+void create_seminar_table(SqliteDb& db) {
+    db.exec(QStringLiteral(R"SQL(
 CREATE TABLE IF NOT EXISTS seminar (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     client_name TEXT NOT NULL,
@@ -87,7 +90,14 @@ CREATE TABLE IF NOT EXISTS seminar (
     person_count INTEGER NOT NULL,
     menu_id INTEGER,
     FOREIGN KEY (menu_id) REFERENCES menu(id)
-);
+))SQL"));
+}
+
+void create_main_base_tables(SqliteDb& db) {
+    // Order matters: each table exists before a table that refers to it.
+    create_menu_table(db);
+    create_seminar_table(db);
+    db.exec(QStringLiteral(R"SQL(
 CREATE TABLE IF NOT EXISTS client (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     groupe TEXT NOT NULL,
@@ -145,7 +155,12 @@ CREATE TABLE IF NOT EXISTS fiche_photos (
 }
 
 void init_db() {
-    SqliteDb db(get_db_path(QStringLiteral("seminaires")), SqliteDb::Options{5000, true, false});
+    SqliteDb db(get_db_path(QStringLiteral("seminaires")));
+    try {
+        db.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (const SqliteError&) {
+        // Enforcement is a nicety here; creating the tables is what matters.
+    }
     create_main_base_tables(db);
 }
 

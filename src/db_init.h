@@ -27,6 +27,10 @@ DbRegistryEntry db_registry_entry(const QString& name);
 void init_db();
 // The same on an open connection (used by stores that own these tables).
 void create_main_base_tables(SqliteDb& db);
+// The base shapes of `menu` and `seminar` alone (create-if-missing), shared
+// with the reservation store so that every creator gives the same shape.
+void create_menu_table(SqliteDb& db);
+void create_seminar_table(SqliteDb& db);
 
 // Creates an empty database file when none exists; logs the outcome and never throws.
 void create_db_if_not_exists(const QString& db_path, const QString& db_label);

@@ -2,12 +2,12 @@
 
 #include "app_paths.h"
 #include "bootstrap.h"
+#include "utils/atomic_file.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStringList>
 #include <atomic>
 
@@ -46,18 +46,14 @@ ReadOutcome read_file(const QString& path, Settings& out, QString& error) {
 }
 
 bool write_file(const QString& path, const Settings& settings, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
     const std::string text = settings.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit()) {
-        error = file.errorString();
+    try {
+        write_file_atomically(path, QByteArray(text.data(), static_cast<int>(text.size())));
+        return true;
+    } catch (const AtomicWriteError& e) {
+        error = QString::fromUtf8(e.what());
         return false;
     }
-    return true;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QQueue>
 #include <QUrl>
 
@@ -31,9 +32,9 @@ QString kind_of(QMessageBox::Icon icon) {
     }
 }
 
-QString scripted_file(const QString& kind, const QString& caption) {
+QString scripted_file(const QString& kind, const QString& caption, const QString& dir) {
     auto& s = script();
-    s.shown.append({kind, caption, QString()});
+    s.shown.append({kind, caption, dir});
     return s.files.isEmpty() ? QString() : s.files.dequeue();
 }
 
@@ -60,18 +61,35 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                        default_button) == QMessageBox::Yes;
 }
 
+bool ask_yes_no_labeled(QWidget* parent, const QString& title, const QString& text, const QString& yes_text,
+                        const QString& no_text, QMessageBox::StandardButton default_button) {
+    auto& s = script();
+    if (s.active) {
+        s.shown.append({kind_of(QMessageBox::Question), title, text});
+        const auto answer = s.buttons.isEmpty() ? default_button : s.buttons.dequeue();
+        return answer == QMessageBox::Yes;
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(yes_text, QMessageBox::YesRole);
+    QPushButton* no = box.addButton(no_text, QMessageBox::NoRole);
+    box.setDefaultButton(default_button == QMessageBox::Yes ? yes : no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-    if (script().active) return scripted_file(QStringLiteral("save"), caption);
+    if (script().active) return scripted_file(QStringLiteral("save"), caption, dir);
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
 QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
-    if (script().active) return scripted_file(QStringLiteral("open"), caption);
+    if (script().active) return scripted_file(QStringLiteral("open"), caption, dir);
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir) {
-    if (script().active) return scripted_file(QStringLiteral("directory"), caption);
+    if (script().active) return scripted_file(QStringLiteral("directory"), caption, dir);
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 

@@ -28,6 +28,12 @@ inline void show_critical(QWidget* parent, const QString& title, const QString& 
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
                 QMessageBox::StandardButton default_button = QMessageBox::No);
 
+// Question whose two buttons carry the given texts (yes and no roles); true
+// when the yes button was clicked, false when the box was closed. A script
+// answers it with Yes or No (default: `default_button`).
+bool ask_yes_no_labeled(QWidget* parent, const QString& title, const QString& text, const QString& yes_text,
+                        const QString& no_text, QMessageBox::StandardButton default_button = QMessageBox::No);
+
 // Empty text when cancelled.
 QString get_save_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
@@ -44,7 +50,7 @@ namespace testing {
 struct ShownDialog {
     QString kind;  // "information", "warning", "critical", "question", "save", "open", "directory", "print", "open_with"
     QString title;
-    QString text;  // message text, or the file path for "open_with"
+    QString text;  // message text; the file path for "open_with"; the proposed path for file dialogs
 };
 
 // While an instance lives, nothing is shown: each call is recorded and

@@ -1,25 +1,717 @@
 #include "ui/main_window.h"
 
+#include "app_version.h"
 #include "bootstrap.h"
+#include "menu_settings.h"
+#include "settings_manager.h"
+#include "themes.h"
+#include "ui/clickable_label.h"
+#include "ui/lazy_tab_container.h"
+#include "ui/menu.h"
+#include "ui/page_containers.h"
+#include "ui/page_errors.h"
+#include "ui/pages.h"
+#include "ui/resource_path.h"
+#include "ui/utils.h"
+#include "ui/window_geometry.h"
+#include "utils/clock.h"
+#include "utils/exception_report.h"
 #include "utils/log.h"
+#include "utils/qt_hooks.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 
 namespace cuivrane {
+namespace {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Cuivrane - Plateforme de gestion et de pilotage des établissements"));
-    resize(1200, 800);
+const char* const kBaseTitle = QT_TRANSLATE_NOOP("MainWindow", "Cuivrane - Plateforme de gestion et de pilotage des établissements");
+
+QString mw_tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+std::function<void(int)>& build_step_hook() {
+    static std::function<void(int)> hook;
+    return hook;
 }
 
-void MainWindow::refresh_tabs() {}
+ReportDialogOpener& report_opener() {
+    static ReportDialogOpener opener;
+    return opener;
+}
+
+// Where each page attribute lives in the window.
+using PageMember = QWidget* MainWindow::*;
+PageMember page_member(const QString& attribute) {
+    static const std::pair<const char*, PageMember> members[] = {
+        {"accueil_tab", &MainWindow::accueil_tab},
+        {"reservations_tab", &MainWindow::reservations_tab},
+        {"temperatures_tab", &MainWindow::temperatures_tab},
+        {"fournisseurs_tab", &MainWindow::fournisseurs_tab},
+        {"inventaires_tab", &MainWindow::inventaires_tab},
+        {"commandes_tab", &MainWindow::commandes_tab},
+        {"plannings_tab", &MainWindow::plannings_tab},
+        {"ai_tab", &MainWindow::ai_tab},
+        {"fiches_techniques_tab", &MainWindow::fiches_techniques_tab},
+        {"backup_tab", &MainWindow::backup_tab},
+        {"help_tab", &MainWindow::help_tab},
+        {"admin_tab", &MainWindow::admin_tab},
+    };
+    for (const auto& [name, member] : members)
+        if (attribute == QLatin1String(name)) return member;
+    return nullptr;
+}
+
+// The window_size block when it is an object; whole numbers only, else the default of that side.
+QSize stored_window_size(const Settings& block) {
+    const auto side = [&block](const char* key, int fallback) {
+        const auto it = block.find(key);
+        if (it == block.end() || !it->is_number()) return fallback;
+        const double value = it->get<double>();
+        return value >= 1 ? static_cast<int>(value) : fallback;
+    };
+    return {side("width", 1200), side("height", 800)};
+}
+
+void call_hook_quietly(QObject* target, const char* name, const QVariantList& args = {}) {
+    if (!target) return;
+    try {
+        hooks::call(target, name, args);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+namespace main_window_testing {
+void set_build_step_hook(std::function<void(int)> hook) { build_step_hook() = std::move(hook); }
+}  // namespace main_window_testing
+
+void set_report_dialog_opener(ReportDialogOpener opener) { report_opener() = std::move(opener); }
+
+// ---------------------------------------------------------------------------
+// Construction
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    log::debug(QStringLiteral("Création du MainWindow..."));
+    start_time = clock::now();
+    try {
+        build();
+    } catch (...) {
+        const QString report = current_exception_report();
+        log::error(QStringLiteral("[FATAL] Crash MainWindow init:\n") + report);
+        show_fatal_error(report);
+    }
+}
+
+MainWindow::~MainWindow() {
+    if (qApp) qApp->removeEventFilter(this);
+    // The stack emits page changes while its pages are deleted, after this object's own members are gone.
+    if (tabs) tabs->disconnect(this);
+}
+
+void MainWindow::build() {
+    const auto step = [](int number) {
+        if (build_step_hook()) build_step_hook()(number);
+    };
+    step(1);
+    apply_qt_app_identity();
+    step(2);
+    apply_app_locale();
+    step(3);
+    apply_settings_look();
+    step(4);
+    quit_requested_ = false;
+    compact_ = false;
+    haccp_activity_ms_ = clock::msecs_since_epoch();
+    haccp_idle_timer_ = new QTimer(this);
+    haccp_idle_timer_->setInterval(1000);
+    connect(haccp_idle_timer_, &QTimer::timeout, this, &MainWindow::_haccp_check_idle_logout);
+    online_ = false;
+    local_ip_.clear();
+    public_ip_.clear();
+    offline_notice_shown_ = false;
+    offline_pause_ = false;
+    LOCAL_VERSION = get_local_version();
+    step(5);
+    base_title_ = mw_tr(kBaseTitle);
+    setWindowTitle(base_title_);
+    setWindowIcon(get_app_icon());
+    step(6);
+    build_central_area();
+    step(7);
+    build_pages();
+    step(8);
+    build_side_menu();
+    step(9);
+    build_toolbar();
+    step(10);
+    build_status_bar();
+    step(11);
+    start_timers();
+    step(12);
+    apply_window_size();
+    step(13);
+    side_menu->setup_nav_buttons();
+    step(14);
+    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::handle_tab_change);
+    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::update_toolbar_tab_name);
+    step(15);
+    refresh_tabs();
+    update_toolbar_tab_name(tabs->currentIndex());
+    QTimer::singleShot(100, this, &MainWindow::update_translations);
+    step(16);
+    connect_sync_notices();
+    _load_sync_toggle_from_settings();
+    QTimer::singleShot(0, this, &MainWindow::update_compact_mode);
+}
+
+void MainWindow::apply_qt_app_identity() {
+    try {
+        QCoreApplication::setApplicationName(QStringLiteral("Cuivrane"));
+        // Set, then cleared: the window titles carry no " - Cuivrane" suffix.
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Cuivrane"));
+        QGuiApplication::setApplicationDisplayName(QString());
+        QApplication::setWindowIcon(get_app_icon());
+    } catch (...) {
+    }
+}
+
+void MainWindow::apply_app_locale() {
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(system);
+    QGuiApplication::setLayoutDirection(system.textDirection());
+}
+
+void MainWindow::apply_settings_look() {
+    const Settings settings = load_settings();
+    theme = settings_string(settings, "theme", QStringLiteral("light"));
+    const QString language = settings_string(settings, "language", QString()).trimmed();
+    if (!language.isEmpty() && qApp) {
+        // The translators of start-up make way for the window's own.
+        for (const char* name : {"qt_translator", "app_translator"}) {
+            if (auto* old = qobject_cast<QTranslator*>(hooks::object_property(qApp, name))) {
+                QCoreApplication::removeTranslator(old);
+                old->deleteLater();
+            }
+        }
+        qApp->setProperty("qt_translator", QVariant::fromValue<QObject*>(load_qt_translations(*qApp, language)));
+        qApp->setProperty("app_translator", QVariant::fromValue<QObject*>(load_app_translations(*qApp, language)));
+    }
+    if (qApp) qApp->setStyleSheet(theme_style_sheet(theme));
+}
+
+void MainWindow::build_central_area() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("MainCentral"));
+    auto* grid = new QGridLayout(central);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    tabs = new QTabWidget(central);
+    tabs->setObjectName(QStringLiteral("MainTabs"));
+    tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    tabs->tabBar()->hide();
+    grid->addWidget(tabs, 0, 0);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+    setCentralWidget(central);
+}
+
+QWidget* MainWindow::create_page(const PageSpec& spec) {
+    const PageLoader loader = loader_for(spec);
+    const QString name = QString::fromUtf8(spec.log_name);
+    auto* container = new LazyTabContainer(QString::fromUtf8(spec.loading_text));
+    if (spec.build == PageBuild::FirstView) {
+        QPointer<LazyTabContainer> host = container;
+        if (loader)
+            container->set_loader([this, loader, host]() -> QWidget* { return loader(*this, host); }, name);
+        else
+            container->set_loader(nullptr, name);
+        return container;
+    }
+    // Built with the window; when that fails its place shows the same error view as a lazy page.
+    std::exception_ptr failure;
+    try {
+        QWidget* page = loader ? loader(*this, nullptr) : nullptr;
+        if (page) {
+            delete container;
+            return page;
+        }
+        throw PageLoadError("le chargeur n'a renvoyé aucune page");
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    container->set_loader([failure]() -> QWidget* { std::rethrow_exception(failure); }, name);
+    container->ensure_loaded();
+    return container;
+}
+
+void MainWindow::set_page_attribute(const QString& attribute, QWidget* widget) {
+    if (const PageMember member = page_member(attribute)) this->*member = widget;
+    setProperty(attribute.toUtf8().constData(), QVariant::fromValue<QObject*>(widget));
+}
+
+QWidget* MainWindow::page(const QString& attribute) const {
+    if (const PageMember member = page_member(attribute)) return this->*member;
+    return qobject_cast<QWidget*>(hooks::object_property(this, attribute.toUtf8().constData()));
+}
+
+QWidget* MainWindow::built_page(const QString& attribute) const {
+    QWidget* widget = page(attribute);
+    if (auto* container = qobject_cast<LazyTabContainer*>(widget)) return container->content();
+    return widget;
+}
+
+QObject* MainWindow::tabs_object() const { return tabs; }
+
+QString MainWindow::translated_label(const QString& attribute) const {
+    const PageSpec* spec = find_page_spec(attribute);
+    return spec ? mw_tr(spec->label) : QString();
+}
+
+void MainWindow::build_pages() {
+    for (const PageSpec& spec : page_table()) {
+        if (qstrcmp(spec.attribute, "admin_tab") == 0) continue;  // refresh_tabs adds it
+        set_page_attribute(QLatin1String(spec.attribute), create_page(spec));
+    }
+    for (const PageSpec& spec : page_table()) {
+        if (QWidget* widget = page(QLatin1String(spec.attribute))) tabs->addTab(widget, mw_tr(spec.label));
+    }
+    add_admin_page_if_missing();
+}
+
+void MainWindow::add_admin_page_if_missing() {
+    if (!tabs) return;
+    if (admin_tab && tabs->indexOf(admin_tab) >= 0) return;
+    try {
+        const PageSpec* spec = find_page_spec(QStringLiteral("admin_tab"));
+        if (!spec) throw PageLoadError("page d'administration absente de la table des pages");
+        QWidget* widget = create_page(*spec);
+        set_page_attribute(QStringLiteral("admin_tab"), widget);
+        tabs->addTab(widget, mw_tr(spec->label));
+    } catch (...) {
+        log::exception(QStringLiteral("[ADMIN] Impossible de charger tabs.tab_admin → pas d'onglet Admin."));
+    }
+}
+
+void MainWindow::build_side_menu() {
+    side_menu = new DockableMenu(this, QStringLiteral("./settings.json"));
+    side_menu->setAllowedAreas(Qt::AllDockWidgetAreas);
+    side_menu->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::LeftDockWidgetArea, side_menu);
+    QTimer::singleShot(0, this, [this] { set_menu_position(_load_menu_position()); });
+}
+
+void MainWindow::build_toolbar() {
+    main_toolbar = new QToolBar(mw_tr("Barre d’outils"), this);
+    main_toolbar->setObjectName(QStringLiteral("MainToolbar"));
+    main_toolbar->setMovable(false);
+    main_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    main_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    main_toolbar->setStyleSheet(QStringLiteral(
+        "QToolBar#MainToolbar { padding: 6px 8px; spacing: 8px; }"
+        "QToolBar#MainToolbar QToolButton { border-radius: 12px; padding: 8px 10px; font-weight: 600; }"
+        "QToolBar#MainToolbar QToolButton:hover { background: rgba(0, 0, 0, 0.04); }"
+        "QLabel#ToolbarPageTitle { font-weight: 800; margin-left: 6px; }"));
+    addToolBar(Qt::TopToolBarArea, main_toolbar);
+
+    const auto icon_or_app = [](const QString& name) {
+        const QString path = program_resource(name);
+        return QFileInfo::exists(path) ? QIcon(path) : get_app_icon();
+    };
+    const auto separator = [this] {
+        auto* line = new QFrame(main_toolbar);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setLineWidth(1);
+        line->setFixedWidth(2);
+        return main_toolbar->addWidget(line);
+    };
+
+    menu_action = main_toolbar->addAction(icon_or_app(QStringLiteral("menu.png")), mw_tr("Menu"));
+    menu_action->setObjectName(QStringLiteral("menu_action"));
+    menu_action->setToolTip(mw_tr("Ouvrir / fermer le menu"));
+    connect(menu_action, &QAction::triggered, this, &MainWindow::toggle_side_menu);
+    separator();
+
+    auto* title = new QWidget(main_toolbar);
+    auto* title_row = new QHBoxLayout(title);
+    title_row->setContentsMargins(10, 0, 0, 0);
+    title_row->setSpacing(0);
+    toolbar_title_icon = new QLabel(title);
+    toolbar_title_icon->setObjectName(QStringLiteral("ToolbarPageIcon"));
+    toolbar_title_icon->setFixedSize(18, 18);
+    toolbar_title_label = new QLabel(title);
+    toolbar_title_label->setObjectName(QStringLiteral("ToolbarPageTitle"));
+    title_row->addWidget(toolbar_title_icon);
+    title_row->addWidget(toolbar_title_label);
+    main_toolbar->addWidget(title);
+
+    auto* spacer = new QWidget(main_toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    main_toolbar->addWidget(spacer);
+    QAction* right_separator = separator();
+
+    report_action = main_toolbar->addAction(icon_or_app(QStringLiteral("report.png")), QString());
+    report_action->setObjectName(QStringLiteral("report_action"));
+    report_action->setToolTip(mw_tr("Envoyer un rapport de bug ou une suggestion"));
+    report_action->setVisible(static_cast<bool>(report_opener()));
+    connect(report_action, &QAction::triggered, this, [this] { open_report_dialog(); });
+    // A separator with nothing after it would only be a stray line.
+    right_separator->setVisible(report_action->isVisible() || notifications_button);
+
+    bell_color_ = theme == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
+    call_hook_quietly(notifications_button, "set_theme_icon_color", {bell_color_});
+}
+
+void MainWindow::build_status_bar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("MainStatusBar"));
+
+    sync_toggle_label = new ClickableLabel(bar);
+    sync_toggle_label->setObjectName(QStringLiteral("sync_toggle_label"));
+    sync_toggle_label->setCursor(Qt::PointingHandCursor);
+    connect(sync_toggle_label, &ClickableLabel::pressed, this, &MainWindow::toggle_auto_sync_via_icon);
+
+    sync_status_label = new QLabel(bar);
+    sync_status_label->setObjectName(QStringLiteral("sync_status_label"));
+    sync_status_label->setStyleSheet(QStringLiteral("font-style: italic; margin-right: 12px;"));
+
+    internet_label = new QLabel(QStringLiteral("⏳"), bar);
+    internet_label->setObjectName(QStringLiteral("internet_label"));
+    internet_label->setToolTip(mw_tr("Vérification de la connexion…"));
+
+    admin_label_in_status = new ClickableLabel(bar);
+    admin_label_in_status->setObjectName(QStringLiteral("admin_label_in_status"));
+    admin_label_in_status->setStyleSheet(QStringLiteral("font-size: 14px; color: #ff0000;"));
+    admin_label_in_status->setCursor(Qt::PointingHandCursor);
+    admin_label_in_status->hide();
+    connect(admin_label_in_status, &ClickableLabel::pressed, this, [this] {
+        if (tabs && admin_tab && tabs->indexOf(admin_tab) >= 0) tabs->setCurrentWidget(admin_tab);
+    });
+
+    bar->addPermanentWidget(sync_toggle_label);
+    bar->addPermanentWidget(sync_status_label);
+    bar->addPermanentWidget(internet_label);
+    bar->addPermanentWidget(admin_label_in_status);
+    _set_sync_label(false);
+}
+
+void MainWindow::start_timers() {
+    if (qApp) qApp->installEventFilter(this);
+    haccp_idle_timer_->start();
+    network_timer_ = new QTimer(this);
+    network_timer_->setInterval(2000);
+    connect(network_timer_, &QTimer::timeout, this, [this] { check_internet_connectivity(false); });
+    network_timer_->start();
+    check_internet_connectivity(true);
+}
+
+void MainWindow::show_fatal_error(const QString& traceback) {
+    build_failed_ = true;
+    setWindowTitle(QStringLiteral("Cuivrane — Erreur"));
+    setWindowIcon(get_app_icon());
+    // The stack built so far stays alive (other parts may hold it), out of sight.
+    if (QWidget* previous = takeCentralWidget()) {
+        previous->hide();
+        previous->setParent(this);
+    }
+    auto* view = new QWidget(this);
+    view->setObjectName(QStringLiteral("FatalErrorView"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* text = new QLabel(QStringLiteral("❌ Une erreur empêche l'application de se lancer.\n\nDétails (copie/colle):\n\n") +
+                                traceback,
+                            view);
+    text->setObjectName(QStringLiteral("FatalErrorText"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(text, 1);
+    auto* button = new QPushButton(QStringLiteral("Ouvrir le rapport de bug"), view);
+    button->setObjectName(QStringLiteral("FatalErrorReportButton"));
+    button->setEnabled(static_cast<bool>(report_opener()));
+    connect(button, &QPushButton::clicked, this, [this, traceback] { open_report_dialog(traceback); });
+    column->addWidget(button, 0, Qt::AlignLeft);
+    setCentralWidget(view);
+}
+
+void MainWindow::open_report_dialog(const QString& traceback) {
+    if (report_opener()) report_opener()(this, traceback);
+}
+
+// ---------------------------------------------------------------------------
+// Page state
+
+void MainWindow::refresh_tabs() {
+    if (!tabs) return;
+    add_admin_page_if_missing();
+    for (int i = 0; i < tabs->count(); ++i) tabs->setTabEnabled(i, true);
+    const bool has_admin = admin_tab && tabs->indexOf(admin_tab) >= 0;
+    if (admin_label_in_status) {
+        admin_label_in_status->setText(has_admin ? mw_tr("⛔ Admin") : QString());
+        admin_label_in_status->setVisible(has_admin);
+    }
+    if (accueil_tab) tabs->setCurrentWidget(accueil_tab);
+    if (sync_toggle_label) {
+        sync_toggle_label->setEnabled(true);
+        _set_sync_label(settings_bool(load_settings(), "auto_sync_enabled", false));
+    }
+    refresh_inventory_currency();
+    if (side_menu) {
+        try {
+            side_menu->update_nav_buttons();
+        } catch (...) {
+        }
+    }
+}
+
+void MainWindow::refresh_inventory_currency() {
+    auto* inventories = qobject_cast<InventairesTab*>(built_page(QStringLiteral("inventaires_tab")));
+    if (!inventories || !inventories->inner_tabs) return;
+    try {
+        for (int i = 0; i < inventories->inner_tabs->count(); ++i) {
+            QWidget* inner = inventories->inner_tabs->widget(i);
+            if (hooks::has_method(inner, "refresh_ui_texts", 0)) hooks::call(inner, "refresh_ui_texts");
+        }
+    } catch (...) {
+        // The first failure ends the pass.
+    }
+}
+
+void MainWindow::handle_tab_change(int index) {
+    if (tab_change_running_ || !tabs || !help_tab) return;
+    tab_change_running_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{tab_change_running_};
+    if (auto* container = qobject_cast<LazyTabContainer*>(tabs->widget(index))) container->ensure_loaded();
+    if (side_menu) {
+        try {
+            side_menu->update_nav_buttons();
+            side_menu->request_autocollapse(true);
+        } catch (...) {
+        }
+    }
+}
+
+void MainWindow::update_toolbar_tab_name(int index) {
+    if (!tabs || index < 0) return;
+    QString label = tabs->tabText(index).replace(QStringLiteral("➜ "), QString());
+    QIcon icon = get_app_icon();
+    QWidget* current = tabs->widget(index);
+    try {
+        if (side_menu && side_menu->content) {
+            for (const DockMenuSide::NavEntry& entry : side_menu->content->nav_buttons()) {
+                if (entry.page != current) continue;
+                label = entry.button ? entry.button->text() : entry.label;
+                for (const auto& [key, key_icon] : side_menu->content->custom_icons) {
+                    if (mw_tr(key.toUtf8().constData()) == label) {
+                        icon = key_icon;
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+    } catch (...) {
+    }
+    if (toolbar_title_label) toolbar_title_label->setText(QStringLiteral("➜ ") + label);
+    if (toolbar_title_icon) toolbar_title_icon->setPixmap(icon.pixmap(18, 18));
+    if (side_menu) {
+        try {
+            side_menu->update_nav_buttons();
+        } catch (...) {
+        }
+    }
+    const QString plain = QString(label).remove(QStringLiteral("➜")).trimmed();
+    setWindowTitle(plain.isEmpty() ? base_title_ : base_title_ + QStringLiteral(" - ") + plain);
+}
+
+void MainWindow::update_translations() {
+    if (!tabs) return;
+    for (const char* attribute : {"accueil_tab", "backup_tab", "help_tab", "ai_tab"}) {
+        QWidget* target = built_page(QLatin1String(attribute));
+        if (hooks::has_method(target, "refresh_ui_texts", 0)) call_hook_quietly(target, "refresh_ui_texts");
+    }
+    for (const PageSpec& spec : page_table()) {
+        QWidget* widget = page(QLatin1String(spec.attribute));
+        const int index = widget ? tabs->indexOf(widget) : -1;
+        if (index >= 0) tabs->setTabText(index, mw_tr(spec.label));
+    }
+    if (admin_label_in_status && admin_label_in_status->isVisible()) admin_label_in_status->setText(mw_tr("⛔ Admin"));
+    base_title_ = mw_tr(kBaseTitle);
+    setWindowTitle(base_title_);
+    if (side_menu) {
+        try {
+            side_menu->setup_nav_buttons();
+        } catch (...) {
+        }
+    }
+    update_date_and_time();
+}
+
+void MainWindow::update_date_and_time() {
+    // The clock line belongs to the status bar's clock, which is not part of this window yet.
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && tabs && !build_failed_) {
+        base_title_ = mw_tr(kBaseTitle);
+        const QString label = tabs->tabText(tabs->currentIndex()).remove(QStringLiteral("➜")).trimmed();
+        setWindowTitle(label.isEmpty() ? base_title_ : base_title_ + QStringLiteral(" - ") + label);
+        update_translations();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Theme and side menu
+
+void MainWindow::set_theme(const QString& new_theme) {
+    theme = new_theme;
+    if (qApp) qApp->setStyleSheet(theme_style_sheet(theme));
+    Settings settings = load_settings();
+    settings["theme"] = theme.toStdString();
+    save_settings(settings);
+    if (side_menu) {
+        try {
+            side_menu->set_theme(theme);
+        } catch (...) {
+        }
+    }
+    bell_color_ = theme == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
+    call_hook_quietly(notifications_button, "set_theme_icon_color", {bell_color_});
+}
+
+void MainWindow::set_menu_position(const QString& pos) {
+    const QString position = menu_settings::normalize_position(pos);
+    _save_menu_position(position);
+    if (side_menu) side_menu->apply_position(position);
+}
+
+void MainWindow::toggle_side_menu() {
+    if (!side_menu) return;
+    side_menu->setVisible(!side_menu->isVisible());
+    menu_action->setToolTip(side_menu->isVisible() ? mw_tr("Fermer le menu") : mw_tr("Ouvrir le menu"));
+}
+
+QString MainWindow::_load_menu_position() const {
+    try {
+        return menu_settings::menu_position(load_settings());
+    } catch (...) {
+        return QStringLiteral("left");
+    }
+}
+
+void MainWindow::_save_menu_position(const QString& pos) {
+    try {
+        const std::string position = menu_settings::normalize_position(pos).toStdString();
+        Settings settings = load_settings();
+        menu_settings::merge_user_block(settings, Settings{{"menu_position", position}});
+        save_settings(settings);
+        settings = load_settings();
+        settings["menu_position"] = position;
+        save_settings(settings);
+    } catch (...) {
+    }
+}
+
+bool MainWindow::_load_menu_pin_state() const {
+    try {
+        return menu_settings::menu_pinned(load_settings());
+    } catch (...) {
+        return false;
+    }
+}
+
+void MainWindow::_save_menu_pin_state(bool pinned) {
+    try {
+        Settings settings = load_settings();
+        menu_settings::merge_user_block(settings, Settings{{"menu_pinned", pinned}});
+        save_settings(settings);
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Size
+
+void MainWindow::apply_window_size() {
+    const QSize available = available_screen_size();
+    Settings settings = load_settings();
+    const auto it = settings.find("window_size");
+    if (it == settings.end() || !it->is_object()) {
+        const QSize initial = default_window_size(available);
+        settings["window_size"] = Settings{{"width", initial.width()}, {"height", initial.height()}};
+        save_settings(settings);
+    }
+    resize(opening_window_size(stored_window_size(settings["window_size"]), available));
+    setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
+    size_applied_ = true;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!size_applied_) return;
+    try {
+        Settings settings = load_settings();
+        settings["window_size"] = Settings{{"width", width()}, {"height", height()}};
+        save_settings(settings);
+    } catch (...) {
+    }
+    update_compact_mode();
+}
+
+void MainWindow::update_compact_mode() {
+    const bool compact = is_compact_size(size());
+    if (compact == compact_) return;
+    compact_ = compact;
+    update_date_and_time();
+}
+
+// ---------------------------------------------------------------------------
+// Activity and the exception hook
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        record_activity();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::record_activity() { haccp_activity_ms_ = clock::msecs_since_epoch(); }
 
 void MainWindow::install_exception_hook() { set_main_exception_handler(&MainWindow::exception_hook); }
 
 void MainWindow::exception_hook(const QString& report) {
     startup_trace(QStringLiteral("UNHANDLED EXCEPTION:\n") + report);
     log::critical(QStringLiteral("UNHANDLED EXCEPTION:\n") + report);
+    try {
+        if (report_opener()) report_opener()(nullptr, report);
+    } catch (...) {
+    }
     std::fflush(nullptr);
     std::_Exit(1);
 }

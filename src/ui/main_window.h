@@ -1,16 +1,220 @@
 #pragma once
+// The program's one window: the page stack with its pages (most built on
+// first view), the side menu, the toolbar, the status-bar services that drive
+// the data-management page's synchronisation worker, the HACCP idle
+// sign-out and the exit sequence.
+//
+// Pages find the window's services by name: the property `tabs`, one dynamic
+// property per page attribute ("commandes_tab"...), the property `theme`, and
+// the invokable methods below. Hooks that the window calls on pages are
+// optional and looked up by name (utils/qt_hooks.h):
+//   any page:            refresh_ui_texts()
+//   HACCP page:          haccp_is_logged_in(), haccp_auto_logout_seconds(), haccp_logout(QString, bool)
+//   data-management page: property syncManager (QObject*), property sync_thread (QObject*, a QThread),
+//                        ensure_sync_thread_started()
+//   its worker:          slots start_watching(), stop_watching(), initial_download_all(),
+//                        request_sync_on_exit(); signals changeDetected(), syncStarted(), syncFinished(),
+//                        initialSyncFinished(), readyToExit(), syncProgress(int)
+#include <QDateTime>
 #include <QMainWindow>
+#include <QProgressDialog>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QLabel;
+
+class QSystemTrayIcon;
+class QTabWidget;
+class QThread;
+class QTimer;
+class QToolBar;
 
 namespace cuivrane {
 
+class ClickableLabel;
+class DockableMenu;
+class LazyTabContainer;
+struct PageSpec;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
+    Q_PROPERTY(QObject* tabs READ tabs_object)
+    Q_PROPERTY(QString theme MEMBER theme)
+    Q_PROPERTY(QString LOCAL_VERSION MEMBER LOCAL_VERSION)
 public:
     explicit MainWindow(QWidget* parent = nullptr);
-    void refresh_tabs();
+    ~MainWindow() override;
+
+    // --- Pages (owned by the stack). A lazy page's attribute holds its LazyTabContainer.
+    QTabWidget* tabs = nullptr;
+    QWidget* accueil_tab = nullptr;
+    QWidget* reservations_tab = nullptr;
+    QWidget* temperatures_tab = nullptr;
+    QWidget* fournisseurs_tab = nullptr;
+    QWidget* inventaires_tab = nullptr;
+    QWidget* commandes_tab = nullptr;
+    QWidget* plannings_tab = nullptr;
+    QWidget* ai_tab = nullptr;
+    QWidget* fiches_techniques_tab = nullptr;
+    QWidget* backup_tab = nullptr;
+    QWidget* help_tab = nullptr;
+    QWidget* admin_tab = nullptr;
+    // The attribute of that name; null when unknown or not (yet) there.
+    QWidget* page(const QString& attribute) const;
+    // The page itself: a lazy container's built content (null before), else the attribute.
+    QWidget* built_page(const QString& attribute) const;
+
+    // --- Window fields used across the program.
+    QString theme = QStringLiteral("light");
+    QString LOCAL_VERSION;
+    QDateTime start_time;
+    DockableMenu* side_menu = nullptr;
+    QToolBar* main_toolbar = nullptr;
+    QAction* menu_action = nullptr;
+    QAction* report_action = nullptr;
+    QWidget* notifications_button = nullptr;  // the toolbar's bell, when it exists
+    QSystemTrayIcon* tray_icon = nullptr;     // the tray icon, when the system has a tray
+    QLabel* toolbar_title_icon = nullptr;
+    QLabel* toolbar_title_label = nullptr;
+    bool is_compact() const { return compact_; }
+    bool is_online() const { return online_; }
+    bool build_failed() const { return build_failed_; }
+    QString base_title() const { return base_title_; }
+
+    // --- Status-bar widgets of the synchronisation switch and the network state.
+    ClickableLabel* sync_toggle_label = nullptr;
+    QLabel* sync_status_label = nullptr;
+    QLabel* internet_label = nullptr;
+    ClickableLabel* admin_label_in_status = nullptr;
+    QProgressDialog* wait_dialog() const { return wait_dialog_; }
+
     // Unhandled main-thread exceptions from here on: report, then exit code 1.
     static void install_exception_hook();
     static void exception_hook(const QString& report);
+
+public slots:
+    void refresh_tabs();
+    void update_translations();
+    void set_theme(const QString& theme);
+    void set_menu_position(const QString& pos);
+    void refresh_inventory_currency();
+    void handle_tab_change(int index);
+    void update_toolbar_tab_name(int index);
+    void toggle_side_menu();
+    void open_report_dialog(const QString& traceback = QString());
+    // The status bar's clock line; a no-op until the clock exists.
+    void update_date_and_time();
+
+    // Network state and the synchronisation switch.
+    void check_internet_connectivity(bool force = false);
+    void toggle_auto_sync_via_icon();
+    void _set_sync_label(bool enabled);
+    void _show_sync_message(const QString& text, int duration_ms);
+    void _load_sync_toggle_from_settings();
+    // Queues a slot of the synchronisation worker; false when there is none or it is missing.
+    bool _invoke_sync(const QString& name);
+    void _haccp_check_idle_logout();
+
+    // Exit sequence.
+    void _on_tray_quit();
+    void show_wait_dialog(const QString& message);
+    void hide_wait_dialog();
+
+public:
+    // Side-menu accessors over settings.json (per user, key "default").
+    Q_INVOKABLE QString _load_menu_position() const;
+    Q_INVOKABLE void _save_menu_position(const QString& pos);
+    Q_INVOKABLE bool _load_menu_pin_state() const;
+    Q_INVOKABLE void _save_menu_pin_state(bool pinned);
+
+    // The data-management page's worker and its thread, when they exist.
+    QObject* sync_manager() const;
+    QThread* sync_thread() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QObject* tabs_object() const;
+    void build();
+    void apply_qt_app_identity();
+    void apply_app_locale();
+    void apply_settings_look();
+    void build_central_area();
+    void build_pages();
+    QWidget* create_page(const PageSpec& spec);
+    void set_page_attribute(const QString& attribute, QWidget* widget);
+    void add_admin_page_if_missing();
+    void build_side_menu();
+    void build_toolbar();
+    void build_status_bar();
+    void start_timers();
+    void apply_window_size();
+    void update_compact_mode();
+    void show_fatal_error(const QString& traceback);
+    QString translated_label(const QString& attribute) const;
+    void record_activity();
+    void connect_sync_notices();
+
+    // Exit sequence steps.
+    void _exit_sync_try_start();
+    void _exit_sync_schedule_timeout();
+    void _exit_skip_close(const QString& reason);
+    void _safe_quit_now();
+    void _stop_syncmanager_thread(int timeout_ms);
+    void _reset_exit_sync_state();
+    void _cancel_exit_timers();
+    bool has_tray() const;
+
+    QString base_title_;
+    bool compact_ = false;
+    bool tab_change_running_ = false;
+    bool build_failed_ = false;
+    bool size_applied_ = false;
+    QString bell_color_ = QStringLiteral("#0f172a");
+
+    // Network and synchronisation state.
+    bool online_ = false;
+    QString local_ip_;
+    QString public_ip_;
+    bool offline_notice_shown_ = false;
+    bool offline_pause_ = false;
+    QTimer* network_timer_ = nullptr;
+    QTimer* haccp_idle_timer_ = nullptr;
+    qint64 haccp_activity_ms_ = 0;
+
+    // Exit state.
+    bool quit_requested_ = false;
+    int exit_attempts_ = 0;
+    bool quit_done_ = false;
+    QPointer<QTimer> exit_timeout_timer_;
+    QPointer<QProgressDialog> wait_dialog_;
+    bool wait_dialog_progress_connected_ = false;
+    QMetaObject::Connection wait_dialog_progress_;
 };
+
+// Seams of the window for tests and for parts of the program added later.
+namespace main_window_testing {
+// Called at each numbered step of the build (1 to 16); a throw there ends in the fatal error view.
+void set_build_step_hook(std::function<void(int step)> hook);
+// Replaces QCoreApplication::quit() at the end of the exit sequence.
+void set_quit_function(std::function<void()> quit);
+struct ExitTimings {
+    int attempt_timeout_ms = 6500;
+    int retry_delay_ms = 250;
+    int offline_quit_delay_ms = 150;
+    int thread_wait_ms = 1400;
+};
+void set_exit_timings(const ExitTimings& timings);
+}  // namespace main_window_testing
+
+// Opens the problem-report dialog with an optional traceback. Until one is
+// installed, the report action is hidden and the error view's button disabled.
+using ReportDialogOpener = std::function<void(QWidget* parent, const QString& traceback)>;
+void set_report_dialog_opener(ReportDialogOpener opener);
 
 }  // namespace cuivrane

@@ -1,7 +1,8 @@
 #include "ui/report_output.h"
 
-#include "platform/print_command.h"
+#include "platform/print_file.h"
 #include "ui/dialogs.h"
+#include "utils/atomic_file.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +34,23 @@ void remove_later(const QString& path, int delay_ms) {
 
 QString html_escape(const QString& text) { return text.toHtmlEscaped(); }
 
+void load_html(QWebEngineView* view, const QString& html) {
+    // The view owns the temporary copy of its current document, if any.
+    const QString file_name = QStringLiteral("cuivrane_report_html");
+    delete view->findChild<QTemporaryFile*>(file_name, Qt::FindDirectChildrenOnly);
+    const QByteArray utf8 = html.toUtf8();
+    if (utf8.size() > kInlineHtmlLimitBytes) {
+        auto* file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/cuivrane_report_XXXXXX.html"), view);
+        file->setObjectName(file_name);
+        if (file->open() && file->write(utf8) == utf8.size() && file->flush()) {
+            view->load(QUrl::fromLocalFile(file->fileName()));
+            return;
+        }
+        delete file;
+    }
+    view->setHtml(html, QUrl(QStringLiteral("file:///")));
+}
+
 ReportOutput::ReportOutput(QWidget* page, std::function<QWidget*()> dialog_parent)
     : QObject(page), page_(page), dialog_parent_(std::move(dialog_parent)) {}
 
@@ -56,21 +73,8 @@ void ReportOutput::render_pdf(const QString& html, PdfCallback on_pdf, std::func
     view->hide();
     temp_view_ = view;  // a second render replaces the field; the first still finishes on its own view
 
-    std::shared_ptr<QTemporaryFile> html_file;
-    const QByteArray utf8 = html.toUtf8();
-    if (utf8.size() > kInlineHtmlLimitBytes) {
-        html_file = std::make_shared<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/cuivrane_report_XXXXXX.html"));
-        if (html_file->open()) {
-            html_file->write(utf8);
-            html_file->flush();
-        } else {
-            html_file.reset();
-        }
-    }
-
     QPointer<QWebEngineView> guard(view);
-    // The lambda holds the temporary HTML file (if any) until loading ends.
-    connect(view, &QWebEngineView::loadFinished, view, [guard, on_pdf, on_load_failed, html_file](bool ok) {
+    connect(view, &QWebEngineView::loadFinished, view, [guard, on_pdf, on_load_failed](bool ok) {
         if (!guard) return;
         QWebEngineView* v = guard.data();
         QObject::disconnect(v, &QWebEngineView::loadFinished, nullptr, nullptr);
@@ -87,10 +91,7 @@ void ReportOutput::render_pdf(const QString& html, PdfCallback on_pdf, std::func
             },
             layout);
     });
-    if (html_file)
-        view->load(QUrl::fromLocalFile(html_file->fileName()));
-    else
-        view->setHtml(html, QUrl(QStringLiteral("file:///")));
+    load_html(view, html);
 }
 
 void ReportOutput::export_pdf(const QString& html, const QString& path, const ReportTexts& texts) {
@@ -99,12 +100,16 @@ void ReportOutput::export_pdf(const QString& html, const QString& path, const Re
         html,
         [self, path, texts](const QByteArray& pdf) {
             if (!self) return;
-            QSaveFile file(path);
             QString error;
-            if (pdf.isEmpty())
+            if (pdf.isEmpty()) {
                 error = QStringLiteral("le rendu PDF n’a produit aucune page");
-            else if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-                error = file.errorString();
+            } else {
+                try {
+                    write_file_atomically(path, pdf);
+                } catch (const AtomicWriteError& e) {
+                    error = QString::fromUtf8(e.what());
+                }
+            }
             if (error.isEmpty()) {
                 self->tell(false, texts.export_title, texts.export_done);
                 emit self->finished(true);
@@ -149,11 +154,14 @@ void ReportOutput::print(const QString& html, const ReportTexts& texts) {
             }
             file.close();
             QString error;
-            if (platform::print_file(temp_path, &error)) {
+            try {
+                print_file(temp_path);
                 remove_later(temp_path, self->removal_delay_ms_);
                 if (!texts.print_started.isEmpty()) self->tell(false, texts.print_title, texts.print_started);
                 emit self->finished(true);
                 return;
+            } catch (const PrintError& e) {
+                error = QString::fromUtf8(e.what());
             }
             log::warning(QStringLiteral("Commande d’impression en échec : ") + error);
             const QString message = texts.print_command_failed.arg(error);

@@ -73,6 +73,10 @@ private:
     int removal_delay_ms_ = 30000;
 };
 
+// Loads a whole HTML document into a view; documents beyond what setHtml()
+// takes go through a temporary file that lives as long as the view's document.
+void load_html(QWebEngineView* view, const QString& html);
+
 // Escapes record text for an HTML document.
 QString html_escape(const QString& text);
 

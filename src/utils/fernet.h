@@ -3,6 +3,7 @@
 // standard implementation, and PBKDF2-HMAC-SHA256 key derivation.
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 namespace cuivrane::fernet {
@@ -12,6 +13,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// `n` bytes from the system's cryptographic random source; throws when none is available.
+QByteArray random_bytes(int n);
 // 32 random bytes, URL-safe Base64 with padding (44 characters).
 QByteArray generate_key();
 // URL-safe Base64 of PBKDF2-HMAC-SHA256(password, salt, iterations, 32 bytes).
@@ -30,6 +33,24 @@ public:
 private:
     unsigned char signing_[16];
     unsigned char encryption_[16];
+};
+
+// Many tokens under one key, as fast as possible: the cipher and MAC contexts
+// are set up once and reused, random IVs are drawn in batches. Not
+// thread-safe: one encryptor per writer.
+class Encryptor {
+public:
+    explicit Encryptor(const QByteArray& urlsafe_b64_key);  // throws std::invalid_argument
+    ~Encryptor();
+    Encryptor(const Encryptor&) = delete;
+    Encryptor& operator=(const Encryptor&) = delete;
+    // Appends the Base64 token of `size` bytes at `data` to `out`.
+    void encrypt_into(const char* data, int size, QByteArray& out);
+    QByteArray encrypt(const QByteArray& plaintext);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
 };
 
 inline QByteArray encrypt(const QByteArray& key, const QByteArray& plaintext) { return Key(key).encrypt(plaintext); }

@@ -31,6 +31,33 @@ private slots:
         QCOMPARE(QString::fromUtf8(fernet::decrypt(key, theirs.out.trimmed())), QStringLiteral("données"));
     }
 
+    // The reusing encryptor against Python, across the padding boundaries and
+    // with its contexts reused from one token to the next.
+    void encryptor_tokens_are_standard() {
+        const QByteArray key = fernet::generate_key();
+        fernet::Encryptor encryptor(key);
+        QStringList tokens;
+        QByteArrayList plains;
+        for (int size : {0, 1, 15, 16, 17, 31, 32, 33, 100, 1000}) {
+            QByteArray plain(size, '\0');
+            for (int i = 0; i < size; ++i) plain[i] = char('a' + (i * 7 + size) % 26);
+            plains << plain;
+            QByteArray token("prefix-");  // appends, never overwrites
+            encryptor.encrypt_into(plain.constData(), plain.size(), token);
+            QVERIFY(token.startsWith("prefix-"));
+            tokens << QString::fromLatin1(token.mid(7));
+            QCOMPARE(fernet::decrypt(key, token.mid(7)), plain);
+        }
+        QVERIFY(tokens[0] != QString::fromLatin1(encryptor.encrypt(QByteArray())));  // fresh IV each time
+        const CommandResult r = run_python(
+            "import sys;from cryptography.fernet import Fernet\n"
+            "f=Fernet(sys.argv[1].encode())\n"
+            "for t in sys.argv[2:]: print(len(f.decrypt(t.encode())))",
+            QStringList{QString::fromLatin1(key)} + tokens);
+        QVERIFY2(r.exit_code == 0, r.err.constData());
+        QCOMPARE(r.out, QByteArray("0\n1\n15\n16\n17\n31\n32\n33\n100\n1000\n"));
+    }
+
     void tampered_tokens_are_refused_data() {
         QTest::addColumn<int>("change");
         QTest::newRow("flipped byte") << 0;

@@ -109,11 +109,12 @@ private slots:
                          qPrintable(name));
         }
 
-        // settings.json: the four defaults, in order, four-space indentation, "€" as is.
+        // settings.json: the four defaults first, in order, four-space indentation, "€" as is
+        // (the main window then stores its size and menu settings after them).
         const QByteArray settings = read_file(data + "/settings.json");
-        QCOMPARE(settings,
-                 QByteArray("{\n    \"language\": \"fr\",\n    \"theme\": \"light\",\n    \"devise\": \"\xe2\x82\xac\",\n"
-                            "    \"window_size\": {\n        \"width\": 1200,\n        \"height\": 800\n    }\n}"));
+        QVERIFY2(settings.startsWith(QByteArray("{\n    \"language\": \"fr\",\n    \"theme\": \"light\",\n    \"devise\": "
+                                                "\"\xe2\x82\xac\",\n    \"window_size\": {\n        \"width\": ")),
+                 settings.constData());
         QVERIFY(QFile::exists(env.dev_data() + "/faulthandler_dump.log"));
     }
 
@@ -130,8 +131,41 @@ private slots:
         QCOMPARE(read_file(env.data_dir() + "/commandes.db"), QByteArray("keep me"));
         QVERIFY(messages.contains(QStringLiteral("Theme applied: dark")));
         QVERIFY(messages.contains(QStringLiteral("Locale set: en")));
-        // An existing settings file is left as it is.
-        QCOMPARE(read_file(env.data_dir() + "/settings.json"), QByteArray("{\"theme\": \"dark\", \"language\": \"en\"}"));
+        // An existing settings file is not replaced by the defaults (the window adds its own keys after them).
+        QVERIFY(read_file(env.data_dir() + "/settings.json").startsWith("{\n    \"theme\": \"dark\",\n    \"language\": \"en\",\n"));
+        QVERIFY(!read_file(env.data_dir() + "/settings.json").contains("devise"));
+    }
+
+    void settings_choose_sheet_locale_and_translations_data() {
+        QTest::addColumn<QByteArray>("settings");  // null: no settings file yet
+        QTest::addColumn<QStringList>("reports");
+        const QString french_title = QStringLiteral("Cuivrane - Plateforme de gestion et de pilotage des établissements");
+        // Start-up sets the locale of the settings ("Locale set: ..." in the trace); the
+        // window then makes the system locale the default, which is what the report sees.
+        const QString window_locale = "report locale=" + QLocale::system().name();
+        QTest::newRow("first start") << QByteArray()
+                                     << QStringList{"report title=" + french_title, "report cancel=Annuler",
+                                                    window_locale, "report sheet=light"};
+        QTest::newRow("english, dark") << QByteArray(R"({"language": "en", "theme": "dark"})")
+                                       << QStringList{"report title=Cuivrane - Management and steering platform for establishments",
+                                                      "report cancel=Cancel", window_locale, "report sheet=dark"};
+        QTest::newRow("unknown language and theme")
+            << QByteArray(R"({"language": "de", "theme": "sepia"})")
+            << QStringList{"report title=" + french_title, "report cancel=Abbrechen", window_locale,
+                           "report sheet=light"};
+    }
+
+    void settings_choose_sheet_locale_and_translations() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, reports);
+        TempEnv env;
+        env.set_env("HARNESS_MODE", "quit");
+        env.set_env("HARNESS_REPORT", "1");
+        if (!settings.isNull()) write_file(env.data_dir() + "/settings.json", settings);
+        InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
+        QCOMPARE(program.run({}), 0);
+        const QStringList messages = program.trace_messages();
+        for (const QString& report : reports) QVERIFY2(messages.contains(report), qPrintable(report));
     }
 
     void exception_escaping_startup_ends_with_code_1() {

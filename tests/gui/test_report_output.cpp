@@ -1,5 +1,5 @@
 // HTML reports rendered to PDF, saved and printed.
-#include "platform/print_command.h"
+#include "platform/print_file.h"
 #include "support/gui/gui_test_main.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
@@ -27,8 +27,6 @@ bool wait_finished(QSignalSpy& spy) { return spy.count() > 0 || spy.wait(30000);
 class ReportOutputTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { platform::print_testing::set_print_command({}); }
-
     void export_pdf_is_a4_and_readable_data() {
         QTest::addColumn<int>("rows");
         QTest::newRow("short") << 3;
@@ -62,7 +60,9 @@ private slots:
         QWidget page;
         ui::ReportOutput output(&page);
         QSignalSpy done(&output, &ui::ReportOutput::finished);
-        output.export_pdf(sheet("x"), "/nonexistent-folder/x.pdf");
+        TempEnv env;
+        write_file(env.root() + "/not-a-folder", "x");
+        output.export_pdf(sheet("x"), env.root() + "/not-a-folder/x.pdf");
         QVERIFY(wait_finished(done));
         QCOMPARE(done.at(0).at(0).toBool(), false);
         QVERIFY(dialogs.texts("critical").value(0).startsWith("Impossible d'enregistrer le fichier PDF.\n"));
@@ -70,23 +70,17 @@ private slots:
 
     void print_hands_temp_file_to_print_command_then_removes_it() {
         ui::testing::DialogScript dialogs;
-        QString printed;
-        QByteArray printed_bytes;
-        platform::print_testing::set_print_command([&](const QString& path, QString*) {
-            printed = path;
-            QFile f(path);
-            f.open(QIODevice::ReadOnly);
-            printed_bytes = f.readAll();
-            return true;
-        });
+        print_testing::Recorder printer;
         QWidget page;
         ui::ReportOutput output(&page);
         output.set_temp_removal_delay_ms(200);
         QSignalSpy done(&output, &ui::ReportOutput::finished);
         output.print(sheet("<p>Impression test</p>"));
         QVERIFY(wait_finished(done));
+        QCOMPARE(printer.paths.size(), 1);
+        const QString printed = printer.paths[0];
         QVERIFY(printed.endsWith(".pdf"));
-        QVERIFY(printed_bytes.startsWith("%PDF"));
+        QVERIFY(printer.contents[0].startsWith("%PDF"));
         QCOMPARE(dialogs.texts("information"),
                  QStringList{"Impression lancée via le système. Le fichier temporaire sera supprimé après."});
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(printed), 5000);
@@ -94,12 +88,8 @@ private slots:
 
     void failing_print_command_falls_back_to_dialog_and_cancel_removes_temp() {
         ui::testing::DialogScript dialogs;
-        QString printed;
-        platform::print_testing::set_print_command([&](const QString& path, QString* error) {
-            printed = path;
-            *error = "pas d'imprimante";
-            return false;
-        });
+        print_testing::Recorder printer;
+        printer.fail_with("pas d'imprimante");
         QWidget page;
         ui::ReportOutput output(&page);
         QSignalSpy done(&output, &ui::ReportOutput::finished);
@@ -109,7 +99,8 @@ private slots:
         QCOMPARE(done.at(0).at(0).toBool(), false);
         QCOMPARE(dialogs.texts("warning"),
                  QStringList{"Échec de l'impression Windows.\npas d'imprimante\n\nOn va utiliser la boîte de dialogue d'impression."});
-        QVERIFY(!QFile::exists(printed));
+        QCOMPARE(printer.paths.size(), 1);
+        QVERIFY(!QFile::exists(printer.paths[0]));
     }
 };
 

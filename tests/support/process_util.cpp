@@ -41,6 +41,12 @@ CommandResult run_sqlite3(const QString& db_path, const QString& sql) {
     return run_command(QStringLiteral("sqlite3"), {db_path, sql});
 }
 
+QString sqlite3_text(const QString& db_path, const QString& sql) {
+    const CommandResult r = run_sqlite3(db_path, sql);
+    if (r.exit_code != 0) qWarning("sqlite3 failed: %s", r.err.constData());
+    return QString::fromUtf8(r.out).trimmed();
+}
+
 quint16 free_port() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);

@@ -23,6 +23,8 @@ QString python3();
 CommandResult run_python(const QString& code, const QStringList& args = {}, const QByteArray& input = {});
 // The sqlite3 command-line shell on a database file.
 CommandResult run_sqlite3(const QString& db_path, const QString& sql);
+// Its trimmed output (a failure is printed as a warning and gives what was read).
+QString sqlite3_text(const QString& db_path, const QString& sql);
 
 // A TCP port nobody listens on right now, on 127.0.0.1.
 quint16 free_port();

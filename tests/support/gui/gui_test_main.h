@@ -1,7 +1,8 @@
 #pragma once
 // main() for widget tests: web views need shared OpenGL contexts set before
 // the application exists, and every test process gets its own HOME so the
-// web engine's profile never touches the real one.
+// web engine's profile never touches the real one. The offscreen platform
+// has no OpenGL, so a shown web view draws through Qt Quick's software renderer.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +15,8 @@
         QFile::setPermissions(cuivrane_home.path(),                                      \
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |         \
                                   QFileDevice::ExeOwner);                                \
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))                             \
+            qputenv("QT_QUICK_BACKEND", "software");                                     \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                      \
         QApplication app(argc, argv);                                                    \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                         \

@@ -2,10 +2,18 @@
 // HARNESS_MODE: "quit" (leave the event loop after HARNESS_QUIT_MS),
 // "throw_after_app" (an exception right after the application object),
 // "thread_throw" (worker threads fail, the program goes on, then quits).
+// HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
+// exception report before the event loop; HARNESS_REPORT=1 traces the
+// translations, locale and style sheet in force then ("report ...").
 #include "app.h"
 #include "bootstrap.h"
+#include "utils/log.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLocale>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <stdexcept>
@@ -52,7 +60,32 @@ int main(int argc, char** argv) {
             quit_later();
         };
     }
-    if (mode == "quit") hooks.before_event_loop = [](QWidget*) { quit_later(); };
+    if (mode == "quit") {
+        hooks.before_event_loop = [](QWidget*) {
+            if (qgetenv("HARNESS_SAMPLE_LOG") == "1") {
+                qWarning("sample toolkit warning");
+                try {
+                    throw std::runtime_error("échec simulé à 12,50 €");
+                } catch (...) {
+                    cuivrane::log::exception(QStringLiteral("Envoi de la commande à « Crèmerie Dupré »"));
+                }
+            }
+            if (qgetenv("HARNESS_REPORT") == "1") {
+                QDialogButtonBox box(QDialogButtonBox::Cancel);
+                cuivrane::startup_trace(
+                    QStringLiteral("report title=")
+                    + QCoreApplication::translate("MainWindow",
+                                                  "Cuivrane - Plateforme de gestion et de pilotage des établissements"));
+                cuivrane::startup_trace(QStringLiteral("report cancel=") + box.button(QDialogButtonBox::Cancel)->text());
+                cuivrane::startup_trace(QStringLiteral("report locale=") + QLocale().name());
+                cuivrane::startup_trace(QStringLiteral("report sheet=")
+                                        + (qApp->styleSheet().contains(QLatin1String("#070B16"))   ? "dark"
+                                           : qApp->styleSheet().contains(QLatin1String("#F6F7FB")) ? "light"
+                                                                                                   : "none"));
+            }
+            quit_later();
+        };
+    }
     return cuivrane::run_app(argc, argv, hooks);
 }
 

@@ -1,0 +1,49 @@
+#include "ui/list_actions.h"
+
+#include "settings_manager.h"
+#include "ui/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace cuivrane::ui {
+
+QWidget* make_row_buttons(QObject* context, const QList<RowButton>& buttons, bool trailing_stretch) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("row_actions"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(5, 2, 5, 2);
+    row->setSpacing(10);
+    for (const RowButton& def : buttons) {
+        auto* button = new QPushButton(def.text, box);
+        button->setObjectName(def.object_name);
+        button->setToolTip(def.tooltip);
+        const auto action = def.on_click;
+        QObject::connect(button, &QPushButton::clicked, context, [context, action] {
+            // Tied to the page, not to the button: the button may be gone by then.
+            if (action) QTimer::singleShot(0, context, action);
+        });
+        row->addWidget(button);
+    }
+    if (trailing_stretch) row->addStretch();
+    return box;
+}
+
+int row_holding_id(const QTableWidget* table, int column, qint64 id) {
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem* item = table->item(r, column);
+        if (item && item->data(Qt::UserRole).toLongLong() == id) return r;
+    }
+    return -1;
+}
+
+bool confirm_in_settings_language(QWidget* parent, const QString& title, const QString& text,
+                                  const std::function<QString(const char*)>& translate) {
+    const bool french = settings_string(load_settings(), "language", QStringLiteral("fr")) == QLatin1String("fr");
+    auto label = [&translate](const char* t) { return translate ? translate(t) : QString::fromUtf8(t); };
+    return ask_yes_no_labeled(parent, title, text, label(french ? "Oui" : "Yes"), label(french ? "Non" : "No"));
+}
+
+}  // namespace cuivrane::ui

@@ -1,0 +1,67 @@
+#include "ui/list_table.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace cuivrane::ui {
+
+QTableWidget* make_list_table(QWidget* parent, const QStringList& headers) {
+    auto* table = new QTableWidget(0, headers.size(), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setDefaultSectionSize(50);
+    QHeaderView* header = table->horizontalHeader();
+    for (int c = 0; c < headers.size() - 1; ++c) header->setSectionResizeMode(c, QHeaderView::Stretch);
+    header->setSectionResizeMode(headers.size() - 1, QHeaderView::Interactive);
+    table->setColumnWidth(headers.size() - 1, 100);
+    // Sortable by the header; no sort until the user asks, so the database's order shows.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    return table;
+}
+
+ListTableFill::ListTableFill(QTableWidget* table, int rows) : table_(table) {
+    table_->setSortingEnabled(false);
+    // Removing the rows releases the old row buttons later (deleteLater): one
+    // of them may be the button whose click runs this refill.
+    table_->setRowCount(0);
+    table_->setRowCount(rows);
+}
+
+ListTableFill::~ListTableFill() { table_->setSortingEnabled(true); }
+
+void ListTableFill::set_text(int row, int column, const QString& text, const QVariant& id) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    if (id.isValid()) item->setData(Qt::UserRole, id);
+    if (row % 2 == 1) item->setBackground(QColor(245, 245, 245));
+    table_->setItem(row, column, item);
+}
+
+void ListTableFill::set_actions(int row, int column, const QString& edit_tip, const QString& delete_tip,
+                                std::function<void()> on_edit, std::function<void()> on_delete) {
+    auto* cell = new QWidget(table_);
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* edit = new QPushButton(QStringLiteral("📋"), cell);
+    edit->setObjectName(QStringLiteral("modifier"));
+    edit->setToolTip(edit_tip);
+    edit->setFixedSize(40, 35);
+    auto* remove = new QPushButton(QStringLiteral("🗑️"), cell);
+    remove->setObjectName(QStringLiteral("supprimer"));
+    remove->setToolTip(delete_tip);
+    remove->setFixedSize(40, 35);
+    layout->addWidget(edit);
+    layout->addWidget(remove);
+    QObject::connect(edit, &QPushButton::clicked, cell, [on_edit] { on_edit(); });
+    QObject::connect(remove, &QPushButton::clicked, cell, [on_delete] { on_delete(); });
+    table_->setCellWidget(row, column, cell);
+}
+
+}  // namespace cuivrane::ui

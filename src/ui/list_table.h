@@ -1,0 +1,34 @@
+#pragma once
+// The list tables of the suppliers and categories pages: centred read-only
+// cells, 50-pixel rows, every second row tinted, a 100-pixel "Actions"
+// column with an edit and a delete button that carry the record's id.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class QTableWidget;
+
+namespace cuivrane::ui {
+
+// The last header is the actions column; the others share the width.
+QTableWidget* make_list_table(QWidget* parent, const QStringList& headers);
+
+// Refills a table from scratch; the sort the header shows is applied again
+// when the fill ends.
+class ListTableFill {
+public:
+    ListTableFill(QTableWidget* table, int rows);
+    ~ListTableFill();
+    ListTableFill(const ListTableFill&) = delete;
+    ListTableFill& operator=(const ListTableFill&) = delete;
+    // `id`, when valid, is kept on the cell (Qt::UserRole).
+    void set_text(int row, int column, const QString& text, const QVariant& id = QVariant());
+    void set_actions(int row, int column, const QString& edit_tip, const QString& delete_tip,
+                     std::function<void()> on_edit, std::function<void()> on_delete);
+
+private:
+    QTableWidget* table_;
+};
+
+}  // namespace cuivrane::ui

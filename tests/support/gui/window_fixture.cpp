@@ -1,0 +1,93 @@
+#include "support/gui/window_fixture.h"
+
+#include "ui/network_seam.h"
+#include "ui/window_geometry.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+namespace cuivrane::test {
+
+WindowFixture::WindowFixture(const QSize& screen)
+    : log_(std::make_shared<QStringList>()), log_mutex_(std::make_shared<QMutex>()) {
+    old_cwd_ = QDir::currentPath();
+    // The menu keeps its settings copy in ./settings.json: keep it private.
+    QDir::setCurrent(env.root());
+    window_geometry_testing::set_available_screen_size(screen);
+    auto network = network_;
+    auto* checks = &network_checks_;
+    set_network_check([network, checks](bool) {
+        ++*checks;
+        NetworkCheckResult result;
+        result.online = network->online;
+        result.local_ip = network->online ? network->local_ip : QString();
+        result.public_ip = network->online ? network->public_ip : QString();
+        result.changed = !network->has_answered || network->last_online != result.online ||
+                         network->last_local != result.local_ip || network->last_public != result.public_ip;
+        network->has_answered = true;
+        network->last_online = result.online;
+        network->last_local = result.local_ip;
+        network->last_public = result.public_ip;
+        return result;
+    });
+    auto quits = quit_calls_;
+    main_window_testing::set_quit_function([quits] { ++*quits; });
+    log::set_console_enabled(false);  // the records are kept here instead
+    auto lines = log_;
+    auto mutex = log_mutex_;
+    sink_ = log::add_sink([lines, mutex](log::Level, const QString& formatted) {
+        QMutexLocker lock(mutex.get());
+        lines->append(formatted);
+    });
+}
+
+WindowFixture::~WindowFixture() {
+    log::remove_sink(sink_);
+    log::set_console_enabled(true);
+    main_window_testing::set_quit_function({});
+    main_window_testing::set_exit_timings({});
+    main_window_testing::set_build_step_hook({});
+    set_report_dialog_opener({});
+    set_network_check({});
+    window_geometry_testing::set_available_screen_size(std::nullopt);
+    clock::testing::clear();
+    QDir::setCurrent(old_cwd_);
+}
+
+std::unique_ptr<MainWindow> WindowFixture::make_window(bool settle_after) {
+    auto window = std::make_unique<MainWindow>();
+    if (settle_after) settle();
+    return window;
+}
+
+void WindowFixture::settle(int ms) {
+    QCoreApplication::processEvents();
+    QTest::qWait(ms);
+    QCoreApplication::processEvents();
+}
+
+void WindowFixture::set_network(bool online, const QString& local_ip, const QString& public_ip) {
+    network_->online = online;
+    network_->local_ip = local_ip;
+    network_->public_ip = public_ip;
+}
+
+QString WindowFixture::settings_file() const { return settings_path(); }
+
+void WindowFixture::write_settings(const QByteArray& json) const { write_file(settings_path(), json); }
+
+QStringList WindowFixture::log_lines() const {
+    QMutexLocker lock(log_mutex_.get());
+    return *log_;
+}
+
+bool WindowFixture::logged(const QString& needle) const {
+    for (const QString& line : log_lines())
+        if (line.contains(needle)) return true;
+    return false;
+}
+
+}  // namespace cuivrane::test
