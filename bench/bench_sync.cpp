@@ -7,7 +7,7 @@
 #include "support/process_util.h"
 #include "support/sshd_server.h"
 #include "support/temp_env.h"
-#include "tabs/archive_bridge.h"
+#include "tabs/remote_store.h"
 #include "tabs/sftp_client.h"
 #include "tabs/sync_ledger.h"
 #include "utils/log.h"
@@ -124,9 +124,9 @@ int main(int argc, char** argv) {
     }
     const QString known_hosts = sshd.write_known_hosts(work.filePath(QStringLiteral("known_hosts")));
     const QString archive = work.filePath(QStringLiteral("sync_auto.zip"));
-    archive_bridge::RemoteArchiveFlags flags;
+    RemoteBackupOptions flags;
     flags.inventaires = flags.seminaires = flags.commandes = flags.plannings = flags.haccp = flags.logs = true;
-    archive_bridge::write_remote_archive(archive, data, flags);
+    write_remote_archive(archive, data, flags);
     std::fprintf(stderr, "archive: %.0f MB\n", double(QFileInfo(archive).size()) / 1e6);
 
     const QString askpass = work.filePath(QStringLiteral("askpass.sh"));

@@ -1,13 +1,17 @@
 #include "tabs/auto_sync.h"
 
-#include "tabs/archive_bridge.h"
+#include "tabs/backup_restore.h"
+#include "tabs/backup_store.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <zip.h>
 
 namespace cuivrane {
 namespace {
@@ -16,11 +20,28 @@ void debug_line(const QString& prefix, const std::exception& e) {
     log::debug(prefix + QString::fromUtf8(e.what()));
 }
 
-archive_bridge::RemoteArchiveFlags push_flags(bool final_push) {
-    archive_bridge::RemoteArchiveFlags f;
+RemoteBackupOptions push_flags(bool final_push) {
+    RemoteBackupOptions f;
     f.complete = final_push;
     f.inventaires = f.seminaires = f.commandes = f.plannings = f.haccp = f.logs = true;
     return f;
+}
+
+// The relative paths that restoring the archive writes (manifest excluded).
+QStringList archive_target_paths(const QString& zip_path) {
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error);
+    if (!zip) throw std::runtime_error("archive illisible : " + zip_path.toStdString());
+    QStringList out;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name) continue;
+        const QString rel = backup::clean_member_path(QString::fromUtf8(name));
+        if (!rel.isEmpty() && rel != backup::kManifestName) out << rel;
+    }
+    zip_discard(zip);
+    return out;
 }
 
 bool is_database_side_file(const QString& rel) {
@@ -235,21 +256,21 @@ bool AutoSyncManager::_download_and_apply_sync(const RemoteStore& store, const R
     // Local files that this archive would replace while they hold changes
     // that no push has carried: keep them first (a failed copy stops the pull).
     QStringList at_risk;
-    for (const QString& rel : archive_bridge::archive_target_paths(zip))
+    for (const QString& rel : archive_target_paths(zip))
         if (sync::is_tracked_name(QFileInfo(rel).fileName()) && !is_database_side_file(rel) && ledger_.is_dirty(rel))
             at_risk << rel;
     QStringList copies;
     if (!at_risk.isEmpty())
         copies = sync::save_conflict_copies(dir, at_risk, clock::now().toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
 
-    const archive_bridge::ApplyResult result = archive_bridge::apply_archive(zip, dir);
-    if (!result.applied) throw std::runtime_error(("archive illisible : " + result.error).toStdString());
+    const backup::RestoreReport result = backup::restore_archive_into(zip, dir);
+    if (!result.applied()) throw std::runtime_error(("archive illisible : " + result.error).toStdString());
     for (const QString& rel : result.restored)
         if (sync::is_tracked_name(QFileInfo(rel).fileName()) && !is_database_side_file(rel)) ledger_.record(rel);
     // Written after the files: a ledger carried by the archive never stays.
     ledger_.set_remote(remote.ts, remote.size);
     ledger_.save();
-    archive_bridge::prune_log_files(dir);
+    backup::_prune_local_logs_folder(dir, backup::kKeptLogFiles);
     if (!result.skipped.isEmpty())
         log::debug(QStringLiteral("[DEBUG] AutoSync: fichiers non remplacés : ") + result.skipped.join(QStringLiteral(", ")));
     if (!copies.isEmpty()) {

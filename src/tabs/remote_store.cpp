@@ -225,9 +225,19 @@ QuotaDecision plan_quota(const std::vector<RemoteBackupEntry>& ordinary, const R
 }
 
 // ---------------------------------------------------------------------------
+void write_remote_archive(const QString& zip_path, const QString& data_dir, const RemoteBackupOptions& options) {
+    backup::_prune_local_logs_folder(data_dir, backup::kKeptLogFiles);
+    const QString folder = QFileInfo(zip_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw backup::ArchiveError(QStringLiteral("Impossible de créer le dossier %1").arg(folder).toStdString());
+    const QList<backup::ArchiveEntry> entries =
+        backup::collect_archive_entries(data_dir, backup::remote_archive_content(options), zip_path);
+    backup::write_archive(zip_path, entries, backup::manifest_text(backup::remote_manifest(options)));
+}
+
 RemoteStore::Config RemoteStore::default_config() {
     Config c;
-    c.account = [] { return archive_bridge::load_server_account(); };
+    c.account = [] { return load_sftp_credentials(); };
     c.known_hosts = default_known_hosts_path();
     c.timeouts = default_sftp_timeouts();
     c.data_dir = get_data_dir();
@@ -245,8 +255,8 @@ RemoteStore RemoteStore::with_deadline(QDeadlineTimer deadline) const {
     return copy;
 }
 
-archive_bridge::ServerAccount RemoteStore::account() const {
-    archive_bridge::ServerAccount a;
+SftpCredentials RemoteStore::account() const {
+    SftpCredentials a;
     try {
         if (!config_.account) throw std::runtime_error("no account source");
         a = config_.account();
@@ -256,7 +266,7 @@ archive_bridge::ServerAccount RemoteStore::account() const {
     }
     if (a.host.isEmpty() || a.username.isEmpty())
         throw RemoteStoreError(QStringLiteral("Aucun compte de serveur de sauvegarde n’est configuré."), true);
-    if (!archive_bridge::is_valid_folder_id(a.backup_folder_id))
+    if (!is_valid_backup_folder_id(a.backup_folder_id))
         throw RemoteStoreError(QStringLiteral("Le nom du dossier de l’établissement %1 n’est pas valable.")
                                    .arg(quoted(a.backup_folder_id)), true);
     return a;
@@ -264,7 +274,7 @@ archive_bridge::ServerAccount RemoteStore::account() const {
 
 QString RemoteStore::remote_folder() const { return kRemoteRoot + QLatin1Char('/') + account().backup_folder_id; }
 
-std::unique_ptr<SftpClient> RemoteStore::connect_to(const archive_bridge::ServerAccount& a) const {
+std::unique_ptr<SftpClient> RemoteStore::connect_to(const SftpCredentials& a) const {
     auto client = std::make_unique<SftpClient>(SftpAccount{a.host, a.port, a.username, a.password},
                                                config_.known_hosts, config_.timeouts);
     if (deadline_) {
@@ -339,7 +349,7 @@ RemoteBackupEntry RemoteStore::perform_remote_backup(const RemoteBackupOptions& 
     }
     const QString local = temp.filePath(name);
     try {
-        archive_bridge::write_remote_archive(local, config_.data_dir, options);
+        write_remote_archive(local, config_.data_dir, options);
     } catch (const std::exception& e) {
         throw RemoteStoreError(QStringLiteral("Impossible d’écrire l’archive : ") + QString::fromUtf8(e.what()), false);
     }
@@ -421,13 +431,13 @@ void RemoteStore::download_remote_backup(const QString& filename, const QString&
     }
 }
 
-archive_bridge::ApplyResult RemoteStore::download_and_restore_sftp(const QString& filename,
-                                                                  const std::function<bool(int, int)>& progress) const {
+backup::RestoreReport RemoteStore::download_and_restore_sftp(const QString& filename,
+                                                            const backup::RestoreProgress& progress) const {
     QTemporaryDir temp;
     if (!temp.isValid()) throw RemoteStoreError(QStringLiteral("Impossible de créer un dossier temporaire."), false);
     const QString local = temp.filePath(QStringLiteral("restore.zip"));
     download_remote_backup(filename, local);
-    return archive_bridge::apply_archive(local, config_.data_dir, progress);
+    return backup::restore_archive_into(local, config_.data_dir, progress);
 }
 
 void RemoteStore::delete_remote_backup(const QString& filename) const {
@@ -491,7 +501,7 @@ QMap<QString, QString> RemoteStore::remote_contents(const QStringList& filenames
             try {
                 auto reader = sftp->open_reader(folder + QLatin1Char('/') + f);
                 if (auto manifest = read_zip_member(*reader, QStringLiteral("manifest.json")))
-                    out[f] = archive_bridge::contents_text(*manifest);
+                    out[f] = backup::archive_contents_text(backup::parse_manifest(*manifest));
             } catch (const SftpError& e) {
                 if (e.is_connection_failure()) break;
             }

@@ -7,8 +7,10 @@
 //
 // Every operation opens its own connection and closes it; all of them block,
 // so callers run them on a worker thread. Nothing here touches a widget.
-#include "tabs/archive_bridge.h"
+#include "tabs/backup_restore.h"
+#include "tabs/backup_store.h"
 #include "tabs/sftp_client.h"
+#include "tabs/sftp_credentials.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -53,7 +55,12 @@ struct RemoteBackupEntry {
     qint64 ts = 0;       // modification time, seconds since the epoch
 };
 
-using RemoteBackupOptions = archive_bridge::RemoteArchiveFlags;
+using RemoteBackupOptions = backup::RemoteArchiveOptions;
+
+// Prunes the log files of `data_dir`, then writes its archive for `options`
+// (complete, or the chosen databases with settings.json; logs as asked) with
+// the manifest of the remote form. Throws backup::ArchiveError.
+void write_remote_archive(const QString& zip_path, const QString& data_dir, const RemoteBackupOptions& options);
 
 // The lock map of remote_locks.json, shared by the threads that change it.
 class RemoteLocks {
@@ -101,7 +108,7 @@ std::vector<RemoteBackupEntry> ordinary_archives(const std::vector<RemoteBackupE
 
 class RemoteStore {
 public:
-    using AccountSource = std::function<archive_bridge::ServerAccount()>;
+    using AccountSource = std::function<SftpCredentials()>;
 
     struct Config {
         AccountSource account;          // throws when none is configured
@@ -126,7 +133,7 @@ public:
     RemoteStore with_deadline(QDeadlineTimer deadline) const;
 
     // Throws RemoteStoreError (unavailable) when no account or no valid folder name.
-    archive_bridge::ServerAccount account() const;
+    SftpCredentials account() const;
     QString remote_folder() const;
     // A connected client; throws RemoteStoreError (unavailable) on any failure.
     std::unique_ptr<SftpClient> connect() const;
@@ -156,8 +163,8 @@ public:
     // Downloads a listed archive to `dest` (written whole, then renamed into place).
     void download_remote_backup(const QString& filename, const QString& dest) const;
     // Downloads the archive to a temporary folder and applies it to the data folder.
-    archive_bridge::ApplyResult download_and_restore_sftp(
-        const QString& filename, const std::function<bool(int, int)>& progress = {}) const;
+    backup::RestoreReport download_and_restore_sftp(const QString& filename,
+                                                    const backup::RestoreProgress& progress = {}) const;
     // Refuses a locked archive (RemoteStoreError); drops its lock entry once deleted.
     void delete_remote_backup(const QString& filename) const;
     bool toggle_remote_lock(const QString& filename) const;
@@ -170,7 +177,7 @@ public:
     bool is_online() const;
 
 private:
-    std::unique_ptr<SftpClient> connect_to(const archive_bridge::ServerAccount& account) const;
+    std::unique_ptr<SftpClient> connect_to(const SftpCredentials& account) const;
     void ensure_folder(SftpClient& sftp, const QString& folder) const;
     Config config_;
     std::optional<QDeadlineTimer> deadline_;

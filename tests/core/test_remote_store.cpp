@@ -285,7 +285,7 @@ private slots:
     void unavailable_server_is_an_error_the_user_sees() {
         QFETCH(QString, why);
         RemoteStore::Config c = bed->config(data);
-        if (why == QLatin1String("account")) c.account = []() -> archive_bridge::ServerAccount {
+        if (why == QLatin1String("account")) c.account = []() -> SftpCredentials {
             throw std::runtime_error("Fichier sftp_credentials.enc introuvable.");
         };
         if (why == QLatin1String("stopped")) bed->sshd.stop();
@@ -318,7 +318,7 @@ private slots:
         add_row(plannings, QStringLiteral("après la sauvegarde"));
         QFile::remove(data + QStringLiteral("/settings.json"));
         const auto result = s.download_and_restore_sftp(QStringLiteral("12-01-2025-tout.zip"));
-        QVERIFY(result.applied);
+        QVERIFY(result.succeeded());
         QVERIFY(!rows_of(plannings).contains(QStringLiteral("après la sauvegarde")));
         QVERIFY(QFile::exists(data + QStringLiteral("/settings.json")));
         QVERIFY(!QFile::exists(data + QStringLiteral("/manifest.json")));

@@ -15,7 +15,7 @@ RemoteTestBed::RemoteTestBed() {
     if (sshd.start()) sshd.write_known_hosts(known_hosts_);
 }
 
-archive_bridge::ServerAccount RemoteTestBed::account(const QString& folder_id) const {
+SftpCredentials RemoteTestBed::account(const QString& folder_id) const {
     return {QStringLiteral("127.0.0.1"), sshd.port(), SshdServer::user(), SshdServer::password(), folder_id};
 }
 

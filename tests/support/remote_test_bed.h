@@ -17,7 +17,7 @@ public:
     RemoteTestBed();
     bool start() { return sshd.start(); }
 
-    archive_bridge::ServerAccount account(const QString& folder_id = QStringLiteral("etab")) const;
+    SftpCredentials account(const QString& folder_id = QStringLiteral("etab")) const;
     // A store on `data_dir` for the account above (short time-outs).
     RemoteStore::Config config(const QString& data_dir, const QString& folder_id = QStringLiteral("etab")) const;
     QString known_hosts() const { return known_hosts_; }
