@@ -134,8 +134,16 @@ bool SshdServer::start() {
         // A file, not a pipe: nobody reads a pipe while a test blocks in a transfer.
         process_->setProcessChannelMode(QProcess::MergedChannels);
         process_->setStandardOutputFile(dir_.path() + QStringLiteral("/sshd.log"), QIODevice::Append);
-        process_->start(QString::fromLatin1(kSshd), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
-                                                     dir_.path() + QStringLiteral("/sshd_config")});
+        QStringList args{QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
+                         dir_.path() + QStringLiteral("/sshd_config")};
+        if (QFileInfo(QStringLiteral("/usr/bin/setpriv")).isExecutable()) {
+            // A test that dies leaves no server behind (setpriv execs sshd under the same process id).
+            args.prepend(QString::fromLatin1(kSshd));
+            args = QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--")} + args;
+            process_->start(QStringLiteral("/usr/bin/setpriv"), args);
+        } else {
+            process_->start(QString::fromLatin1(kSshd), args);
+        }
         if (!process_->waitForStarted(5000)) return false;
         QElapsedTimer timer;
         timer.start();
