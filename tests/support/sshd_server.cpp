@@ -1,0 +1,210 @@
+#include "support/sshd_server.h"
+
+#include "support/process_util.h"
+#include "support/temp_env.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace cuivrane::test {
+namespace {
+
+const char* kSshd = "/usr/sbin/sshd";
+// Chroot folders must be root-owned all the way up and writable by nobody
+// else: /tmp is world-writable, /run is not.
+const char* kJailBase = "/run/cuivrane-test-sshd";
+const QFileDevice::Permissions kRootOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                           QFileDevice::ExeOther;  // 0755
+
+// Every process below `pid`, deepest last.
+QList<qint64> descendants(qint64 pid) {
+    QList<qint64> result;
+    QList<qint64> frontier{pid};
+    while (!frontier.isEmpty()) {
+        const qint64 parent = frontier.takeFirst();
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& e : entries) {
+            bool ok = false;
+            const qint64 child = e.toLongLong(&ok);
+            if (!ok) continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray text = stat.readAll();
+            const int close = text.lastIndexOf(')');
+            const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toLongLong() == parent) {
+                result << child;
+                frontier << child;
+            }
+        }
+    }
+    return result;
+}
+
+void ensure_user() {
+    if (run_command(QStringLiteral("getent"), {QStringLiteral("passwd"), SshdServer::user()}).exit_code != 0) {
+        // Several tests may create it at the same time: the loser just finds it.
+        run_command(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-s"),
+                                                QStringLiteral("/usr/sbin/nologin"), SshdServer::user()});
+    }
+    run_command(QStringLiteral("chpasswd"), {},
+                (SshdServer::user() + QLatin1Char(':') + SshdServer::password()).toUtf8());
+}
+
+}  // namespace
+
+QString SshdServer::user() { return QStringLiteral("cuivrane-sftp"); }
+QString SshdServer::password() { return QStringLiteral("Sauvegarde-2025!"); }
+
+QString SshdServer::unavailable_reason() {
+    if (::geteuid() != 0) return QStringLiteral("sshd tests need root");
+    if (!QFileInfo(QString::fromLatin1(kSshd)).isExecutable()) return QStringLiteral("no /usr/sbin/sshd (openssh-server)");
+    return QString();
+}
+
+SshdServer::SshdServer() {
+    QDir().mkpath(QStringLiteral("/run/sshd"));
+    QFile::setPermissions(QStringLiteral("/run/sshd"), kRootOnly);
+    QDir().mkpath(QString::fromLatin1(kJailBase));
+    ensure_user();
+    jail_ = QStringLiteral("%1/%2-%3").arg(QString::fromLatin1(kJailBase)).arg(::getpid())
+                .arg(QRandomGenerator::global()->generate(), 0, 16);
+    QDir().mkpath(jail_ + QStringLiteral("/remote_sftp_folder"));
+    // sshd refuses a jail that anyone but root may write to, whatever the umask.
+    for (const QString& dir : {QString::fromLatin1(kJailBase), jail_}) QFile::setPermissions(dir, kRootOnly);
+    run_command(QStringLiteral("chown"), {user(), jail_ + QStringLiteral("/remote_sftp_folder")});
+    make_host_key();
+}
+
+SshdServer::~SshdServer() {
+    stop();
+    QDir(jail_).removeRecursively();
+}
+
+void SshdServer::make_host_key() {
+    const QString key = dir_.path() + QStringLiteral("/host_key");
+    QFile::remove(key);
+    QFile::remove(key + QStringLiteral(".pub"));
+    run_command(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                                               QStringLiteral("-N"), QString(), QStringLiteral("-f"), key});
+}
+
+void SshdServer::change_host_key() { make_host_key(); }
+
+void SshdServer::write_config() {
+    const QString config = QStringLiteral(
+        "ListenAddress 127.0.0.1\n"
+        "Port %1\n"
+        "HostKey %2/host_key\n"
+        "PidFile %2/sshd.pid\n"
+        "UsePAM no\n"
+        "PasswordAuthentication yes\n"
+        "KbdInteractiveAuthentication no\n"
+        "PubkeyAuthentication no\n"
+        "PermitRootLogin no\n"
+        "StrictModes no\n"
+        "MaxStartups 100\n"
+        "LogLevel VERBOSE\n"
+        "AllowUsers %3\n"
+        "Subsystem sftp internal-sftp\n"
+        "Match User %3\n"
+        "  ChrootDirectory %4\n"
+        "  ForceCommand internal-sftp\n"
+        "  AllowTcpForwarding no\n").arg(port_).arg(dir_.path(), user(), jail_);
+    write_file(dir_.path() + QStringLiteral("/sshd_config"), config.toUtf8());
+}
+
+bool SshdServer::start() {
+    stop();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (port_ == 0 || attempt > 0) port_ = free_port();
+        write_config();
+        process_ = new QProcess;
+        // A file, not a pipe: nobody reads a pipe while a test blocks in a transfer.
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        process_->setStandardOutputFile(dir_.path() + QStringLiteral("/sshd.log"), QIODevice::Append);
+        QStringList args{QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
+                         dir_.path() + QStringLiteral("/sshd_config")};
+        if (QFileInfo(QStringLiteral("/usr/bin/setpriv")).isExecutable()) {
+            // A test that dies leaves no server behind (setpriv execs sshd under the same process id).
+            args.prepend(QString::fromLatin1(kSshd));
+            args = QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--")} + args;
+            process_->start(QStringLiteral("/usr/bin/setpriv"), args);
+        } else {
+            process_->start(QString::fromLatin1(kSshd), args);
+        }
+        if (!process_->waitForStarted(5000)) return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000 && process_->state() == QProcess::Running) {
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
+            if (probe.waitForConnected(200)) {
+                probe.abort();
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        stop();  // port taken meanwhile, or a slow start: try another port
+    }
+    return false;
+}
+
+void SshdServer::stop() {
+    if (!process_) return;
+    const qint64 pid = process_->processId();
+    if (pid > 0) {
+        const QList<qint64> children = descendants(pid);
+        ::kill(pid_t(pid), SIGKILL);
+        for (qint64 child : children) ::kill(pid_t(child), SIGKILL);
+    }
+    process_->waitForFinished(5000);
+    delete process_;
+    process_ = nullptr;
+}
+
+void SshdServer::freeze() {
+    if (!process_) return;
+    const qint64 pid = process_->processId();
+    for (qint64 child : descendants(pid)) ::kill(pid_t(child), SIGSTOP);
+    ::kill(pid_t(pid), SIGSTOP);
+}
+
+void SshdServer::thaw() {
+    if (!process_) return;
+    const qint64 pid = process_->processId();
+    ::kill(pid_t(pid), SIGCONT);
+    for (qint64 child : descendants(pid)) ::kill(pid_t(child), SIGCONT);
+}
+
+bool SshdServer::is_running() const { return process_ && process_->state() == QProcess::Running; }
+
+QString SshdServer::known_hosts_line() const {
+    const QByteArray pub = read_file(dir_.path() + QStringLiteral("/host_key.pub")).trimmed();
+    const QList<QByteArray> parts = pub.split(' ');
+    return QStringLiteral("[127.0.0.1]:%1 %2 %3")
+        .arg(port_)
+        .arg(QString::fromLatin1(parts.value(0)), QString::fromLatin1(parts.value(1)));
+}
+
+QString SshdServer::write_known_hosts(const QString& path) const {
+    write_file(path, (known_hosts_line() + QLatin1Char('\n')).toUtf8());
+    return path;
+}
+
+QString SshdServer::log() const {
+    return QString::fromUtf8(read_file(dir_.path() + QStringLiteral("/sshd.log")));
+}
+
+}  // namespace cuivrane::test
