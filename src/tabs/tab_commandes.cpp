@@ -96,6 +96,8 @@ CommandesTab::CommandesTab(QWidget* main_window) : main_window_(main_window) {
     connect(signals_, &SendSignals::refresh_done, this, &CommandesTab::load_commandes_passees);
     setup_ui();
     init_db_structure();
+    suggestions_ = _load_product_suggestions();  // once: later names reach the add row at the next start
+    attach_product_completer(produit_, suggestions_);
     refresh_all();
     retry_timer_->start();
 }
@@ -194,9 +196,6 @@ QWidget* CommandesTab::build_lines_tab() {
     actions->addWidget(send);
     actions->addStretch();
     layout->addLayout(actions);
-
-    suggestions_ = _load_product_suggestions();
-    attach_product_completer(produit_, suggestions_);
 
     connect(reload, &QPushButton::clicked, this, &CommandesTab::refresh_all);
     connect(suppliers, &QPushButton::clicked, this, &CommandesTab::goto_fournisseurs_tab);

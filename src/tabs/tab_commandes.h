@@ -4,6 +4,7 @@
 // of one supplier's order on a worker thread with its history ("Commandes
 // passées") and the automatic retry of unsent orders.
 #include "tabs/commandes_lines.h"
+#include "tabs/commandes_log.h"
 #include "tabs/commandes_sending.h"
 #include "tabs/commandes_store.h"
 
@@ -48,6 +49,11 @@ public:
     };
     SupplierMeta _supplier_meta(const QString& supplier_upper) const;
     bool _has_any_order_for_supplier(const QString& supplier_upper);
+
+    // The page's log line ("message | tab=Commandes key=value ...").
+    void _log(log::Level level, const QString& message, const LogFields& fields = {}) const {
+        commandes_log(level, message, fields);
+    }
 
     // History rows whose attempt runs in this window.
     const QSet<qint64>& sending_ids() const { return sending_ids_; }
