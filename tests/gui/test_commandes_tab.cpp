@@ -22,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QStringListModel>
 #include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -504,6 +506,32 @@ private slots:
         button(&tab, "ajouterProduitDialog")->click();
         QCOMPARE(script.texts("warning"),
                  QStringList({"Veuillez choisir un jour (Cmd -> Liv).", "Le fournisseur 'Metro' est introuvable."}));
+    }
+
+    void product_suggestions() {
+        TempEnv env;
+        suppliers();
+        init_db_structure();
+        _record_product_use("Sel de Guérande");
+        ui::testing::DialogScript script;
+        CommandesTab tab;
+        _record_product_use("Poivre");  // first used after the page was built
+        auto names = [](QLineEdit* edit) {
+            QCompleter* c = edit->completer();
+            return c ? qobject_cast<QStringListModel*>(c->model())->stringList() : QStringList();
+        };
+        auto* add_row = tab.findChild<QLineEdit*>("produit");
+        QCOMPARE(names(add_row), QStringList{"Sel de Guérande"});
+        add_row->completer()->setCompletionPrefix("GUÉR");  // anywhere in the name, any case
+        QCOMPARE(add_row->completer()->completionCount(), 1);
+        bool seen = false;
+        on_next_modal([&](QWidget* modal) {
+            QCOMPARE(names(modal->findChild<QLineEdit*>("dialogProduit")), QStringList({"Poivre", "Sel de Guérande"}));
+            seen = true;
+            button(modal, "annuler")->click();
+        });
+        button(&tab, "ajouterProduitDialog")->click();
+        QVERIFY(seen);
     }
 
     // ---- history ----
