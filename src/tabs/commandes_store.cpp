@@ -60,6 +60,9 @@ void init_db_structure() {
         add_column_ignoring_failure(db, "commandes_envoyees", "next_retry_at", "TEXT");
         add_column_ignoring_failure(db, "commandes_envoyees", "draft_path", "TEXT");
         add_column_ignoring_failure(db, "commandes_envoyees", "payload_json", "TEXT");
+        // Who is sending the row and until when: an attempt claims its row first.
+        add_column_ignoring_failure(db, "commandes_envoyees", "claim_token", "TEXT");
+        add_column_ignoring_failure(db, "commandes_envoyees", "claimed_until", "TEXT");
         db.exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS produits_catalog ("
             " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -141,9 +144,42 @@ QString add_digits(const QString& a, const QString& b) {
     return out;
 }
 
+QString strip_leading_zeros(QString digits) {
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    return digits.isEmpty() ? QStringLiteral("0") : digits;
+}
+
+// a - b for digit strings of equal length with a >= b.
+QString sub_digits(const QString& a, const QString& b) {
+    QString out;
+    int borrow = 0;
+    for (int i = a.size() - 1; i >= 0; --i) {
+        int d = a[i].digitValue() - borrow - b[i].digitValue();
+        borrow = d < 0 ? 1 : 0;
+        out.prepend(QChar('0' + (d + 10) % 10));
+    }
+    return out;
+}
+
 }  // namespace
 
 QString clean_quantity(const QString& text) { return format(parse_quantity(text)); }
+
+std::optional<QString> subtract_quantities(const QString& a, const QString& b) {
+    const Decimal x = parse_quantity(a), y = parse_quantity(b);
+    const int frac = qMax(x.fraction.size(), y.fraction.size());
+    // Both as one digit string scaled by 10^frac, padded to the same length.
+    QString xs = strip_leading_zeros(x.whole) + x.fraction.leftJustified(frac, QLatin1Char('0'));
+    QString ys = strip_leading_zeros(y.whole) + y.fraction.leftJustified(frac, QLatin1Char('0'));
+    const int width = qMax(xs.size(), ys.size());
+    xs = xs.rightJustified(width, QLatin1Char('0'));
+    ys = ys.rightJustified(width, QLatin1Char('0'));
+    if (xs < ys) return std::nullopt;
+    const QString diff = sub_digits(xs, ys);
+    Decimal d{strip_leading_zeros(diff.left(diff.size() - frac)), diff.right(frac)};
+    while (d.fraction.endsWith(QLatin1Char('0'))) d.fraction.chop(1);
+    return format(d);
+}
 
 QString sum_quantities(const QString& a, const QString& b) {
     const Decimal x = parse_quantity(a), y = parse_quantity(b);
@@ -272,7 +308,7 @@ void edit_commande_line(qint64 id, const QString& typed, const QString& quantite
         SqliteTransaction tx(db, "IMMEDIATE");
         auto stmt = db.query(
             QStringLiteral("SELECT fournisseur_id, quantite, jour_commande, jour_livraison FROM commandes WHERE id = ?"), id);
-        if (!stmt.step()) throw CommandeError("Ligne de commande introuvable.");
+        if (!stmt.step()) throw CommandeNotFoundError("Ligne de commande introuvable.");
         const qint64 fournisseur = stmt.int64(0);
         const QString old_quantity = stmt.text(1);
         const QString jour_commande = stmt.text(2);
@@ -292,6 +328,13 @@ void edit_commande_line(qint64 id, const QString& typed, const QString& quantite
         tx.commit();
     }
     _record_product_use(produit);
+}
+
+std::optional<CommandeLineValues> fetch_commande_line(qint64 id) {
+    SqliteDb db = open_commandes_db();
+    auto stmt = db.query(QStringLiteral("SELECT COALESCE(produit, ''), COALESCE(quantite, '') FROM commandes WHERE id = ?"), id);
+    if (!stmt.step()) return std::nullopt;
+    return CommandeLineValues{stmt.text(0), stmt.text(1)};
 }
 
 void delete_commande_line(qint64 id) {
@@ -324,6 +367,40 @@ void delete_commande_lines(const QList<qint64>& ids) {
     SqliteTransaction tx(db, "IMMEDIATE");
     for (qint64 id : ids) db.run(QStringLiteral("DELETE FROM commandes WHERE id = ?"), id);
     tx.commit();
+}
+
+MarkOrderedResult mark_lines_ordered(const QList<TakenLine>& taken) {
+    MarkOrderedResult result;
+    SqliteDb db = open_commandes_db();
+    SqliteTransaction tx(db, "IMMEDIATE");
+    for (const TakenLine& line : taken) {
+        auto stmt = db.query(QStringLiteral("SELECT produit_norm, produit, quantite FROM commandes WHERE id = ?"), line.id);
+        if (!stmt.step()) continue;
+        QString norm = stmt.text(0);
+        if (norm.trimmed().isEmpty()) norm = normalize_product(stmt.text(1));
+        const QString now_quantity = clean_quantity(stmt.text(2));
+        const QString ordered = clean_quantity(line.quantite);
+        if (norm != line.produit_norm) {
+            ++result.kept;
+            continue;
+        }
+        if (now_quantity == ordered) {
+            db.run(QStringLiteral("DELETE FROM commandes WHERE id = ?"), line.id);
+            ++result.deleted;
+            continue;
+        }
+        // Nothing more to keep when the line had a quantity and now has none or less.
+        const std::optional<QString> rest = now_quantity.isEmpty() ? std::nullopt
+                                                                   : subtract_quantities(now_quantity, ordered);
+        if (!rest || *rest == QLatin1String("0")) {
+            ++result.kept;
+            continue;
+        }
+        db.run(QStringLiteral("UPDATE commandes SET quantite = ? WHERE id = ?"), *rest, line.id);
+        ++result.reduced;
+    }
+    tx.commit();
+    return result;
 }
 
 // ---- catalogue ----

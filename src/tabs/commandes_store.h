@@ -16,6 +16,11 @@ class CommandeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// The line is no longer there.
+class CommandeNotFoundError : public CommandeError {
+public:
+    using CommandeError::CommandeError;
+};
 
 // Connection to the orders database (5-second wait on a lock).
 SqliteDb open_commandes_db();
@@ -36,6 +41,9 @@ QString clean_quantity(const QString& text);
 // Exact decimal sum of two quantities (each cleaned first); both empty gives
 // empty, one empty gives the other.
 QString sum_quantities(const QString& a, const QString& b);
+// a - b for two quantities; nullopt when b is more than a. Empty counts as
+// 0 and a zero result is "0".
+std::optional<QString> subtract_quantities(const QString& a, const QString& b);
 // The quantity as a number for sorting (empty counts as 0).
 double quantity_value(const QString& text);
 // Supplier names compare with one folding on both sides, accents included.
@@ -73,8 +81,14 @@ AddLinesResult add_commande_lines(const QList<NewLine>& lines);
 // New product name and quantity for line `id`. When another line of the same
 // supplier has that product, the two merge into the other one (which takes
 // this line's day pair) and this line is deleted. Throws CommandeError for an
-// empty name or a missing line.
+// empty name, CommandeNotFoundError for a missing line.
 void edit_commande_line(qint64 id, const QString& produit, const QString& quantite);
+struct CommandeLineValues {
+    QString produit;
+    QString quantite;  // as stored
+};
+// nullopt when the line does not exist. Throws on a database failure.
+std::optional<CommandeLineValues> fetch_commande_line(qint64 id);
 void delete_commande_line(qint64 id);
 
 struct SnapshotLine {
@@ -86,8 +100,25 @@ struct SnapshotLine {
 // Resume: all lines of the supplier replaced by the snapshot's lines (empty
 // products left out), in one transaction; nothing changes when it fails.
 void replace_supplier_lines(qint64 fournisseur_id, const QList<SnapshotLine>& lines);
-// Marking an order as ordered: the lines its snapshot took, by id.
+// Deletes lines by id.
 void delete_commande_lines(const QList<qint64>& ids);
+
+// A line as an order's snapshot took it.
+struct TakenLine {
+    qint64 id = 0;
+    QString produit_norm;
+    QString quantite;  // cleaned
+};
+struct MarkOrderedResult {
+    int deleted = 0;
+    int reduced = 0;  // quantity merged in while the order was out: the rest stays pending
+    int kept = 0;     // renamed or lowered meanwhile: left as it is
+};
+// Marking an order as ordered, in one transaction: a line that still holds
+// what the snapshot took is deleted; one that grew meanwhile (a merge) keeps
+// only the added quantity; one renamed to another product, or whose
+// quantity was changed to less, stays untouched. Lines gone are skipped.
+MarkOrderedResult mark_lines_ordered(const QList<TakenLine>& taken);
 
 // ---- catalogue ----
 

@@ -10,6 +10,7 @@
 // Pages brought by other parts of the program: one #include each.
 #include "tabs/tab_categories.h"
 #include "tabs/tab_clients.h"
+#include "tabs/tab_commandes.h"
 #include "tabs/tab_fournisseurs.h"
 #include "tabs/tab_impression.h"
 #include "tabs/tab_menus.h"
@@ -27,7 +28,7 @@ const std::vector<PageSpec>& page_table() {
         {"temperatures_tab", QT_TRANSLATE_NOOP("MainWindow", "HACCP"), "temperature.png", "⏳ HACCP : chargement…", "Températures (HACCP)", PageBuild::FirstView, retry_once(unavailable("TemperaturesTab"))},
         {"fournisseurs_tab", QT_TRANSLATE_NOOP("MainWindow", "Fournisseurs"), "fournisseurs.png", "⏳ Fournisseurs : chargement…", "Fournisseurs", PageBuild::FirstView, no_argument<FournisseursTab>()},
         {"inventaires_tab", QT_TRANSLATE_NOOP("MainWindow", "Inventaires"), "inventaires.png", "⏳ Inventaires : chargement…", "Inventaires", PageBuild::FirstView, given_window<InventairesTab>()},
-        {"commandes_tab", QT_TRANSLATE_NOOP("MainWindow", "Commandes"), "commandes.png", "⏳ Commandes : chargement…", "Commandes", PageBuild::FirstView, unavailable("CommandesTab")},
+        {"commandes_tab", QT_TRANSLATE_NOOP("MainWindow", "Commandes"), "commandes.png", "⏳ Commandes : chargement…", "Commandes", PageBuild::FirstView, given_window<CommandesTab>()},
         {"plannings_tab", QT_TRANSLATE_NOOP("MainWindow", "Plannings"), "plannings.png", "⏳ Plannings : chargement…", "Plannings", PageBuild::FirstView, unavailable("GestionPlanningsWidget")},
         {"ai_tab", QT_TRANSLATE_NOOP("MainWindow", "Nos recettes"), "ai.png", "⏳ Nos recettes : chargement…", "Nos recettes", PageBuild::FirstView, unavailable("AITab")},
         {"fiches_techniques_tab", QT_TRANSLATE_NOOP("MainWindow", "Fiches techniques"), "fiche.png", "⏳ Fiches techniques : chargement…", "Fiches techniques", PageBuild::FirstView, unavailable("FichesTechniquesTab")},

@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(cmd("SELECT count(*) FROM sqlite_master WHERE name='ux_cmd_supplier_prod'"), QStringLiteral("0"));
         QCOMPARE(cmd("SELECT group_concat(name, ',') FROM pragma_table_info('commandes_envoyees')"),
                  QStringLiteral("id,fournisseur_id,fournisseur_nom,fournisseur_email,subject,body_html,pdf_path,sent_at,"
-                                "status,error,try_count,next_retry_at,draft_path,payload_json"));
+                                "status,error,try_count,next_retry_at,draft_path,payload_json,claim_token,claimed_until"));
         QCOMPARE(cmd("SELECT dflt_value FROM pragma_table_info('commandes_envoyees') WHERE name='try_count'"),
                  QStringLiteral("0"));
         QCOMPARE(cmd("SELECT count(*) FROM sqlite_master WHERE name IN ('produits_catalog', 'fournisseur')"),
