@@ -6,6 +6,7 @@
 #include "tabs/seminars_table_widget.h"
 #include "tabs/seminars_view.h"
 #include "ui/dialogs.h"
+#include "ui/list_actions.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -220,20 +221,10 @@ EditSeminarDialog::EditSeminarDialog(qint64 sem_id, const QString& date_text, qi
     notes_edit_->setObjectName(QStringLiteral("notes_edit"));
     form->addRow(T("Remarques :"), notes_edit_);
 
-    auto* save = new QPushButton(T("Enregistrer"), this);
-    save->setObjectName(QStringLiteral("save_button"));
-    save->setDefault(true);
-    auto* cancel = new QPushButton(T("Annuler"), this);
-    cancel->setObjectName(QStringLiteral("cancel_button"));
-    connect(save, &QPushButton::clicked, this, &EditSeminarDialog::save_changes);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    QPushButton* save = ui::add_save_cancel_row(this, layout, T("Enregistrer"), T("Annuler"));
+    connect(save, &QPushButton::clicked, this, &EditSeminarDialog::save_changes);
 }
 
 void EditSeminarDialog::update_time_edits() { set_slot_times(slot_combo_->currentText(), start_edit_, end_edit_); }
