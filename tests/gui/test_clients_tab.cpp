@@ -7,6 +7,7 @@
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/process_util.h"
+#include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "tabs/clients_store.h"
 #include "tabs/tab_clients.h"
@@ -25,8 +26,6 @@ using namespace cuivrane::test;
 using ui::testing::DialogScript;
 
 namespace {
-
-QString sql_out(const QString& sql) { return QString::fromUtf8(run_sqlite3(get_db_path(), sql).out).trimmed(); }
 
 struct Fixture {
     TempEnv env;
@@ -73,7 +72,7 @@ private slots:
         f.w<QLineEdit>("nom_edit")->setText("Jean");
         f.w<QPushButton>("add_button")->click();
         QCOMPARE(dialogs.texts("warning"), QStringList{"Veuillez entrer le nom du groupe (obligatoire)."});
-        QCOMPARE(sql_out("SELECT count(*) FROM client"), QString("0"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM client"), QString("0"));
         QCOMPARE(f.w<QLineEdit>("nom_edit")->text(), QString("Jean"));  // the texts stay
 
         dialogs.clear();
@@ -84,7 +83,7 @@ private slots:
         QCOMPARE(dialogs.shown().size(), 1);
         QCOMPARE(dialogs.shown()[0].title, QString("Succès"));
         QCOMPARE(dialogs.shown()[0].text, QString("Client ajouté avec succès."));
-        QCOMPARE(sql_out("SELECT groupe || '|' || nom || '|' || telephone || '|' || email FROM client"),
+        QCOMPARE(main_db_text("SELECT groupe || '|' || nom || '|' || telephone || '|' || email FROM client"),
                  QString("Les Amis d'Émile|Jean|06 12|amis@example.org"));
         for (const char* name : {"groupe_edit", "nom_edit", "telephone_edit", "email_edit"})
             QVERIFY(f.w<QLineEdit>(name)->text().isEmpty());
@@ -92,7 +91,7 @@ private slots:
         // No duplicate test on this page.
         f.w<QLineEdit>("groupe_edit")->setText("les amis d'émile");
         f.w<QPushButton>("add_button")->click();
-        QCOMPARE(sql_out("SELECT count(*) FROM client"), QString("2"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM client"), QString("2"));
         QCOMPARE(f.table()->rowCount(), 2);
     }
 
@@ -150,9 +149,9 @@ private slots:
         f.press(a, "edit_button");
         QTRY_VERIFY(edited);
         QCOMPARE(dialogs.texts("warning"), QStringList{"Le nom du groupe est obligatoire."});
-        QCOMPARE(sql_out(QString("SELECT groupe || '|' || nom || '|' || telephone FROM client WHERE id=%1").arg(a)),
+        QCOMPARE(main_db_text(QString("SELECT groupe || '|' || nom || '|' || telephone FROM client WHERE id=%1").arg(a)),
                  QString("Amis du Vin||0601"));
-        QCOMPARE(sql_out(QString("SELECT groupe FROM client WHERE id=%1").arg(b)), QString("Banque"));
+        QCOMPARE(main_db_text(QString("SELECT groupe FROM client WHERE id=%1").arg(b)), QString("Banque"));
         QCOMPARE(f.column(ClientsTab::Group), QStringList({"Banque", "Amis du Vin"}));  // the sort stays
     }
 
@@ -176,8 +175,8 @@ private slots:
         f.press(id, "delete_button");
         QCOMPARE(dialogs.shown().value(0).title, QString("Confirmation"));
         QCOMPARE(dialogs.shown().value(0).text, QString("Voulez-vous vraiment supprimer le client '%1' ?").arg(contact));
-        QCOMPARE(sql_out(QString("SELECT count(*) FROM client WHERE id=%1").arg(id)), confirm ? QString("0") : QString("1"));
-        QCOMPARE(sql_out(QString("SELECT count(*) FROM client WHERE id=%1").arg(keep)), QString("1"));
+        QCOMPARE(main_db_text(QString("SELECT count(*) FROM client WHERE id=%1").arg(id)), confirm ? QString("0") : QString("1"));
+        QCOMPARE(main_db_text(QString("SELECT count(*) FROM client WHERE id=%1").arg(keep)), QString("1"));
         QCOMPARE(dialogs.texts("information"), confirm ? QStringList{"Client supprimé avec succès."} : QStringList{});
         QCOMPARE(f.column(ClientsTab::Group), confirm ? QStringList{"Banque"} : QStringList({"Banque", "Amis"}));
     }

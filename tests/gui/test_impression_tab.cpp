@@ -6,6 +6,7 @@
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/process_util.h"
+#include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "support/xlsx_reader.h"
 #include "tabs/clients_store.h"
@@ -37,17 +38,7 @@ const QDate kToday(2026, 3, 4);  // Wednesday of ISO week 10 of 2026
 
 void book(qint64 client, const QString& date, const QString& slot, int persons, qint64 menu = NO_MENU,
           const QString& allergens = QString(), const QString& notes = QString()) {
-    SeminarRecord s;
-    s.client_name = QStringLiteral("Nom saisi");
-    s.client_id = client;
-    s.date = date;
-    s.person_count = persons;
-    s.menu_id = menu;
-    s.time_slot = slot;
-    if (const auto times = slot_default_times(slot)) {
-        s.start_time = times->first.toString("HH:mm");
-        s.end_time = times->second.toString("HH:mm");
-    }
+    SeminarRecord s = form_booking(client, date, slot, persons, menu, QStringLiteral("Nom saisi"));
     s.allergens = allergens;
     s.notes = notes;
     insert_seminar(s);

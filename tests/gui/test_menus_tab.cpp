@@ -7,6 +7,7 @@
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/process_util.h"
+#include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "tabs/menus_store.h"
 #include "tabs/tab_menus.h"
@@ -28,17 +29,6 @@ namespace {
 
 const char* const kFieldNames[7] = {"menu_name_edit", "entree_edit",     "plat_edit",     "dessert_edit",
                                     "fromages_edit",  "supplement_edit", "categorie_edit"};
-
-QString sql_out(const QString& sql) { return QString::fromUtf8(run_sqlite3(get_db_path(), sql).out).trimmed(); }
-
-qint64 menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert) {
-    MenuRecord m;
-    m.menu_name = name;
-    m.entree = entree;
-    m.plat = plat;
-    m.dessert = dessert;
-    return insert_menu(m);
-}
 
 struct Fixture {
     TempEnv env;
@@ -109,21 +99,21 @@ private slots:
         if (stored.isEmpty()) {
             QCOMPARE(dialogs.texts("warning"),
                      QStringList{"Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"});
-            QCOMPARE(sql_out("SELECT count(*) FROM menu"), QString("0"));
+            QCOMPARE(main_db_text("SELECT count(*) FROM menu"), QString("0"));
             QCOMPARE(f.w<QLineEdit>("fromages_edit")->text(), QString("Comté"));  // the texts stay
             return;
         }
         QCOMPARE(dialogs.texts("information"), QStringList{"Menu ajouté avec succès."});
-        QCOMPARE(sql_out("SELECT menu_name || '|' || entree || '|' || plat || '|' || dessert FROM menu"), stored);
+        QCOMPARE(main_db_text("SELECT menu_name || '|' || entree || '|' || plat || '|' || dessert FROM menu"), stored);
         for (const char* name : kFieldNames) QVERIFY(f.w<QLineEdit>(name)->text().isEmpty());
         QCOMPARE(f.names(), QStringList{stored.section('|', 0, 0)});
     }
 
     void search_then_add_lists_every_menu() {
         Fixture f;
-        menu("Printemps", "Asperges", "", "");
-        menu("Hiver", "", "Choucroute", "");
-        menu("Été", "", "", "Glace");
+        add_menu("Printemps", "Asperges", "", "");
+        add_menu("Hiver", "", "Choucroute", "");
+        add_menu("Été", "", "", "Glace");
         f.open();
         QCOMPARE(f.names(), QStringList({"Été", "Printemps", "Hiver"}));  // descending names
         f.w<QLineEdit>("search_edit")->setText("CHOU");
@@ -140,8 +130,8 @@ private slots:
 
     void edit_acts_on_its_row_after_sorting() {
         Fixture f;
-        const qint64 a = menu("Alpha", "Soupe", "Steak", "");
-        const qint64 b = menu("Bravo", "", "Poisson", "Tarte");
+        const qint64 a = add_menu("Alpha", "Soupe", "Steak", "");
+        const qint64 b = add_menu("Bravo", "", "Poisson", "Tarte");
         f.open();
         f.table()->sortByColumn(MenusTab::Plat, Qt::AscendingOrder);
         QCOMPARE(f.names(), QStringList({"Bravo", "Alpha"}));
@@ -171,9 +161,9 @@ private slots:
         QTRY_VERIFY(edited);
         QCOMPARE(dialogs.texts("warning"),
                  QStringList{"Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"});
-        QCOMPARE(sql_out(QString("SELECT menu_name || '|' || entree || '|' || plat FROM menu WHERE id=%1").arg(a)),
+        QCOMPARE(main_db_text(QString("SELECT menu_name || '|' || entree || '|' || plat FROM menu WHERE id=%1").arg(a)),
                  QString("Plat: Entrecôte • 15/04||Entrecôte"));
-        QCOMPARE(sql_out(QString("SELECT menu_name FROM menu WHERE id=%1").arg(b)), QString("Bravo"));
+        QCOMPARE(main_db_text(QString("SELECT menu_name FROM menu WHERE id=%1").arg(b)), QString("Bravo"));
         QCOMPARE(f.names(), QStringList({"Plat: Entrecôte • 15/04", "Bravo"}));
     }
 
@@ -185,15 +175,15 @@ private slots:
     void delete_after_confirmation() {
         QFETCH(bool, confirm);
         Fixture f;
-        menu("Garder", "Soupe", "", "");
-        const qint64 id = menu("L'Été", "", "Rôti", "");
+        add_menu("Garder", "Soupe", "", "");
+        const qint64 id = add_menu("L'Été", "", "Rôti", "");
         f.open();
         DialogScript dialogs;
         dialogs.answer(confirm ? QMessageBox::Yes : QMessageBox::No);
         f.press(id, "delete_button");
         QCOMPARE(dialogs.shown().value(0).title, QString("Confirmation"));
         QCOMPARE(dialogs.shown().value(0).text, QString("Voulez-vous vraiment supprimer le menu 'L'Été' ?"));
-        QCOMPARE(sql_out("SELECT group_concat(menu_name, ',') FROM menu"), confirm ? QString("Garder") : QString("Garder,L'Été"));
+        QCOMPARE(main_db_text("SELECT group_concat(menu_name, ',') FROM menu"), confirm ? QString("Garder") : QString("Garder,L'Été"));
         QCOMPARE(dialogs.texts("information"), confirm ? QStringList{"Menu supprimé avec succès."} : QStringList{});
         QCOMPARE(f.names().size(), confirm ? 1 : 2);
     }
