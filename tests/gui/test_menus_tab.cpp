@@ -2,10 +2,11 @@
 // editing in the dialog, deletion with its confirmation and the question's
 // buttons following the language of the settings file.
 #include "db_init.h"
-#include "settings_manager.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
+#include "support/gui/language_question.h"
 #include "support/gui/modal_answer.h"
+#include "support/gui/show_page.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
@@ -42,10 +43,7 @@ struct Fixture {
         clock::testing::clear();
     }
     MenusTab* open() {
-        page = std::make_unique<MenusTab>();
-        page->resize(1400, 700);
-        page->show();
-        if (!QTest::qWaitForWindowExposed(page.get())) qWarning("page not exposed");
+        page = show_page<MenusTab>(QSize(1400, 700));
         return page.get();
     }
     template <class T>
@@ -198,17 +196,13 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, buttons);
         Fixture f;
-        Settings s = Settings::object();
-        if (!language.isEmpty()) s["language"] = language.toStdString();
-        save_settings(s);
+        save_language_setting(language);
         MenusTab* page = f.open();
         QStringList seen;
         on_next_modal([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
-            for (auto role : {QMessageBox::YesRole, QMessageBox::NoRole})
-                for (QAbstractButton* b : box->buttons())
-                    if (box->buttonRole(b) == role) seen << b->text();
+            seen = yes_no_texts(*box);
             for (QAbstractButton* b : box->buttons())
                 if (box->buttonRole(b) == QMessageBox::YesRole) b->click();
         });

@@ -3,6 +3,7 @@
 #include "db_init.h"
 #include "support/gui/find_child.h"
 #include "support/gui/modal_answer.h"
+#include "support/gui/show_page.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
@@ -57,10 +58,7 @@ struct Fixture {
         clock::testing::clear();
     }
     SeminarsTab* open() {
-        page = std::make_unique<SeminarsTab>();
-        page->resize(1400, 1000);
-        page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        page = show_page<SeminarsTab>(QSize(1400, 1000));
         return page.get();
     }
     SeminarsTable* table() { return find_child<SeminarsTable>(page.get(), "seminars_table"); }
