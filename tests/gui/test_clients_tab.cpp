@@ -193,12 +193,7 @@ private slots:
         save_language_setting(language);
         ClientsTab* page = f.open();
         QStringList seen;
-        on_next_modal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            seen = yes_no_texts(*box);
-            box->reject();  // closing counts as no
-        });
+        answer_next_question(seen, false);
         QVERIFY(!page->confirm_action("Confirmation", "Vraiment ?"));
         QCOMPARE(seen, buttons);
     }

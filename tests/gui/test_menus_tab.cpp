@@ -199,13 +199,7 @@ private slots:
         save_language_setting(language);
         MenusTab* page = f.open();
         QStringList seen;
-        on_next_modal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            seen = yes_no_texts(*box);
-            for (QAbstractButton* b : box->buttons())
-                if (box->buttonRole(b) == QMessageBox::YesRole) b->click();
-        });
+        answer_next_question(seen, true);
         QVERIFY(page->confirm_action("Confirmation", "Vraiment ?"));
         QCOMPARE(seen, buttons);
     }

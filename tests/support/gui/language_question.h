@@ -4,14 +4,15 @@
 #include <QString>
 #include <QStringList>
 
-class QMessageBox;
-
 namespace cuivrane::test {
 
 // A settings file holding `language` (empty: no language key at all).
 void save_language_setting(const QString& language);
 
-// The texts of the question's yes buttons, then of its no buttons.
-QStringList yes_no_texts(const QMessageBox& box);
+// Call before the code under test asks: the next modal window must be a
+// question; the texts of its yes buttons, then of its no buttons, go to
+// `seen`, then it is answered by a click on its yes button (`yes`) or closed
+// (which counts as no).
+void answer_next_question(QStringList& seen, bool yes);
 
 }  // namespace cuivrane::test
