@@ -6,7 +6,7 @@
 #include "support/gui/gui_test_main.h"
 #include "support/gui/language_question.h"
 #include "support/gui/modal_answer.h"
-#include "support/gui/show_page.h"
+#include "support/gui/page_fixture.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
@@ -28,15 +28,11 @@ using ui::testing::DialogScript;
 
 namespace {
 
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<ClientsTab> page;
+struct Fixture : PageFixture<ClientsTab> {
     ClientsTab* open() {
         page = show_page<ClientsTab>(QSize(1200, 700));
         return page.get();
     }
-    template <class T>
-    T* w(const char* name) { return find_child<T>(page.get(), name); }
     QTableWidget* table() { return w<QTableWidget>("clients_table"); }
     QStringList column(int c) {
         QStringList out;

@@ -5,6 +5,7 @@
 #include "platform/print_file.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
+#include "support/gui/page_fixture.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
@@ -58,17 +59,8 @@ bool appear_in_order(const QString& text, const QStringList& parts, QString* why
     return true;
 }
 
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<ImpressionTab> page;
-    Fixture() {
-        clock::testing::set(QDateTime(kToday, QTime(10, 0)));
-        init_db();
-    }
-    ~Fixture() {
-        page.reset();
-        clock::testing::clear();
-    }
+struct Fixture : DatedPageFixture<ImpressionTab> {
+    Fixture() : DatedPageFixture(QDateTime(kToday, QTime(10, 0))) {}
     // Reservations of week 10 of 2026, one of week 10 of 2025, one of week 11.
     void fill() {
         const qint64 amis = insert_client({-1, "Les Amis", "Jean", "", ""});
@@ -93,8 +85,6 @@ struct Fixture {
         page->show();
         return page.get();
     }
-    template <class T>
-    T* w(const char* name) { return find_child<T>(page.get(), name); }
     bool wait_output() {
         QSignalSpy done(page->report_output(), &ui::ReportOutput::finished);
         return done.wait(30000);

@@ -6,7 +6,7 @@
 #include "support/gui/gui_test_main.h"
 #include "support/gui/language_question.h"
 #include "support/gui/modal_answer.h"
-#include "support/gui/show_page.h"
+#include "support/gui/page_fixture.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
@@ -31,23 +31,12 @@ namespace {
 const char* const kFieldNames[7] = {"menu_name_edit", "entree_edit",     "plat_edit",     "dessert_edit",
                                     "fromages_edit",  "supplement_edit", "categorie_edit"};
 
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<MenusTab> page;
-    Fixture() {
-        clock::testing::set(QDateTime(QDate(2026, 3, 3), QTime(10, 0)));
-        init_db();
-    }
-    ~Fixture() {
-        page.reset();
-        clock::testing::clear();
-    }
+struct Fixture : DatedPageFixture<MenusTab> {
+    Fixture() : DatedPageFixture(QDateTime(QDate(2026, 3, 3), QTime(10, 0))) {}
     MenusTab* open() {
         page = show_page<MenusTab>(QSize(1400, 700));
         return page.get();
     }
-    template <class T>
-    T* w(const char* name) { return find_child<T>(page.get(), name); }
     QTableWidget* table() { return w<QTableWidget>("menus_table"); }
     QStringList names() {
         QStringList out;

@@ -3,7 +3,7 @@
 #include "db_init.h"
 #include "support/gui/find_child.h"
 #include "support/gui/modal_answer.h"
-#include "support/gui/show_page.h"
+#include "support/gui/page_fixture.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
@@ -46,17 +46,8 @@ qint64 book(qint64 client, const QString& date, qint64 menu = NO_MENU, int perso
 }
 
 // Each test: a private data folder, a frozen clock, a shown page.
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<SeminarsTab> page;
-    explicit Fixture(const QDate& today = kToday) {
-        clock::testing::set(QDateTime(today, QTime(10, 0)));
-        init_db();
-    }
-    ~Fixture() {
-        page.reset();
-        clock::testing::clear();
-    }
+struct Fixture : DatedPageFixture<SeminarsTab> {
+    explicit Fixture(const QDate& today = kToday) : DatedPageFixture(QDateTime(today, QTime(10, 0))) {}
     SeminarsTab* open() {
         page = show_page<SeminarsTab>(QSize(1400, 1000));
         return page.get();
