@@ -3,6 +3,7 @@
 //   backup.complete_vs_zip   median time ours / median time zip (at most 1.0)
 //   backup.peak_rss_mb       peak resident memory of our backup process
 // BENCH_BACKUP_EXPLORE=1 also times thread counts and levels (standard error).
+#include "bench_stats.h"
 #include "app_paths.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
@@ -28,6 +29,7 @@
 extern char** environ;
 
 using namespace cuivrane;
+using bench::median;
 
 namespace {
 
@@ -188,11 +190,6 @@ ChildRun run_child(const QStringList& args, const QString& cwd = QString()) {
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) qFatal("%s failed", argv[0]);
     return run;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 int child_main(const QStringList& args) {

@@ -4,6 +4,7 @@
 //   log.sink_encrypted_vs_plain  the file outputs alone, same formatted lines
 //   log.encrypted_records_per_s  records per second through the encrypted output
 // Both outputs write and flush each record with one system call.
+#include "bench_stats.h"
 #include "utils/encrypted_log.h"
 #include "utils/log.h"
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 using namespace cuivrane;
+using bench::median;
 
 namespace {
 
@@ -67,11 +69,6 @@ double time_sink_only(Handler& handler, const QStringList& lines) {
     timer.start();
     for (const QString& line : lines) handler.emit_record(line);
     return timer.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

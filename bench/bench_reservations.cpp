@@ -1,6 +1,7 @@
 // Reservations: the week query against the sqlite3 shell, and one rebuild of
 // the reservation list for a week and for every reservation, on a database of
 // 20,000 reservations over two years, 2,000 clients and 300 menus.
+#include "bench_stats.h"
 #include "db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
@@ -20,14 +21,10 @@
 #include <functional>
 
 using namespace cuivrane;
+using bench::median;
 using namespace cuivrane::reservations;
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double time_ms(const std::function<void()>& fn) {
     QElapsedTimer t;

@@ -4,7 +4,9 @@
 //   sync.push_vs_sftp    our upload of the synchronisation archive (connection,
 //                        temporary name, rename) / OpenSSH's sftp client putting
 //                        the same file to the same sshd, medians of the same run
+#include "bench_stats.h"
 #include "support/process_util.h"
+#include "support/random_bytes.h"
 #include "support/sshd_server.h"
 #include "support/temp_env.h"
 #include "tabs/remote_store.h"
@@ -28,23 +30,10 @@
 #include <vector>
 
 using namespace cuivrane;
+using bench::median;
 using namespace cuivrane::test;
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-QByteArray noise(QRandomGenerator& rng, int size) {
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i + 4 <= size; i += 4) {
-        const quint32 v = rng.generate();
-        memcpy(data.data() + i, &v, 4);
-    }
-    return data;
-}
 
 // Five databases (~110 MB), 380 photos (~95 MB), the assistant's store, logs.
 void make_data_folder(const QString& dir) {
@@ -58,12 +47,14 @@ void make_data_folder(const QString& dir) {
         for (int i = 0; i < mb * 8; ++i) {
             // Half text that compresses, half noise that does not.
             db.run(QStringLiteral("INSERT INTO t (label, data) VALUES (?, ?)"),
-                   QString(QStringLiteral("ligne de réservation %1 ").arg(i)).repeated(2000), noise(rng, 64 * 1024));
+                   QString(QStringLiteral("ligne de réservation %1 ").arg(i)).repeated(2000),
+                   random_bytes(64 * 1024, rng));
         }
         tx.commit();
     }
     for (int i = 0; i < 380; ++i)
-        write_file(QStringLiteral("%1/fiches_photos/%2/photo_%3.jpg").arg(dir).arg(i % 30).arg(i), noise(rng, 250 * 1024));
+        write_file(QStringLiteral("%1/fiches_photos/%2/photo_%3.jpg").arg(dir).arg(i % 30).arg(i),
+                   random_bytes(250 * 1024, rng));
     for (int i = 0; i < 40; ++i)
         write_file(QStringLiteral("%1/ai_store/recette_%2.json").arg(dir).arg(i), QByteArray(2000, 'r'));
     for (int i = 0; i < 9; ++i)

@@ -20,9 +20,18 @@ void ensure_menu_table_schema(SqliteDb& db) {
                          {QStringLiteral("categorie"), QStringLiteral("TEXT")}});
 }
 
+namespace {
+
+// The main database, its menu table in the current shape.
+class MenuDb : public SqliteDb {
+public:
+    MenuDb() : SqliteDb(get_db_path()) { ensure_menu_table_schema(*this); }
+};
+
+}  // namespace
+
 QList<QPair<qint64, QString>> load_menus_list() {
-    SqliteDb db(get_db_path());
-    ensure_menu_table_schema(db);
+    MenuDb db;
     QList<QPair<qint64, QString>> menus;
     auto stmt = db.query(QStringLiteral("SELECT id, menu_name FROM menu ORDER BY menu_name ASC"));
     while (stmt.step()) menus.append({stmt.int64(0), stmt.text(1)});
@@ -30,8 +39,7 @@ QList<QPair<qint64, QString>> load_menus_list() {
 }
 
 QList<MenuRecord> load_menus(const QString& search_term) {
-    SqliteDb db(get_db_path());
-    ensure_menu_table_schema(db);
+    MenuDb db;
     const QString select = QStringLiteral(
         "SELECT id, menu_name, entree, plat, dessert, fromages, supplement, categorie FROM menu");
     const QString order = QStringLiteral(" ORDER BY id DESC");
@@ -80,8 +88,7 @@ MenuRecord normalized_menu(const MenuRecord& menu, const QDate& day) {
 
 qint64 insert_menu(const MenuRecord& menu) {
     const MenuRecord m = normalized_menu(menu, clock::today());
-    SqliteDb db(get_db_path());
-    ensure_menu_table_schema(db);
+    MenuDb db;
     db.run(QStringLiteral("INSERT INTO menu (menu_name, entree, plat, dessert, fromages, supplement, categorie)"
                           " VALUES (?, ?, ?, ?, ?, ?, ?)"),
            m.menu_name, m.entree, m.plat, m.dessert, m.fromages, m.supplement, m.categorie);
@@ -90,16 +97,14 @@ qint64 insert_menu(const MenuRecord& menu) {
 
 void update_menu(const MenuRecord& menu) {
     const MenuRecord m = normalized_menu(menu, clock::today());
-    SqliteDb db(get_db_path());
-    ensure_menu_table_schema(db);
+    MenuDb db;
     db.run(QStringLiteral("UPDATE menu SET menu_name = ?, entree = ?, plat = ?, dessert = ?, fromages = ?,"
                           " supplement = ?, categorie = ? WHERE id = ?"),
            m.menu_name, m.entree, m.plat, m.dessert, m.fromages, m.supplement, m.categorie, m.id);
 }
 
 void delete_menu(qint64 menu_id) {
-    SqliteDb db(get_db_path());
-    ensure_menu_table_schema(db);
+    MenuDb db;
     db.run(QStringLiteral("DELETE FROM menu WHERE id = ?"), menu_id);
 }
 

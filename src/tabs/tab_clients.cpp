@@ -35,12 +35,6 @@ QLineEdit* make_field(QWidget* parent, const QString& name, const QString& place
     return edit;
 }
 
-QTableWidgetItem* centred(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- edit dialog
@@ -64,17 +58,8 @@ EditClientDialog::EditClientDialog(qint64 client_id, const QString& groupe, cons
         layout->addWidget(new QLabel(row.first, this));
         layout->addWidget(row.second);
     }
-    auto* save = new QPushButton(TD("Enregistrer"), this);
-    save->setObjectName(QStringLiteral("save_button"));
-    save->setDefault(true);
-    auto* cancel = new QPushButton(TD("Annuler"), this);
-    cancel->setObjectName(QStringLiteral("cancel_button"));
+    QPushButton* save = ui::add_save_cancel_row(this, layout, TD("Enregistrer"), TD("Annuler"));
     connect(save, &QPushButton::clicked, this, &EditClientDialog::save_changes);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
 }
 
 void EditClientDialog::save_changes() {
@@ -171,7 +156,7 @@ void ClientsTab::load_clients(const QString& search_term) {
         table_->insertRow(row);
         const QString texts[] = {c.groupe, c.nom, c.telephone, c.email};
         for (int col = 0; col < 4; ++col) {
-            QTableWidgetItem* item = centred(texts[col]);
+            QTableWidgetItem* item = ui::centred_item(texts[col]);
             if (col == Group || col == Contact) item->setData(Qt::UserRole, c.id);
             table_->setItem(row, col, item);
         }

@@ -38,6 +38,12 @@ QString T(const char* text) { return QCoreApplication::translate("ImpressionTab"
 
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+// The reservations could not be read for an export or a print.
+void show_read_error(const QString& detail) {
+    ui::show_critical(ui::get_main_window(), QStringLiteral("Erreur"),
+                      QStringLiteral("Impossible de lire les réservations.\n") + detail);
+}
+
 QToolButton* make_mode_button(QWidget* parent, const QString& name) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -271,8 +277,7 @@ void ImpressionTab::export_excel() {
         rows = filter_sheet_rows(fetch_seminar_data(), filter);
     } catch (const std::exception& e) {
         log::exception(QStringLiteral("Export Excel des réservations"));
-        ui::show_critical(ui::get_main_window(), QStringLiteral("Erreur"),
-                          QStringLiteral("Impossible de lire les réservations.\n") + error_text(e));
+        show_read_error(error_text(e));
         return;
     }
     if (rows.isEmpty()) {
@@ -304,30 +309,28 @@ void ImpressionTab::export_excel() {
     });
 }
 
-void ImpressionTab::export_pdf() {
-    const QString name = default_export_name(current_filter(), clock::today(), QStringLiteral("pdf"));
+std::optional<QString> ImpressionTab::html_for_output() {
     QString error;
     const QString html = build_html(&error);
     if (!error.isEmpty()) {
-        ui::show_critical(ui::get_main_window(), QStringLiteral("Erreur"),
-                          QStringLiteral("Impossible de lire les réservations.\n") + error);
-        return;
+        show_read_error(error);
+        return std::nullopt;
     }
+    return html;
+}
+
+void ImpressionTab::export_pdf() {
+    const QString name = default_export_name(current_filter(), clock::today(), QStringLiteral("pdf"));
+    const std::optional<QString> html = html_for_output();
+    if (!html) return;
     const QString path = ui::get_save_file_name(ui::get_main_window(), QStringLiteral("Exporter PDF"),
                                                 QDir::current().filePath(name), QStringLiteral("PDF Files (*.pdf)"));
     if (path.isEmpty()) return;
-    output_->export_pdf(html, path);
+    output_->export_pdf(*html, path);
 }
 
 void ImpressionTab::print_document() {
-    QString error;
-    const QString html = build_html(&error);
-    if (!error.isEmpty()) {
-        ui::show_critical(ui::get_main_window(), QStringLiteral("Erreur"),
-                          QStringLiteral("Impossible de lire les réservations.\n") + error);
-        return;
-    }
-    output_->print(html);
+    if (const std::optional<QString> html = html_for_output()) output_->print(*html);
 }
 
 void ImpressionTab::load_and_print_pdf(const QString& pdf_path) { output_->load_and_print_pdf(pdf_path); }

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <optional>
+
 #include "tabs/impression_sheet.h"
 
 class QDateEdit;
@@ -60,6 +62,8 @@ private:
     QPair<QString, QVariant> _get_filter_for_export() const;
     reservations::SheetFilter current_filter() const;
     QString build_html(QString* error);
+    // The sheet for an export or a print; a read failure is shown and gives nothing.
+    std::optional<QString> html_for_output();
     void apply_zoom();
 
     QString _filter_mode = QStringLiteral("week");

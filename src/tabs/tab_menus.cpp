@@ -60,12 +60,6 @@ MenuRecord record_from(qint64 id, QLineEdit* const (&fields)[7]) {
             fields[6]->text()};
 }
 
-QTableWidgetItem* centred(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- edit dialog
@@ -86,17 +80,8 @@ EditMenuDialog::EditMenuDialog(qint64 menu_id, const QString& menu_name, const Q
         fields_[i]->setPlaceholderText(T(kFields[i].placeholder));
         layout->addWidget(fields_[i]);
     }
-    auto* save = new QPushButton(TD("Enregistrer"), this);
-    save->setObjectName(QStringLiteral("save_button"));
-    save->setDefault(true);
-    auto* cancel = new QPushButton(TD("Annuler"), this);
-    cancel->setObjectName(QStringLiteral("cancel_button"));
+    QPushButton* save = ui::add_save_cancel_row(this, layout, TD("Enregistrer"), TD("Annuler"));
     connect(save, &QPushButton::clicked, this, &EditMenuDialog::save_changes);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
 }
 
 void EditMenuDialog::save_changes() {
@@ -197,7 +182,7 @@ void MenusTab::load_menus(const QString& search_term) {
         table_->insertRow(row);
         const QString texts[7] = {m.menu_name, m.entree, m.plat, m.dessert, m.fromages, m.supplement, m.categorie};
         for (int col = 0; col < 7; ++col) {
-            QTableWidgetItem* item = centred(texts[col]);
+            QTableWidgetItem* item = ui::centred_item(texts[col]);
             if (col == Name) item->setData(Qt::UserRole, m.id);
             table_->setItem(row, col, item);
         }

@@ -6,6 +6,7 @@
 #include "tabs/seminars_table_widget.h"
 #include "tabs/seminars_view.h"
 #include "ui/dialogs.h"
+#include "ui/list_actions.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -220,20 +221,10 @@ EditSeminarDialog::EditSeminarDialog(qint64 sem_id, const QString& date_text, qi
     notes_edit_->setObjectName(QStringLiteral("notes_edit"));
     form->addRow(T("Remarques :"), notes_edit_);
 
-    auto* save = new QPushButton(T("Enregistrer"), this);
-    save->setObjectName(QStringLiteral("save_button"));
-    save->setDefault(true);
-    auto* cancel = new QPushButton(T("Annuler"), this);
-    cancel->setObjectName(QStringLiteral("cancel_button"));
-    connect(save, &QPushButton::clicked, this, &EditSeminarDialog::save_changes);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    QPushButton* save = ui::add_save_cancel_row(this, layout, T("Enregistrer"), T("Annuler"));
+    connect(save, &QPushButton::clicked, this, &EditSeminarDialog::save_changes);
 }
 
 void EditSeminarDialog::update_time_edits() { set_slot_times(slot_combo_->currentText(), start_edit_, end_edit_); }
@@ -477,6 +468,10 @@ void SeminarsTab::report_error(const QString& context, const QString& message_pr
     if (show) ui::show_critical(this, T("Erreur"), message_prefix);
 }
 
+void SeminarsTab::report_failure(const QString& context, const char* message_prefix, const std::exception& e) {
+    report_error(context, T(message_prefix) + QString::fromUtf8(e.what()), true);
+}
+
 void SeminarsTab::showEvent(QShowEvent* event) {
     load_clients_into_combo();
     load_menus_into_combo();
@@ -488,8 +483,7 @@ void SeminarsTab::load_clients_into_combo() {
     try {
         fill_clients(group_combo_, load_clients_for_seminar());
     } catch (const std::exception& e) {
-        report_error(QStringLiteral("Chargement des clients"),
-                     T("Erreur lors du chargement des clients : ") + QString::fromUtf8(e.what()), true);
+        report_failure(QStringLiteral("Chargement des clients"), "Erreur lors du chargement des clients : ", e);
     }
 }
 
@@ -497,8 +491,7 @@ void SeminarsTab::load_menus_into_combo() {
     try {
         fill_menus(menu_combo_, T("Aucun menu"), load_menus_list());
     } catch (const std::exception& e) {
-        report_error(QStringLiteral("Chargement des menus"),
-                     T("Erreur lors du chargement des menus : ") + QString::fromUtf8(e.what()), true);
+        report_failure(QStringLiteral("Chargement des menus"), "Erreur lors du chargement des menus : ", e);
     }
 }
 
@@ -553,8 +546,8 @@ void SeminarsTab::add_seminar() {
         load_clients_into_combo();
         ui::show_information(this, T("Succès"), T("Séminaire / Réservation ajouté avec succès."));
     } catch (const std::exception& e) {
-        report_error(QStringLiteral("Ajout d'un séminaire"),
-                     T("Erreur lors de l'ajout du séminaire / réservation : ") + QString::fromUtf8(e.what()), true);
+        report_failure(QStringLiteral("Ajout d'un séminaire"),
+                       "Erreur lors de l'ajout du séminaire / réservation : ", e);
     }
 }
 
@@ -630,9 +623,8 @@ void SeminarsTab::duplicate_seminar(qint64 sem_id) {
         load_data();
         if (copy) ui::show_information(this, T("Succès"), T("Séminaire / Réservation dupliqué avec succès."));
     } catch (const std::exception& e) {
-        report_error(QStringLiteral("Duplication du séminaire %1").arg(sem_id),
-                     T("Erreur lors de la duplication du séminaire / réservation : ") + QString::fromUtf8(e.what()),
-                     true);
+        report_failure(QStringLiteral("Duplication du séminaire %1").arg(sem_id),
+                       "Erreur lors de la duplication du séminaire / réservation : ", e);
     }
 }
 
@@ -653,9 +645,8 @@ void SeminarsTab::delete_seminar(qint64 sem_id) {
         load_data();
         ui::show_information(this, T("Succès"), T("Séminaire / Réservation supprimé avec succès."));
     } catch (const std::exception& e) {
-        report_error(QStringLiteral("Suppression du séminaire %1").arg(sem_id),
-                     T("Erreur lors de la suppression du séminaire / réservation : ") + QString::fromUtf8(e.what()),
-                     true);
+        report_failure(QStringLiteral("Suppression du séminaire %1").arg(sem_id),
+                       "Erreur lors de la suppression du séminaire / réservation : ", e);
     }
 }
 
@@ -675,9 +666,8 @@ void SeminarsTab::edit_seminar(qint64 sem_id) {
             load_clients_into_combo();
         }
     } catch (const std::exception& e) {
-        report_error(QStringLiteral("Modification du séminaire %1").arg(sem_id),
-                     T("Erreur lors de la modification du séminaire / réservation : ") + QString::fromUtf8(e.what()),
-                     true);
+        report_failure(QStringLiteral("Modification du séminaire %1").arg(sem_id),
+                       "Erreur lors de la modification du séminaire / réservation : ", e);
     }
 }
 

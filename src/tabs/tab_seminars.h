@@ -8,6 +8,8 @@
 #include <QTableWidgetItem>
 #include <QWidget>
 
+#include <exception>
+
 #include "tabs/seminars_store.h"
 
 class QComboBox;
@@ -118,6 +120,9 @@ private:
     void apply_styles();
     QWidget* make_row_actions(qint64 sem_id);
     void report_error(const QString& context, const QString& message_prefix, bool show);
+    // Inside a catch block: logs under `context`, then shows the translated
+    // prefix followed by the exception's text.
+    void report_failure(const QString& context, const char* message_prefix, const std::exception& e);
 
     bool first_load = true;
     QList<int> stored_widths;

@@ -3,6 +3,7 @@
 #include "settings_manager.h"
 #include "ui/dialogs.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableWidget>
@@ -29,6 +30,27 @@ QWidget* make_row_buttons(QObject* context, const QList<RowButton>& buttons, boo
     }
     if (trailing_stretch) row->addStretch();
     return box;
+}
+
+QTableWidgetItem* centred_item(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+QPushButton* add_save_cancel_row(QDialog* dialog, QBoxLayout* layout, const QString& save_text,
+                                 const QString& cancel_text) {
+    auto* save = new QPushButton(save_text, dialog);
+    save->setObjectName(QStringLiteral("save_button"));
+    save->setDefault(true);
+    auto* cancel = new QPushButton(cancel_text, dialog);
+    cancel->setObjectName(QStringLiteral("cancel_button"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    return save;
 }
 
 int row_holding_id(const QTableWidget* table, int column, qint64 id) {

@@ -1,13 +1,18 @@
 #pragma once
 // Pieces shared by the list pages: the row of buttons of an "Actions" cell,
-// finding a row by the record id its cell holds, and the yes/no question whose
-// buttons follow the language of the settings file.
+// centred cells, finding a row by the record id its cell holds, the save /
+// cancel row of their edit dialogs, and the yes/no question whose buttons
+// follow the language of the settings file.
 #include <QList>
 #include <QString>
 #include <functional>
 
+class QBoxLayout;
+class QDialog;
 class QObject;
+class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 
 namespace cuivrane::ui {
@@ -25,8 +30,17 @@ struct RowButton {
 // holds the button.
 QWidget* make_row_buttons(QObject* context, const QList<RowButton>& buttons, bool trailing_stretch = false);
 
+// A cell whose text is centred.
+QTableWidgetItem* centred_item(const QString& text);
+
 // The row whose cell in `column` holds `id` under Qt::UserRole; -1 when none.
 int row_holding_id(const QTableWidget* table, int column, qint64 id);
+
+// Adds to `layout` the row of an edit dialog: the save button ("save_button",
+// the default one, returned for the caller to connect) and the cancel button
+// ("cancel_button"), which rejects `dialog`.
+QPushButton* add_save_cancel_row(QDialog* dialog, QBoxLayout* layout, const QString& save_text,
+                                 const QString& cancel_text);
 
 // A question with "Oui" / "Non" when the settings' `language` is "fr" (also
 // when it is missing), "Yes" / "No" otherwise; `translate` maps those four

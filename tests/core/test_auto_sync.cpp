@@ -1,5 +1,6 @@
 // The automatic synchronisation between two data folders ("computers") through a real sshd.
 #include "support/process_util.h"
+#include "support/random_bytes.h"
 #include "support/remote_test_bed.h"
 #include "tabs/auto_sync.h"
 #include "tabs/sync_ledger.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -39,14 +39,9 @@ QStringList conflict_copies(const QString& dir) {
 }
 
 void add_blob(const QString& db_path, int bytes) {
-    QByteArray noise(bytes, Qt::Uninitialized);
-    for (int i = 0; i + 4 <= bytes; i += 4) {
-        const quint32 v = QRandomGenerator::global()->generate();
-        memcpy(noise.data() + i, &v, 4);
-    }
     SqliteDb d(db_path);
     d.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS blobs (b BLOB)"));
-    d.run(QStringLiteral("INSERT INTO blobs (b) VALUES (?)"), noise);
+    d.run(QStringLiteral("INSERT INTO blobs (b) VALUES (?)"), random_bytes(bytes));
 }
 
 }  // namespace

@@ -13,10 +13,7 @@ using namespace cuivrane::test;
 
 namespace {
 
-QString sql(const QString& statement) {
-    const CommandResult r = run_sqlite3(get_inventaires_db_path(), statement);
-    return QString::fromUtf8(r.out).trimmed();
-}
+QString sql(const QString& statement) { return sqlite3_text(get_inventaires_db_path(), statement); }
 
 qint64 add(const QString& nom, const QString& commande = QString(), const QString& livraison = QString(),
            const QString& email = QString()) {

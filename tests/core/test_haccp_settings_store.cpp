@@ -31,10 +31,7 @@ struct LogCapture {
     }
 };
 
-QString sql_one(const QString& db, const QString& sql) {
-    const CommandResult r = run_sqlite3(db, sql);
-    return QString::fromUtf8(r.out).trimmed();
-}
+QString sql_one(const QString& db, const QString& sql) { return sqlite3_text(db, sql); }
 
 }  // namespace
 

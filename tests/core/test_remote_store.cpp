@@ -1,12 +1,12 @@
 // The remote backup store: names, quota and locks, against a real sshd.
 #include "support/process_util.h"
+#include "support/random_bytes.h"
 #include "support/remote_test_bed.h"
 #include "tabs/remote_store.h"
 #include "utils/clock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace cuivrane;
@@ -162,12 +162,7 @@ private slots:
 
     void manifest_read_in_place_reads_a_small_part() {
         // An archive of 4 MB of incompressible data with the manifest last.
-        QByteArray noise(4 * 1024 * 1024, Qt::Uninitialized);
-        for (int i = 0; i < noise.size(); i += 4) {
-            const quint32 v = QRandomGenerator::global()->generate();
-            memcpy(noise.data() + i, &v, 4);
-        }
-        write_file(data + QStringLiteral("/fiches_photos/big.bin"), noise);
+        write_file(data + QStringLiteral("/fiches_photos/big.bin"), random_bytes(4 * 1024 * 1024));
         RemoteStore s = store();
         RemoteBackupOptions opts;
         opts.complete = true;

@@ -3,6 +3,7 @@
 // filters and the rows read back by the sqlite3 shell.
 #include "db_init.h"
 #include "support/process_util.h"
+#include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "tabs/clients_store.h"
 #include "tabs/menus_store.h"
@@ -19,17 +20,11 @@ using namespace cuivrane::test;
 
 namespace {
 
-QString sql_out(const QString& sql) {
-    const CommandResult r = run_sqlite3(get_db_path(), sql);
-    if (!r.finished || r.exit_code != 0) qWarning() << "sqlite3 failed:" << r.err;
-    return QString::fromUtf8(r.out).trimmed();
-}
-
 // "name:type:notnull" for each column, as the sqlite3 shell reports them.
 QString columns_of(const QString& table) {
-    return sql_out(QStringLiteral("SELECT group_concat(name || ':' || type || ':' || \"notnull\", ',')"
-                                  " FROM pragma_table_info('%1')")
-                       .arg(table));
+    return main_db_text(QStringLiteral("SELECT group_concat(name || ':' || type || ':' || \"notnull\", ',')"
+                                       " FROM pragma_table_info('%1')")
+                            .arg(table));
 }
 
 SeminarRecord booking(qint64 client_id, const QString& date, qint64 menu_id = NO_MENU,
@@ -46,15 +41,6 @@ SeminarRecord booking(qint64 client_id, const QString& date, qint64 menu_id = NO
     s.allergens = QStringLiteral("");
     s.notes = QStringLiteral("");
     return s;
-}
-
-qint64 add_menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert) {
-    MenuRecord m;
-    m.menu_name = name;
-    m.entree = entree;
-    m.plat = plat;
-    m.dessert = dessert;
-    return insert_menu(m);
 }
 
 }  // namespace
@@ -85,7 +71,7 @@ private slots:
                  QString("id:INTEGER:0,client_name:TEXT:1,date:TEXT:1,person_count:INTEGER:1,menu_id:INTEGER:0,"
                          "time_slot:TEXT:0,start_time:TEXT:0,end_time:TEXT:0,allergens:TEXT:0,notes:TEXT:0,"
                          "client_id:INTEGER:0"));
-        QVERIFY(sql_out("SELECT count(*) FROM sqlite_master WHERE name='fiche_photos'") == "1");
+        QVERIFY(main_db_text("SELECT count(*) FROM sqlite_master WHERE name='fiche_photos'") == "1");
     }
 
     // `menu` and `seminar` end in one shape whichever creator runs first.
@@ -101,7 +87,7 @@ private slots:
             if (order == 1) init_db();
             menu_shape[order] = columns_of("menu");
             seminar_shape[order] = columns_of("seminar");
-            menu_sql[order] = sql_out("SELECT sql FROM sqlite_master WHERE name='menu'");
+            menu_sql[order] = main_db_text("SELECT sql FROM sqlite_master WHERE name='menu'");
         }
         QCOMPARE(menu_shape[1], menu_shape[0]);
         QCOMPARE(menu_sql[1], menu_sql[0]);
@@ -124,7 +110,7 @@ private slots:
         QCOMPARE(menus.size(), 1);
         QCOMPARE(columns_of("menu"), QString("id:INTEGER:0,menu_name:TEXT:1,entree:TEXT:1,plat:TEXT:1,dessert:TEXT:1,"
                                              "fromages:TEXT:0,supplement:TEXT:0,categorie:TEXT:0"));
-        QCOMPARE(sql_out("SELECT quote(fromages) || quote(supplement) || quote(categorie) FROM menu"),
+        QCOMPARE(main_db_text("SELECT quote(fromages) || quote(supplement) || quote(categorie) FROM menu"),
                  QString("NULLNULLNULL"));
         load_clients_for_seminar();
         QCOMPARE(columns_of("client"), QString("id:INTEGER:0,groupe:TEXT:0,nom:TEXT:0,telephone:TEXT:0,email:TEXT:0"));
@@ -151,9 +137,9 @@ private slots:
         TempEnv env;
         const qint64 client = create_or_get_client("Mairie");
         insert_seminar(booking(client, "2026-03-02"));
-        QCOMPARE(sql_out("SELECT typeof(menu_id) || ':' || menu_id FROM seminar"), QString("integer:-1"));
-        QCOMPARE(sql_out("SELECT count(*) FROM seminar s LEFT JOIN menu m ON s.menu_id = m.id WHERE m.menu_name IS NULL"
-                         " AND m.entree IS NULL AND m.plat IS NULL"),
+        QCOMPARE(main_db_text("SELECT typeof(menu_id) || ':' || menu_id FROM seminar"), QString("integer:-1"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM seminar s LEFT JOIN menu m ON s.menu_id = m.id WHERE m.menu_name IS NULL"
+                              " AND m.entree IS NULL AND m.plat IS NULL"),
                  QString("1"));
         const auto rows = load_seminar_list(SeminarFilter::all());
         QVERIFY(!rows[0].has_menu);
@@ -180,21 +166,21 @@ private slots:
         TempEnv env;
         const qint64 dupont = insert_client({-1, "Dupont SA", "Jean", "", ""});
         const qint64 ecole = insert_client({-1, " école du lac ", "", "", ""});
-        const QString before = sql_out("SELECT count(*) FROM client");
+        const QString before = main_db_text("SELECT count(*) FROM client");
         try {
             const qint64 id = create_or_get_client(typed);
             QCOMPARE(outcome, QString("new"));
             QVERIFY(id > ecole);
-            QCOMPARE(sql_out(QString("SELECT groupe || '|' || typeof(nom) || '|' || nom FROM client WHERE id=%1").arg(id)),
+            QCOMPARE(main_db_text(QString("SELECT groupe || '|' || typeof(nom) || '|' || nom FROM client WHERE id=%1").arg(id)),
                      typed.trimmed() + "|text|");
         } catch (const GroupExistsError& e) {
             QCOMPARE(outcome, QString("exists"));
             QVERIFY(e.existing_id() == dupont || e.existing_id() == ecole);
-            QCOMPARE(sql_out("SELECT count(*) FROM client"), before);
+            QCOMPARE(main_db_text("SELECT count(*) FROM client"), before);
         } catch (const EmptyGroupError& e) {
             QCOMPARE(outcome, QString("empty"));
             QCOMPARE(QString::fromUtf8(e.what()), QString("Le libellé du groupe est vide"));
-            QCOMPARE(sql_out("SELECT count(*) FROM client"), before);
+            QCOMPARE(main_db_text("SELECT count(*) FROM client"), before);
         }
     }
 
@@ -246,18 +232,18 @@ private slots:
         MenuRecord m;
         m.plat = "  Choucroute ";
         const qint64 id = add_menu("", "", "  Choucroute ", "");
-        QCOMPARE(sql_out(QString("SELECT menu_name || '|' || entree || '|' || plat || '|' || typeof(fromages) FROM menu WHERE id=%1").arg(id)),
+        QCOMPARE(main_db_text(QString("SELECT menu_name || '|' || entree || '|' || plat || '|' || typeof(fromages) FROM menu WHERE id=%1").arg(id)),
                  QString("Plat: Choucroute • 03/03||Choucroute|text"));
         MenuRecord cheese_only;
         cheese_only.fromages = "Comté";
         QVERIFY_EXCEPTION_THROWN(insert_menu(cheese_only), MenuWithoutDishError);
-        QCOMPARE(sql_out("SELECT count(*) FROM menu"), QString("1"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM menu"), QString("1"));
 
         // Editing with the name cleared takes the day of the edit.
         clock::testing::set(QDateTime(QDate(2026, 4, 20), QTime(9, 0)));
         MenuRecord edited{id, " ", "", "Choucroute", "Sorbet", "", "", "Hiver"};
         update_menu(edited);
-        QCOMPARE(sql_out(QString("SELECT menu_name || '|' || categorie FROM menu WHERE id=%1").arg(id)),
+        QCOMPARE(main_db_text(QString("SELECT menu_name || '|' || categorie FROM menu WHERE id=%1").arg(id)),
                  QString("Plat: Choucroute • 20/04|Hiver"));
     }
 
@@ -342,15 +328,15 @@ private slots:
         changed.time_slot = "Soir";
         changed.allergens = "Arachides";
         update_seminar(changed);
-        QCOMPARE(sql_out(QString("SELECT client_name || '|' || client_id || '|' || date || '|' || person_count || '|' ||"
-                                 " menu_id || '|' || time_slot || '|' || allergens FROM seminar WHERE id=%1").arg(id)),
+        QCOMPARE(main_db_text(QString("SELECT client_name || '|' || client_id || '|' || date || '|' || person_count || '|' ||"
+                                      " menu_id || '|' || time_slot || '|' || allergens FROM seminar WHERE id=%1").arg(id)),
                  QString("Premier|%1|2026-05-06|40|-1|Soir|Arachides").arg(c2));
 
         const auto copy = copy_seminar(id);
         QVERIFY(copy);
-        QCOMPARE(sql_out(QString("SELECT count(*) FROM (SELECT client_name, client_id, date, person_count, menu_id, time_slot,"
-                                 " start_time, end_time, allergens, notes FROM seminar WHERE id IN (%1, %2) GROUP BY 1,2,3,4,5,6,7,8,9,10)")
-                             .arg(id).arg(*copy)),
+        QCOMPARE(main_db_text(QString("SELECT count(*) FROM (SELECT client_name, client_id, date, person_count, menu_id, time_slot,"
+                                      " start_time, end_time, allergens, notes FROM seminar WHERE id IN (%1, %2) GROUP BY 1,2,3,4,5,6,7,8,9,10)")
+                                  .arg(id).arg(*copy)),
                  QString("1"));
 
         auto info = seminar_deletion_info(id);
@@ -381,7 +367,7 @@ private slots:
         QCOMPARE(fetch_seminar_data()[0].client, QString("Société Y (Paul)"));  // renamed client shows its new name
         delete_client(c);
         delete_menu(m);
-        QCOMPARE(sql_out("SELECT count(*) FROM seminar"), QString("3"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM seminar"), QString("3"));
         sheet = fetch_seminar_data();
         QCOMPARE(sheet[0].client, QString("Société X (Paul)"));  // stored client_name
         QVERIFY(sheet[0].menu_name.isNull());
@@ -436,9 +422,9 @@ private slots:
         s.notes = QStringLiteral("Robert'); DELETE FROM seminar; -- 100% _vegan_");
         s.allergens = QStringLiteral("\"gluten\" % _");
         const qint64 id = insert_seminar(s);
-        QCOMPARE(sql_out(QString("SELECT groupe FROM client WHERE id=%1").arg(c)), nasty);
-        QCOMPARE(sql_out(QString("SELECT notes FROM seminar WHERE id=%1").arg(id)), s.notes);
-        QCOMPARE(sql_out(QString("SELECT client_name FROM seminar WHERE id=%1").arg(id)), nasty);
+        QCOMPARE(main_db_text(QString("SELECT groupe FROM client WHERE id=%1").arg(c)), nasty);
+        QCOMPARE(main_db_text(QString("SELECT notes FROM seminar WHERE id=%1").arg(id)), s.notes);
+        QCOMPARE(main_db_text(QString("SELECT client_name FROM seminar WHERE id=%1").arg(id)), nasty);
         QVERIFY_EXCEPTION_THROWN(create_or_get_client(nasty.toUpper()), GroupExistsError);
 
         const auto by_percent = load_clients("50%");

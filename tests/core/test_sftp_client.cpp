@@ -1,4 +1,5 @@
 // The SFTP client against Debian's sshd on 127.0.0.1.
+#include "support/random_bytes.h"
 #include "support/sshd_server.h"
 #include "support/temp_env.h"
 #include "tabs/sftp_client.h"
@@ -17,14 +18,10 @@ Q_DECLARE_METATYPE(SftpError::Kind)
 
 namespace {
 
-QByteArray random_bytes(int size) {
-    QByteArray data(size, Qt::Uninitialized);
+// The same bytes from one run to the next.
+QByteArray seeded_bytes(int size) {
     QRandomGenerator gen(42);
-    for (int i = 0; i + 4 <= size; i += 4) {
-        const quint32 v = gen.generate();
-        memcpy(data.data() + i, &v, 4);
-    }
-    return data;
+    return random_bytes(size, gen);
 }
 
 int open_fd_count() { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(); }
@@ -59,7 +56,7 @@ private slots:
 
     void round_trip_replaces_target_and_leaves_no_temporary_file() {
         const QString src = local.path() + QStringLiteral("/big.bin");
-        const QByteArray first = random_bytes(3 * 1024 * 1024 + 123);  // many chunks, odd tail
+        const QByteArray first = seeded_bytes(3 * 1024 * 1024 + 123);  // many chunks, odd tail
         write_file(src, first);
         SftpClient client(account(), known_hosts, short_timeouts());
         client.connect();
@@ -74,7 +71,7 @@ private slots:
         QCOMPARE(last_done, quint64(first.size()));
         QVERIFY(qAbs(sent.mtime - QDateTime::currentSecsSinceEpoch()) < 60);
         // A second upload replaces the file in place (plain rename would refuse).
-        const QByteArray second = random_bytes(1000);
+        const QByteArray second = seeded_bytes(1000);
         write_file(src, second);
         client.upload(src, QStringLiteral("/remote_sftp_folder/rt/a.zip"));
         QCOMPARE(read_file(sshd->local_path(QStringLiteral("/remote_sftp_folder/rt/a.zip"))), second);
@@ -202,7 +199,7 @@ private slots:
     void upload_cut_by_server_stop_keeps_previous_target() {
         const QString target = QStringLiteral("/remote_sftp_folder/cut/archive.zip");
         const QString src = local.path() + QStringLiteral("/cut.bin");
-        write_file(src, random_bytes(8 * 1024 * 1024));
+        write_file(src, seeded_bytes(8 * 1024 * 1024));
         SftpClient client(account(), known_hosts, short_timeouts());
         client.connect();
         client.mkdir(QStringLiteral("/remote_sftp_folder/cut"));

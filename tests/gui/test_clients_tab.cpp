@@ -2,11 +2,13 @@
 // editing in the dialog, deletion with its confirmation, and the question's
 // buttons following the language of the settings file.
 #include "db_init.h"
-#include "settings_manager.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
+#include "support/gui/language_question.h"
 #include "support/gui/modal_answer.h"
+#include "support/gui/page_fixture.h"
 #include "support/process_util.h"
+#include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "tabs/clients_store.h"
 #include "tabs/tab_clients.h"
@@ -26,20 +28,11 @@ using ui::testing::DialogScript;
 
 namespace {
 
-QString sql_out(const QString& sql) { return QString::fromUtf8(run_sqlite3(get_db_path(), sql).out).trimmed(); }
-
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<ClientsTab> page;
+struct Fixture : PageFixture<ClientsTab> {
     ClientsTab* open() {
-        page = std::make_unique<ClientsTab>();
-        page->resize(1200, 700);
-        page->show();
-        if (!QTest::qWaitForWindowExposed(page.get())) qWarning("page not exposed");
+        page = show_page<ClientsTab>(QSize(1200, 700));
         return page.get();
     }
-    template <class T>
-    T* w(const char* name) { return find_child<T>(page.get(), name); }
     QTableWidget* table() { return w<QTableWidget>("clients_table"); }
     QStringList column(int c) {
         QStringList out;
@@ -73,7 +66,7 @@ private slots:
         f.w<QLineEdit>("nom_edit")->setText("Jean");
         f.w<QPushButton>("add_button")->click();
         QCOMPARE(dialogs.texts("warning"), QStringList{"Veuillez entrer le nom du groupe (obligatoire)."});
-        QCOMPARE(sql_out("SELECT count(*) FROM client"), QString("0"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM client"), QString("0"));
         QCOMPARE(f.w<QLineEdit>("nom_edit")->text(), QString("Jean"));  // the texts stay
 
         dialogs.clear();
@@ -84,7 +77,7 @@ private slots:
         QCOMPARE(dialogs.shown().size(), 1);
         QCOMPARE(dialogs.shown()[0].title, QString("Succès"));
         QCOMPARE(dialogs.shown()[0].text, QString("Client ajouté avec succès."));
-        QCOMPARE(sql_out("SELECT groupe || '|' || nom || '|' || telephone || '|' || email FROM client"),
+        QCOMPARE(main_db_text("SELECT groupe || '|' || nom || '|' || telephone || '|' || email FROM client"),
                  QString("Les Amis d'Émile|Jean|06 12|amis@example.org"));
         for (const char* name : {"groupe_edit", "nom_edit", "telephone_edit", "email_edit"})
             QVERIFY(f.w<QLineEdit>(name)->text().isEmpty());
@@ -92,7 +85,7 @@ private slots:
         // No duplicate test on this page.
         f.w<QLineEdit>("groupe_edit")->setText("les amis d'émile");
         f.w<QPushButton>("add_button")->click();
-        QCOMPARE(sql_out("SELECT count(*) FROM client"), QString("2"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM client"), QString("2"));
         QCOMPARE(f.table()->rowCount(), 2);
     }
 
@@ -150,9 +143,9 @@ private slots:
         f.press(a, "edit_button");
         QTRY_VERIFY(edited);
         QCOMPARE(dialogs.texts("warning"), QStringList{"Le nom du groupe est obligatoire."});
-        QCOMPARE(sql_out(QString("SELECT groupe || '|' || nom || '|' || telephone FROM client WHERE id=%1").arg(a)),
+        QCOMPARE(main_db_text(QString("SELECT groupe || '|' || nom || '|' || telephone FROM client WHERE id=%1").arg(a)),
                  QString("Amis du Vin||0601"));
-        QCOMPARE(sql_out(QString("SELECT groupe FROM client WHERE id=%1").arg(b)), QString("Banque"));
+        QCOMPARE(main_db_text(QString("SELECT groupe FROM client WHERE id=%1").arg(b)), QString("Banque"));
         QCOMPARE(f.column(ClientsTab::Group), QStringList({"Banque", "Amis du Vin"}));  // the sort stays
     }
 
@@ -176,8 +169,8 @@ private slots:
         f.press(id, "delete_button");
         QCOMPARE(dialogs.shown().value(0).title, QString("Confirmation"));
         QCOMPARE(dialogs.shown().value(0).text, QString("Voulez-vous vraiment supprimer le client '%1' ?").arg(contact));
-        QCOMPARE(sql_out(QString("SELECT count(*) FROM client WHERE id=%1").arg(id)), confirm ? QString("0") : QString("1"));
-        QCOMPARE(sql_out(QString("SELECT count(*) FROM client WHERE id=%1").arg(keep)), QString("1"));
+        QCOMPARE(main_db_text(QString("SELECT count(*) FROM client WHERE id=%1").arg(id)), confirm ? QString("0") : QString("1"));
+        QCOMPARE(main_db_text(QString("SELECT count(*) FROM client WHERE id=%1").arg(keep)), QString("1"));
         QCOMPARE(dialogs.texts("information"), confirm ? QStringList{"Client supprimé avec succès."} : QStringList{});
         QCOMPARE(f.column(ClientsTab::Group), confirm ? QStringList{"Banque"} : QStringList({"Banque", "Amis"}));
     }
@@ -193,24 +186,10 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, buttons);
         Fixture f;
-        Settings s = Settings::object();
-        if (!language.isEmpty()) s["language"] = language.toStdString();
-        save_settings(s);
+        save_language_setting(language);
         ClientsTab* page = f.open();
         QStringList seen;
-        on_next_modal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            QAbstractButton* yes = nullptr;
-            for (QAbstractButton* b : box->buttons()) {
-                if (box->buttonRole(b) == QMessageBox::YesRole) yes = b;
-            }
-            QVERIFY(yes);
-            seen << yes->text();
-            for (QAbstractButton* b : box->buttons())
-                if (box->buttonRole(b) == QMessageBox::NoRole) seen << b->text();
-            box->reject();  // closing counts as no
-        });
+        answer_next_question(seen, false);
         QVERIFY(!page->confirm_action("Confirmation", "Vraiment ?"));
         QCOMPARE(seen, buttons);
     }

@@ -28,8 +28,8 @@ using namespace cuivrane::test;
 
 namespace {
 
-QString inv(const QString& s) { return QString::fromUtf8(run_sqlite3(get_inventaires_db_path(), s).out).trimmed(); }
-QString cmd(const QString& s) { return QString::fromUtf8(run_sqlite3(get_commandes_db_path(), s).out).trimmed(); }
+QString inv(const QString& s) { return sqlite3_text(get_inventaires_db_path(), s); }
+QString cmd(const QString& s) { return sqlite3_text(get_commandes_db_path(), s); }
 
 QPushButton* button_named(QWidget* w, const char* name) { return w->findChild<QPushButton*>(name); }
 

@@ -5,7 +5,9 @@
 #include "platform/print_file.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
+#include "support/gui/page_fixture.h"
 #include "support/process_util.h"
+#include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "support/xlsx_reader.h"
 #include "tabs/clients_store.h"
@@ -37,17 +39,7 @@ const QDate kToday(2026, 3, 4);  // Wednesday of ISO week 10 of 2026
 
 void book(qint64 client, const QString& date, const QString& slot, int persons, qint64 menu = NO_MENU,
           const QString& allergens = QString(), const QString& notes = QString()) {
-    SeminarRecord s;
-    s.client_name = QStringLiteral("Nom saisi");
-    s.client_id = client;
-    s.date = date;
-    s.person_count = persons;
-    s.menu_id = menu;
-    s.time_slot = slot;
-    if (const auto times = slot_default_times(slot)) {
-        s.start_time = times->first.toString("HH:mm");
-        s.end_time = times->second.toString("HH:mm");
-    }
+    SeminarRecord s = form_booking(client, date, slot, persons, menu, QStringLiteral("Nom saisi"));
     s.allergens = allergens;
     s.notes = notes;
     insert_seminar(s);
@@ -67,17 +59,8 @@ bool appear_in_order(const QString& text, const QStringList& parts, QString* why
     return true;
 }
 
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<ImpressionTab> page;
-    Fixture() {
-        clock::testing::set(QDateTime(kToday, QTime(10, 0)));
-        init_db();
-    }
-    ~Fixture() {
-        page.reset();
-        clock::testing::clear();
-    }
+struct Fixture : DatedPageFixture<ImpressionTab> {
+    Fixture() : DatedPageFixture(QDateTime(kToday, QTime(10, 0))) {}
     // Reservations of week 10 of 2026, one of week 10 of 2025, one of week 11.
     void fill() {
         const qint64 amis = insert_client({-1, "Les Amis", "Jean", "", ""});
@@ -102,8 +85,6 @@ struct Fixture {
         page->show();
         return page.get();
     }
-    template <class T>
-    T* w(const char* name) { return find_child<T>(page.get(), name); }
     bool wait_output() {
         QSignalSpy done(page->report_output(), &ui::ReportOutput::finished);
         return done.wait(30000);

@@ -2,11 +2,13 @@
 // editing in the dialog, deletion with its confirmation and the question's
 // buttons following the language of the settings file.
 #include "db_init.h"
-#include "settings_manager.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
+#include "support/gui/language_question.h"
 #include "support/gui/modal_answer.h"
+#include "support/gui/page_fixture.h"
 #include "support/process_util.h"
+#include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "tabs/menus_store.h"
 #include "tabs/tab_menus.h"
@@ -29,37 +31,12 @@ namespace {
 const char* const kFieldNames[7] = {"menu_name_edit", "entree_edit",     "plat_edit",     "dessert_edit",
                                     "fromages_edit",  "supplement_edit", "categorie_edit"};
 
-QString sql_out(const QString& sql) { return QString::fromUtf8(run_sqlite3(get_db_path(), sql).out).trimmed(); }
-
-qint64 menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert) {
-    MenuRecord m;
-    m.menu_name = name;
-    m.entree = entree;
-    m.plat = plat;
-    m.dessert = dessert;
-    return insert_menu(m);
-}
-
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<MenusTab> page;
-    Fixture() {
-        clock::testing::set(QDateTime(QDate(2026, 3, 3), QTime(10, 0)));
-        init_db();
-    }
-    ~Fixture() {
-        page.reset();
-        clock::testing::clear();
-    }
+struct Fixture : DatedPageFixture<MenusTab> {
+    Fixture() : DatedPageFixture(QDateTime(QDate(2026, 3, 3), QTime(10, 0))) {}
     MenusTab* open() {
-        page = std::make_unique<MenusTab>();
-        page->resize(1400, 700);
-        page->show();
-        if (!QTest::qWaitForWindowExposed(page.get())) qWarning("page not exposed");
+        page = show_page<MenusTab>(QSize(1400, 700));
         return page.get();
     }
-    template <class T>
-    T* w(const char* name) { return find_child<T>(page.get(), name); }
     QTableWidget* table() { return w<QTableWidget>("menus_table"); }
     QStringList names() {
         QStringList out;
@@ -109,21 +86,21 @@ private slots:
         if (stored.isEmpty()) {
             QCOMPARE(dialogs.texts("warning"),
                      QStringList{"Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"});
-            QCOMPARE(sql_out("SELECT count(*) FROM menu"), QString("0"));
+            QCOMPARE(main_db_text("SELECT count(*) FROM menu"), QString("0"));
             QCOMPARE(f.w<QLineEdit>("fromages_edit")->text(), QString("Comté"));  // the texts stay
             return;
         }
         QCOMPARE(dialogs.texts("information"), QStringList{"Menu ajouté avec succès."});
-        QCOMPARE(sql_out("SELECT menu_name || '|' || entree || '|' || plat || '|' || dessert FROM menu"), stored);
+        QCOMPARE(main_db_text("SELECT menu_name || '|' || entree || '|' || plat || '|' || dessert FROM menu"), stored);
         for (const char* name : kFieldNames) QVERIFY(f.w<QLineEdit>(name)->text().isEmpty());
         QCOMPARE(f.names(), QStringList{stored.section('|', 0, 0)});
     }
 
     void search_then_add_lists_every_menu() {
         Fixture f;
-        menu("Printemps", "Asperges", "", "");
-        menu("Hiver", "", "Choucroute", "");
-        menu("Été", "", "", "Glace");
+        add_menu("Printemps", "Asperges", "", "");
+        add_menu("Hiver", "", "Choucroute", "");
+        add_menu("Été", "", "", "Glace");
         f.open();
         QCOMPARE(f.names(), QStringList({"Été", "Printemps", "Hiver"}));  // descending names
         f.w<QLineEdit>("search_edit")->setText("CHOU");
@@ -140,8 +117,8 @@ private slots:
 
     void edit_acts_on_its_row_after_sorting() {
         Fixture f;
-        const qint64 a = menu("Alpha", "Soupe", "Steak", "");
-        const qint64 b = menu("Bravo", "", "Poisson", "Tarte");
+        const qint64 a = add_menu("Alpha", "Soupe", "Steak", "");
+        const qint64 b = add_menu("Bravo", "", "Poisson", "Tarte");
         f.open();
         f.table()->sortByColumn(MenusTab::Plat, Qt::AscendingOrder);
         QCOMPARE(f.names(), QStringList({"Bravo", "Alpha"}));
@@ -171,9 +148,9 @@ private slots:
         QTRY_VERIFY(edited);
         QCOMPARE(dialogs.texts("warning"),
                  QStringList{"Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"});
-        QCOMPARE(sql_out(QString("SELECT menu_name || '|' || entree || '|' || plat FROM menu WHERE id=%1").arg(a)),
+        QCOMPARE(main_db_text(QString("SELECT menu_name || '|' || entree || '|' || plat FROM menu WHERE id=%1").arg(a)),
                  QString("Plat: Entrecôte • 15/04||Entrecôte"));
-        QCOMPARE(sql_out(QString("SELECT menu_name FROM menu WHERE id=%1").arg(b)), QString("Bravo"));
+        QCOMPARE(main_db_text(QString("SELECT menu_name FROM menu WHERE id=%1").arg(b)), QString("Bravo"));
         QCOMPARE(f.names(), QStringList({"Plat: Entrecôte • 15/04", "Bravo"}));
     }
 
@@ -185,15 +162,15 @@ private slots:
     void delete_after_confirmation() {
         QFETCH(bool, confirm);
         Fixture f;
-        menu("Garder", "Soupe", "", "");
-        const qint64 id = menu("L'Été", "", "Rôti", "");
+        add_menu("Garder", "Soupe", "", "");
+        const qint64 id = add_menu("L'Été", "", "Rôti", "");
         f.open();
         DialogScript dialogs;
         dialogs.answer(confirm ? QMessageBox::Yes : QMessageBox::No);
         f.press(id, "delete_button");
         QCOMPARE(dialogs.shown().value(0).title, QString("Confirmation"));
         QCOMPARE(dialogs.shown().value(0).text, QString("Voulez-vous vraiment supprimer le menu 'L'Été' ?"));
-        QCOMPARE(sql_out("SELECT group_concat(menu_name, ',') FROM menu"), confirm ? QString("Garder") : QString("Garder,L'Été"));
+        QCOMPARE(main_db_text("SELECT group_concat(menu_name, ',') FROM menu"), confirm ? QString("Garder") : QString("Garder,L'Été"));
         QCOMPARE(dialogs.texts("information"), confirm ? QStringList{"Menu supprimé avec succès."} : QStringList{});
         QCOMPARE(f.names().size(), confirm ? 1 : 2);
     }
@@ -208,20 +185,10 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, buttons);
         Fixture f;
-        Settings s = Settings::object();
-        if (!language.isEmpty()) s["language"] = language.toStdString();
-        save_settings(s);
+        save_language_setting(language);
         MenusTab* page = f.open();
         QStringList seen;
-        on_next_modal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            for (auto role : {QMessageBox::YesRole, QMessageBox::NoRole})
-                for (QAbstractButton* b : box->buttons())
-                    if (box->buttonRole(b) == role) seen << b->text();
-            for (QAbstractButton* b : box->buttons())
-                if (box->buttonRole(b) == QMessageBox::YesRole) b->click();
-        });
+        answer_next_question(seen, true);
         QVERIFY(page->confirm_action("Confirmation", "Vraiment ?"));
         QCOMPARE(seen, buttons);
     }

@@ -1,8 +1,11 @@
 // The reservations page through its widgets: booking, the week list, the row
 // buttons, the 5-second rebuild and its sort, widths and scroll positions.
 #include "db_init.h"
+#include "support/gui/find_child.h"
 #include "support/gui/modal_answer.h"
+#include "support/gui/page_fixture.h"
 #include "support/process_util.h"
+#include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "tabs/clients_store.h"
 #include "tabs/menus_store.h"
@@ -37,61 +40,19 @@ namespace {
 
 const QDate kToday(2026, 3, 4);  // a Wednesday of ISO week 10
 
-template <class T>
-T* child(QWidget* parent, const char* name) {
-    T* w = parent->findChild<T*>(QLatin1String(name));
-    if (!w) qFatal("missing widget %s", name);
-    return w;
-}
-
-QString sql_out(const QString& sql) { return QString::fromUtf8(run_sqlite3(get_db_path(), sql).out).trimmed(); }
-
 qint64 book(qint64 client, const QString& date, qint64 menu = NO_MENU, int persons = 10,
             const QString& slot = QStringLiteral("Midi")) {
-    SeminarRecord s;
-    s.client_name = QStringLiteral("stored name");
-    s.client_id = client;
-    s.date = date;
-    s.person_count = persons;
-    s.menu_id = menu;
-    s.time_slot = slot;
-    const auto times = slot_default_times(slot);
-    if (times) {
-        s.start_time = times->first.toString("HH:mm");
-        s.end_time = times->second.toString("HH:mm");
-    }
-    return insert_seminar(s);
-}
-
-qint64 menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert) {
-    MenuRecord m;
-    m.menu_name = name;
-    m.entree = entree;
-    m.plat = plat;
-    m.dessert = dessert;
-    return insert_menu(m);
+    return insert_seminar(form_booking(client, date, slot, persons, menu, QStringLiteral("stored name")));
 }
 
 // Each test: a private data folder, a frozen clock, a shown page.
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<SeminarsTab> page;
-    explicit Fixture(const QDate& today = kToday) {
-        clock::testing::set(QDateTime(today, QTime(10, 0)));
-        init_db();
-    }
-    ~Fixture() {
-        page.reset();
-        clock::testing::clear();
-    }
+struct Fixture : DatedPageFixture<SeminarsTab> {
+    explicit Fixture(const QDate& today = kToday) : DatedPageFixture(QDateTime(today, QTime(10, 0))) {}
     SeminarsTab* open() {
-        page = std::make_unique<SeminarsTab>();
-        page->resize(1400, 1000);
-        page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        page = show_page<SeminarsTab>(QSize(1400, 1000));
         return page.get();
     }
-    SeminarsTable* table() { return child<SeminarsTable>(page.get(), "seminars_table"); }
+    SeminarsTable* table() { return find_child<SeminarsTable>(page.get(), "seminars_table"); }
     QStringList column(int c) {
         QStringList out;
         for (int r = 0; r < table()->rowCount(); ++r) out << table()->item(r, c)->text();
@@ -136,7 +97,7 @@ private slots:
                               "2027-01-03", "2027-01-04"})
             book(c, d);
         f.open();
-        QCOMPARE(child<QSpinBox>(f.page.get(), "week_spin")->value(), week);
+        QCOMPARE(find_child<QSpinBox>(f.page.get(), "week_spin")->value(), week);
         QCOMPARE(f.column(SeminarsTable::Date), listed);
         QCOMPARE(f.column(SeminarsTable::Week), QStringList({QString::number(week), QString::number(week)}));
         QCOMPARE(f.page->refresh_timer()->interval(), 5000);
@@ -145,34 +106,34 @@ private slots:
 
     void add_a_reservation_and_see_it_in_the_week() {
         Fixture f;
-        const qint64 m = menu("Printemps", "Asperges", "", "Fraises");
+        const qint64 m = add_menu("Printemps", "Asperges", "", "Fraises");
         auto* page = f.open();
         DialogScript script;
-        auto* group = child<QComboBox>(page, "group_combo");
+        auto* group = find_child<QComboBox>(page, "group_combo");
         QCOMPARE(group->currentIndex(), 0);
         group->setEditText("  Les Amis d'Émile  ");
-        child<QDateEdit>(page, "date_edit")->setDate(QDate(2026, 3, 6));
-        auto* slot = child<QComboBox>(page, "slot_combo");
-        QCOMPARE(child<QTimeEdit>(page, "start_time")->time(), QTime(5, 0));  // the form opens on "Matin"
+        find_child<QDateEdit>(page, "date_edit")->setDate(QDate(2026, 3, 6));
+        auto* slot = find_child<QComboBox>(page, "slot_combo");
+        QCOMPARE(find_child<QTimeEdit>(page, "start_time")->time(), QTime(5, 0));  // the form opens on "Matin"
         slot->setCurrentIndex(3);
-        QCOMPARE(child<QTimeEdit>(page, "start_time")->time(), QTime(19, 0));
-        QCOMPARE(child<QTimeEdit>(page, "end_time")->time(), QTime(19, 30));
-        child<QTimeEdit>(page, "end_time")->setTime(QTime(22, 15));
-        child<QSpinBox>(page, "persons_spin")->setValue(25);
-        auto* menus = child<QComboBox>(page, "menu_combo");
+        QCOMPARE(find_child<QTimeEdit>(page, "start_time")->time(), QTime(19, 0));
+        QCOMPARE(find_child<QTimeEdit>(page, "end_time")->time(), QTime(19, 30));
+        find_child<QTimeEdit>(page, "end_time")->setTime(QTime(22, 15));
+        find_child<QSpinBox>(page, "persons_spin")->setValue(25);
+        auto* menus = find_child<QComboBox>(page, "menu_combo");
         QCOMPARE(menus->itemText(0), QString("Aucun menu"));
         menus->setCurrentIndex(menus->findData(m));
-        child<QLineEdit>(page, "allergens_edit")->setText(" Gluten ");
-        child<QLineEdit>(page, "notes_edit")->setText("Table ronde");
-        child<QPushButton>(page, "add_button")->click();
+        find_child<QLineEdit>(page, "allergens_edit")->setText(" Gluten ");
+        find_child<QLineEdit>(page, "notes_edit")->setText("Table ronde");
+        find_child<QPushButton>(page, "add_button")->click();
 
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].title, QString("Succès"));
         QCOMPARE(script.shown()[0].text, QString("Séminaire / Réservation ajouté avec succès."));
-        QCOMPARE(sql_out("SELECT client_name || '|' || date || '|' || person_count || '|' || menu_id || '|' || time_slot"
-                         " || '|' || start_time || '|' || end_time || '|' || allergens || '|' || notes FROM seminar"),
+        QCOMPARE(main_db_text("SELECT client_name || '|' || date || '|' || person_count || '|' || menu_id || '|' || time_slot"
+                              " || '|' || start_time || '|' || end_time || '|' || allergens || '|' || notes FROM seminar"),
                  QString("Les Amis d'Émile|2026-03-06|25|%1|Soir|19:00|22:15|Gluten|Table ronde").arg(m));
-        QCOMPARE(sql_out("SELECT c.groupe || '|' || c.nom || '|' || typeof(c.nom) FROM seminar s JOIN client c ON c.id = s.client_id"),
+        QCOMPARE(main_db_text("SELECT c.groupe || '|' || c.nom || '|' || typeof(c.nom) FROM seminar s JOIN client c ON c.id = s.client_id"),
                  QString("Les Amis d'Émile||text"));
 
         QCOMPARE(f.table()->rowCount(), 1);
@@ -184,17 +145,17 @@ private slots:
         QCOMPARE(f.column(SeminarsTable::Menu), QStringList({"Printemps\n\nEntrée: Asperges\nDessert: Fraises"}));
         QVERIFY(f.table()->item(0, SeminarsTable::Menu)->font().bold());
         QCOMPARE(f.table()->item(0, SeminarsTable::Week)->data(Qt::UserRole).toLongLong(),
-                 sql_out("SELECT id FROM seminar").toLongLong());
+                 main_db_text("SELECT id FROM seminar").toLongLong());
 
         // The form: persons, menu and group reset; the rest kept.
-        QCOMPARE(child<QSpinBox>(page, "persons_spin")->value(), 10);
+        QCOMPARE(find_child<QSpinBox>(page, "persons_spin")->value(), 10);
         QCOMPARE(menus->currentIndex(), 0);
         QCOMPARE(group->currentIndex(), 0);
         QCOMPARE(group->currentText(), QString());
-        QCOMPARE(child<QDateEdit>(page, "date_edit")->date(), QDate(2026, 3, 6));
+        QCOMPARE(find_child<QDateEdit>(page, "date_edit")->date(), QDate(2026, 3, 6));
         QCOMPARE(slot->currentText(), QString("Soir"));
-        QCOMPARE(child<QTimeEdit>(page, "end_time")->time(), QTime(22, 15));
-        QCOMPARE(child<QLineEdit>(page, "allergens_edit")->text(), QString(" Gluten "));
+        QCOMPARE(find_child<QTimeEdit>(page, "end_time")->time(), QTime(22, 15));
+        QCOMPARE(find_child<QLineEdit>(page, "allergens_edit")->text(), QString(" Gluten "));
         // The new client is offered in the combo from now on.
         QVERIFY(group->findText("Les Amis d'Émile") > 0);
     }
@@ -215,15 +176,15 @@ private slots:
         insert_client({-1, "Dupont SA", "Jean", "", ""});
         auto* page = f.open();
         DialogScript script;
-        child<QComboBox>(page, "group_combo")->setEditText(typed);
-        child<QSpinBox>(page, "persons_spin")->setValue(33);
-        child<QPushButton>(page, "add_button")->click();
+        find_child<QComboBox>(page, "group_combo")->setEditText(typed);
+        find_child<QSpinBox>(page, "persons_spin")->setValue(33);
+        find_child<QPushButton>(page, "add_button")->click();
         QCOMPARE(script.shown().size(), 1);
         QCOMPARE(script.shown()[0].title, title);
         QCOMPARE(script.shown()[0].text, text);
-        QCOMPARE(sql_out("SELECT count(*) FROM seminar"), QString("0"));
-        QCOMPARE(sql_out("SELECT count(*) FROM client"), QString("1"));
-        QCOMPARE(child<QSpinBox>(page, "persons_spin")->value(), 33);
+        QCOMPARE(main_db_text("SELECT count(*) FROM seminar"), QString("0"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM client"), QString("1"));
+        QCOMPARE(find_child<QSpinBox>(page, "persons_spin")->value(), 33);
     }
 
     void a_listed_client_books_under_its_display_text() {
@@ -231,12 +192,12 @@ private slots:
         const qint64 c = insert_client({-1, "Dupont SA", "Jean", "", ""});
         auto* page = f.open();
         DialogScript script;
-        auto* group = child<QComboBox>(page, "group_combo");
+        auto* group = find_child<QComboBox>(page, "group_combo");
         group->setCurrentIndex(group->findData(c));
-        child<QPushButton>(page, "add_button")->click();
-        QCOMPARE(sql_out("SELECT client_name || '|' || client_id || '|' || menu_id FROM seminar"),
+        find_child<QPushButton>(page, "add_button")->click();
+        QCOMPARE(main_db_text("SELECT client_name || '|' || client_id || '|' || menu_id FROM seminar"),
                  QString("Dupont SA (Jean)|%1|-1").arg(c));
-        QCOMPARE(sql_out("SELECT count(*) FROM client"), QString("1"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM client"), QString("1"));
     }
 
     void same_week_booking_asks_first_data() {
@@ -250,26 +211,26 @@ private slots:
         QFETCH(int, rows);
         Fixture f;
         const qint64 c = insert_client({-1, "Mairie", "", "", ""});
-        const qint64 m = menu("Buffet", "", "Paella", "");
+        const qint64 m = add_menu("Buffet", "", "Paella", "");
         book(c, "2026-03-02", m);
         auto* page = f.open();
         DialogScript script;
         script.answer(QMessageBox::StandardButton(answer));
-        auto* group = child<QComboBox>(page, "group_combo");
+        auto* group = find_child<QComboBox>(page, "group_combo");
         group->setCurrentIndex(group->findData(c));
-        child<QDateEdit>(page, "date_edit")->setDate(QDate(2026, 3, 8));  // Sunday of the same ISO week
-        auto* menus = child<QComboBox>(page, "menu_combo");
+        find_child<QDateEdit>(page, "date_edit")->setDate(QDate(2026, 3, 8));  // Sunday of the same ISO week
+        auto* menus = find_child<QComboBox>(page, "menu_combo");
         menus->setCurrentIndex(menus->findData(m));
-        child<QSpinBox>(page, "persons_spin")->setValue(44);
-        child<QPushButton>(page, "add_button")->click();
+        find_child<QSpinBox>(page, "persons_spin")->setValue(44);
+        find_child<QPushButton>(page, "add_button")->click();
         QCOMPARE(script.shown()[0].kind, QString("question"));
         QCOMPARE(script.shown()[0].title, QString("Doublon détecté"));
         QCOMPARE(script.shown()[0].text, QString("Un séminaire avec le même menu pour ce groupe existe déjà cette "
                                                  "semaine.\nVoulez-vous quand même ajouter ce nouveau séminaire ?"));
-        QCOMPARE(sql_out("SELECT count(*) FROM seminar"), QString::number(rows));
+        QCOMPARE(main_db_text("SELECT count(*) FROM seminar"), QString::number(rows));
         if (rows == 1) {  // nothing saved, form unchanged
             QCOMPARE(script.shown().size(), 1);
-            QCOMPARE(child<QSpinBox>(page, "persons_spin")->value(), 44);
+            QCOMPARE(find_child<QSpinBox>(page, "persons_spin")->value(), 44);
             QCOMPARE(menus->currentData().toLongLong(), m);
             QCOMPARE(group->currentData().toLongLong(), c);
         } else {
@@ -281,8 +242,8 @@ private slots:
         Fixture f;
         const qint64 a = insert_client({-1, "Alpha", "", "", ""});
         const qint64 b = insert_client({-1, "Beta", "Bob", "", ""});
-        menu("Même nom", "", "Plat A", "");
-        const qint64 second = menu("Même nom", "", "Plat B", "");
+        add_menu("Même nom", "", "Plat A", "");
+        const qint64 second = add_menu("Même nom", "", "Plat B", "");
         book(a, "2026-03-03", NO_MENU, 5);
         const qint64 target = book(b, "2026-03-05", second, 7, "Soir");
         f.open();
@@ -295,28 +256,28 @@ private slots:
             auto* dialog = qobject_cast<EditSeminarDialog*>(modal);
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QString("Modifier Séminaire / Réservation"));
-            auto* group = child<QComboBox>(dialog, "group_combo");
+            auto* group = find_child<QComboBox>(dialog, "group_combo");
             QCOMPARE(group->currentData().toLongLong(), b);
-            auto* menus = child<QComboBox>(dialog, "menu_combo");
+            auto* menus = find_child<QComboBox>(dialog, "menu_combo");
             QCOMPARE(menus->currentData().toLongLong(), second);
-            QCOMPARE(child<QDateEdit>(dialog, "date_edit")->date(), QDate(2026, 3, 5));
-            QCOMPARE(child<QComboBox>(dialog, "slot_combo")->currentText(), QString("Soir"));
-            QCOMPARE(child<QTimeEdit>(dialog, "start_time")->time(), QTime(19, 0));
-            QCOMPARE(child<QSpinBox>(dialog, "persons_spin")->value(), 7);
-            child<QSpinBox>(dialog, "persons_spin")->setValue(70);
-            child<QLineEdit>(dialog, "notes_edit")->setText("  Vue sur mer ");
-            child<QComboBox>(dialog, "slot_combo")->setCurrentIndex(1);
-            QCOMPARE(child<QTimeEdit>(dialog, "end_time")->time(), QTime(12, 30));
+            QCOMPARE(find_child<QDateEdit>(dialog, "date_edit")->date(), QDate(2026, 3, 5));
+            QCOMPARE(find_child<QComboBox>(dialog, "slot_combo")->currentText(), QString("Soir"));
+            QCOMPARE(find_child<QTimeEdit>(dialog, "start_time")->time(), QTime(19, 0));
+            QCOMPARE(find_child<QSpinBox>(dialog, "persons_spin")->value(), 7);
+            find_child<QSpinBox>(dialog, "persons_spin")->setValue(70);
+            find_child<QLineEdit>(dialog, "notes_edit")->setText("  Vue sur mer ");
+            find_child<QComboBox>(dialog, "slot_combo")->setCurrentIndex(1);
+            QCOMPARE(find_child<QTimeEdit>(dialog, "end_time")->time(), QTime(12, 30));
             checked = true;
-            child<QPushButton>(dialog, "save_button")->click();
+            find_child<QPushButton>(dialog, "save_button")->click();
         });
         QPushButton* edit = f.row_button(target, "edit_button");
         QVERIFY(edit);
         QCOMPARE(edit->toolTip(), QString("Modifier ce séminaire / réservation"));
         Fixture::press(edit);
         QVERIFY(checked);
-        QCOMPARE(sql_out(QString("SELECT person_count || '|' || menu_id || '|' || time_slot || '|' || start_time || '|'"
-                                 " || notes || '|' || client_name FROM seminar WHERE id=%1").arg(target)),
+        QCOMPARE(main_db_text(QString("SELECT person_count || '|' || menu_id || '|' || time_slot || '|' || start_time || '|'"
+                                      " || notes || '|' || client_name FROM seminar WHERE id=%1").arg(target)),
                  QString("70|%1|Midi|12:00|Vue sur mer|stored name").arg(second));
         QCOMPARE(f.column(SeminarsTable::Persons), QStringList({"70", "5"}));  // still sorted by group, descending
         QVERIFY(script.shown().isEmpty());
@@ -332,16 +293,16 @@ private slots:
         DialogScript script;
         bool stayed_open = false;
         on_next_modal([&](QWidget* modal) {
-            auto* group = child<QComboBox>(modal, "group_combo");
+            auto* group = find_child<QComboBox>(modal, "group_combo");
             QCOMPARE(group->currentIndex(), 0);
-            child<QPushButton>(modal, "save_button")->click();
+            find_child<QPushButton>(modal, "save_button")->click();
             stayed_open = modal->isVisible();
-            child<QPushButton>(modal, "cancel_button")->click();
+            find_child<QPushButton>(modal, "cancel_button")->click();
         });
         Fixture::press(f.row_button(id, "edit_button"));
         QVERIFY(stayed_open);
         QCOMPARE(script.texts("warning"), QStringList({"Veuillez sélectionner un client valide."}));
-        QCOMPARE(sql_out("SELECT person_count FROM seminar"), QString("10"));
+        QCOMPARE(main_db_text("SELECT person_count FROM seminar"), QString("10"));
     }
 
     void delete_by_row_data() {
@@ -362,7 +323,7 @@ private slots:
         Fixture::press(f.row_button(id, "delete_button"));
         QCOMPARE(script.shown()[0].title, QString("Confirmation"));
         QCOMPARE(script.shown()[0].text, QString("Supprimer le séminaire / réservation du 06/03/2026 (Groupe Lycée Hugo) ?"));
-        QCOMPARE(sql_out("SELECT group_concat(id) FROM seminar"),
+        QCOMPARE(main_db_text("SELECT group_concat(id) FROM seminar"),
                  confirm ? QString::number(keep) : QString("%1,%2").arg(keep).arg(id));
         QCOMPARE(f.table()->rowCount(), confirm ? 1 : 2);
         if (confirm) QCOMPARE(script.shown().last().text, QString("Séminaire / Réservation supprimé avec succès."));
@@ -378,8 +339,8 @@ private slots:
         QPushButton* copy = f.row_button(id, "duplicate_button");
         Fixture::press(copy);
         QCOMPARE(script.texts(), QStringList({"Séminaire / Réservation dupliqué avec succès."}));
-        QCOMPARE(sql_out("SELECT count(*) FROM (SELECT DISTINCT client_name, client_id, date, person_count, menu_id,"
-                         " time_slot, start_time, end_time FROM seminar)"),
+        QCOMPARE(main_db_text("SELECT count(*) FROM (SELECT DISTINCT client_name, client_id, date, person_count, menu_id,"
+                              " time_slot, start_time, end_time FROM seminar)"),
                  QString("1"));
         QCOMPARE(f.table()->rowCount(), 2);
 
@@ -390,7 +351,7 @@ private slots:
         f.row_button(id, "edit_button");  // row gone from the list after the rebuild
         QCOMPARE(f.table()->rowCount(), 1);
         QVERIFY(script.shown().isEmpty());
-        QCOMPARE(sql_out("SELECT count(*) FROM seminar"), QString("1"));
+        QCOMPARE(main_db_text("SELECT count(*) FROM seminar"), QString("1"));
         f.page->delete_seminar(id);
         f.page->edit_seminar(id);
         QVERIFY(script.shown().isEmpty());
@@ -402,7 +363,7 @@ private slots:
         const qint64 c = insert_client({-1, "Club", "", "", ""});
         for (int i = 0; i < 60; ++i) book(c, QDate(2026, 1, 1).addDays(i * 3).toString(Qt::ISODate), NO_MENU, 100 - i);
         auto* page = f.open();
-        child<QPushButton>(page, "reset_filter_button")->click();
+        find_child<QPushButton>(page, "reset_filter_button")->click();
         QCOMPARE(f.table()->rowCount(), 60);
 
         QHeaderView* header = f.table()->horizontalHeader();
@@ -436,10 +397,10 @@ private slots:
     void row_heights_fit_their_rows() {
         Fixture f;
         const qint64 c = insert_client({-1, "Club", "", "", ""});
-        const qint64 big = menu("Grand menu", "Velouté de potimarron", "Filet de bœuf en croûte", "Mille-feuille");
+        const qint64 big = add_menu("Grand menu", "Velouté de potimarron", "Filet de bœuf en croûte", "Mille-feuille");
         for (int i = 0; i < 8; ++i) book(c, QDate(2026, 3, 2).addDays(i % 7).toString(Qt::ISODate), i % 2 ? big : NO_MENU, 20 - i);
         auto* page = f.open();
-        child<QPushButton>(page, "reset_filter_button")->click();
+        find_child<QPushButton>(page, "reset_filter_button")->click();
         SeminarsTable* t = f.table();
         // The toolkit's own fit, on a plain copy of the list beside it.
         auto fits = [&](const char* when) {
@@ -496,7 +457,7 @@ private slots:
         const qint64 odd = book(c, "2026-03-01", NO_MENU, 5, "Soir");
         SqliteDb(get_db_path()).run("UPDATE seminar SET time_slot = 'Brunch', start_time = NULL WHERE id = ?", odd);
         auto* page = f.open();
-        child<QPushButton>(page, "reset_filter_button")->click();
+        find_child<QPushButton>(page, "reset_filter_button")->click();
         f.table()->sortByColumn(column, Qt::AscendingOrder);
         QCOMPARE(f.column(column), ascending);
         f.table()->sortByColumn(column, Qt::DescendingOrder);
@@ -513,7 +474,7 @@ private slots:
     void list_cells() {
         Fixture f;
         const qint64 c = insert_client({-1, "Club", "Ana", "", ""});
-        const qint64 sweet = menu("Douceur", "", "", "Crème brûlée");
+        const qint64 sweet = add_menu("Douceur", "", "", "Crème brûlée");
         book(c, "2026-03-03", sweet);  // yesterday
         book(c, "2026-03-04");         // today
         f.open();
@@ -538,14 +499,14 @@ private slots:
         for (const char* d : {"2026-03-02", "2026-03-04", "2026-03-09", "2026-04-01"}) book(c, d);
         auto* page = f.open();
         QCOMPARE(f.column(SeminarsTable::Date), QStringList({"02/03/2026", "04/03/2026"}));
-        child<QSpinBox>(page, "week_spin")->setValue(11);
+        find_child<QSpinBox>(page, "week_spin")->setValue(11);
         QCOMPARE(f.table()->rowCount(), 2);  // nothing until the button
-        child<QPushButton>(page, "filter_week_button")->click();
+        find_child<QPushButton>(page, "filter_week_button")->click();
         QCOMPARE(f.column(SeminarsTable::Date), QStringList({"09/03/2026"}));
-        child<QDateEdit>(page, "filter_date_edit")->setDate(QDate(2026, 4, 1));
-        child<QPushButton>(page, "filter_date_button")->click();
+        find_child<QDateEdit>(page, "filter_date_edit")->setDate(QDate(2026, 4, 1));
+        find_child<QPushButton>(page, "filter_date_button")->click();
         QCOMPARE(f.column(SeminarsTable::Date), QStringList({"01/04/2026"}));
-        child<QPushButton>(page, "reset_filter_button")->click();
+        find_child<QPushButton>(page, "reset_filter_button")->click();
         QCOMPARE(f.table()->rowCount(), 4);
         // Showing the page again returns to the week filter with the spin box's value.
         page->hide();
@@ -582,7 +543,7 @@ private slots:
                 for (QAbstractButton* b : box->buttons())
                     if (b->text() == "Non") b->click();
             } else {
-                child<QPushButton>(modal, "cancel_button")->click();
+                find_child<QPushButton>(modal, "cancel_button")->click();
             }
         });
         Fixture::press(clicked);
@@ -615,13 +576,13 @@ private slots:
         DialogScript script;
         const QString group = QStringLiteral("O'Neil \"&\" 100%_x'); DROP TABLE seminar;--");
         const QString notes = QStringLiteral("' OR 1=1 -- %_");
-        child<QComboBox>(page, "group_combo")->setEditText(group);
-        child<QLineEdit>(page, "notes_edit")->setText(notes);
-        child<QPushButton>(page, "add_button")->click();
+        find_child<QComboBox>(page, "group_combo")->setEditText(group);
+        find_child<QLineEdit>(page, "notes_edit")->setText(notes);
+        find_child<QPushButton>(page, "add_button")->click();
         QCOMPARE(script.shown().last().title, QString("Succès"));
-        QCOMPARE(sql_out("SELECT client_name FROM seminar"), group);
-        QCOMPARE(sql_out("SELECT notes FROM seminar"), notes);
-        QCOMPARE(sql_out("SELECT groupe FROM client"), group);
+        QCOMPARE(main_db_text("SELECT client_name FROM seminar"), group);
+        QCOMPARE(main_db_text("SELECT notes FROM seminar"), notes);
+        QCOMPARE(main_db_text("SELECT groupe FROM client"), group);
         QCOMPARE(f.column(SeminarsTable::Group), QStringList({group}));
         QCOMPARE(f.column(SeminarsTable::Notes), QStringList({notes}));
     }
