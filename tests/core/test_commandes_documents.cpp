@@ -1,7 +1,7 @@
 // The documents of an order: file names in the orders folder, the subject,
 // the e-mail body, the recapitulation's HTML, the history preview and the
 // .eml draft read back by Python's email package.
-#include "support/mail_inspect.h"
+#include "support/mail_reader.h"
 #include "support/temp_env.h"
 #include "tabs/app_settings_store.h"
 #include "tabs/commandes_documents.h"

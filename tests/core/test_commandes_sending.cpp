@@ -1,7 +1,7 @@
 // Sending an order against a real SMTP server on 127.0.0.1: the first
 // attempt, the retries on their schedule (fake clock), one delivery however
 // many retries race for the row, and the draft when no account is set.
-#include "support/mail_inspect.h"
+#include "support/mail_reader.h"
 #include "support/smtp_server.h"
 #include "support/temp_env.h"
 #include "tabs/app_settings_store.h"

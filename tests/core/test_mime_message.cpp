@@ -1,5 +1,5 @@
 // The MIME builder on its own: .eml files read back by Python's email package.
-#include "support/mail_inspect.h"
+#include "support/mail_reader.h"
 #include "support/temp_env.h"
 #include "utils/mime_message.h"
 

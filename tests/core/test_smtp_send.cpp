@@ -1,5 +1,5 @@
 // Sending e-mail through a real SMTP server on 127.0.0.1, read back with Python's email package.
-#include "support/mail_inspect.h"
+#include "support/mail_reader.h"
 #include "support/process_util.h"
 #include "support/smtp_server.h"
 #include "support/temp_env.h"

@@ -6,7 +6,7 @@
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/window_fixture.h"
-#include "support/mail_inspect.h"
+#include "support/mail_reader.h"
 #include "support/process_util.h"
 #include "support/smtp_server.h"
 #include "support/temp_env.h"

@@ -1,6 +1,6 @@
 // The mail account dialog and its test e-mail, driven through their buttons.
 #include "support/log_capture.h"
-#include "support/mail_inspect.h"
+#include "support/mail_reader.h"
 #include "support/smtp_server.h"
 #include "support/temp_env.h"
 #include "tabs/app_settings_store.h"

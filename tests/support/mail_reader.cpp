@@ -1,4 +1,4 @@
-#include "support/mail_inspect.h"
+#include "support/mail_reader.h"
 
 #include "support/process_util.h"
 
