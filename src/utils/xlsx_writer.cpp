@@ -17,7 +17,7 @@ constexpr int kMaxCellText = 32767;
 lxw_color_t to_color(const QString& hex) {
     bool ok = false;
     const uint value = QString(hex).remove(QLatin1Char('#')).toUInt(&ok, 16);
-    return ok ? lxw_color_t(value) : LXW_COLOR_BLACK;
+    return ok ? lxw_color_t(value) : lxw_color_t(LXW_COLOR_BLACK);
 }
 
 std::string utf8(const QString& text) { return text.left(kMaxCellText).toStdString(); }
