@@ -3,6 +3,7 @@
 #include "tabs/commandes_log.h"
 #include "tabs/commandes_store.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -114,12 +115,6 @@ CommandeFields build_fields(QWidget* owner, QFormLayout* form, const Fournisseur
     return f;
 }
 
-QPushButton* button(QWidget* parent, const QString& text, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -137,8 +132,8 @@ AddCommandeDialog::AddCommandeDialog(const FournisseursData& data, const QString
     layout->addWidget(group);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = button(this, tr("OK"), "ok");
-    auto* cancel = button(this, tr("Annuler"), "annuler");
+    auto* ok = ui::named_button(this, tr("OK"), QStringLiteral("ok"));
+    auto* cancel = ui::named_button(this, tr("Annuler"), QStringLiteral("annuler"));
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -173,7 +168,7 @@ MultiCommandeDialog::MultiCommandeDialog(const FournisseursData& data, const QSt
     auto* form = new QFormLayout;
     fields_ = build_fields(this, form, data_, supplier_names, suggestions);
     layout->addLayout(form);
-    auto* add = button(this, tr("Ajouter ligne"), "ajouterLigne");
+    auto* add = ui::named_button(this, tr("Ajouter ligne"), QStringLiteral("ajouterLigne"));
     layout->addWidget(add);
     table_ = new QTableWidget(0, 4, this);
     table_->setObjectName(QStringLiteral("lignes"));
@@ -183,8 +178,8 @@ MultiCommandeDialog::MultiCommandeDialog(const FournisseursData& data, const QSt
     layout->addWidget(table_);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* save = button(this, tr("Enregistrer Commandes"), "enregistrerCommandes");
-    auto* cancel = button(this, tr("Annuler"), "annuler");
+    auto* save = ui::named_button(this, tr("Enregistrer Commandes"), QStringLiteral("enregistrerCommandes"));
+    auto* cancel = ui::named_button(this, tr("Annuler"), QStringLiteral("annuler"));
     row->addWidget(save);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -250,8 +245,8 @@ EditCommandeDialog::EditCommandeDialog(qint64 line_id, const QString& produit, c
     layout->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* save = button(this, tr("Enregistrer"), "enregistrer");
-    auto* cancel = button(this, tr("Annuler"), "annuler");
+    auto* save = ui::named_button(this, tr("Enregistrer"), QStringLiteral("enregistrer"));
+    auto* cancel = ui::named_button(this, tr("Annuler"), QStringLiteral("annuler"));
     row->addWidget(save);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -305,8 +300,8 @@ SendOneSupplierDialog::SendOneSupplierDialog(QWidget* parent, const QStringList&
     marquer_ = check(tr("Marquer comme “commandé”"), "marquerCommande");
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* send = button(this, tr("Envoyer"), "envoyer");
-    auto* cancel = button(this, tr("Annuler"), "annuler");
+    auto* send = ui::named_button(this, tr("Envoyer"), QStringLiteral("envoyer"));
+    auto* cancel = ui::named_button(this, tr("Annuler"), QStringLiteral("annuler"));
     row->addWidget(send);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -340,11 +335,11 @@ OrderPreviewDialog::OrderPreviewDialog(const QString& html, const QString& pdf_p
     auto* row = new QHBoxLayout;
     row->addStretch();
     if (!pdf_path.trimmed().isEmpty()) {
-        auto* open = button(this, QStringLiteral("📄 ") + tr("Ouvrir le PDF"), "ouvrirPdf");
+        auto* open = ui::named_button(this, QStringLiteral("📄 ") + tr("Ouvrir le PDF"), QStringLiteral("ouvrirPdf"));
         connect(open, &QPushButton::clicked, this, [pdf_path] { open_order_file(pdf_path); });
         row->addWidget(open);
     }
-    auto* cancel = button(this, tr("Annuler"), "annuler");
+    auto* cancel = ui::named_button(this, tr("Annuler"), QStringLiteral("annuler"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
     layout->addLayout(row);

@@ -4,6 +4,7 @@
 #include "tabs/db_sync.h"
 #include "tabs/fournisseurs_store.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 #include "utils/log.h"
 
 #include <QFormLayout>
@@ -22,12 +23,6 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& text = QStrin
     return edit;
 }
 
-QPushButton* button(QWidget* parent, const QString& text, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -50,8 +45,8 @@ AddFournisseurDialog::AddFournisseurDialog(QWidget* parent) : QDialog(parent) {
     pairs_ = new DayPairsWidget(this);
     layout->addWidget(pairs_);
     auto* buttons = new QHBoxLayout;
-    auto* ok = button(this, tr("Valider"), "valider");
-    auto* cancel = button(this, tr("Annuler"), "annuler");
+    auto* ok = ui::named_button(this, tr("Valider"), QStringLiteral("valider"));
+    auto* cancel = ui::named_button(this, tr("Annuler"), QStringLiteral("annuler"));
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -90,8 +85,8 @@ EditFournisseurDialog::EditFournisseurDialog(qint64 fournisseur_id, const QStrin
     pairs_->set_pairs(parse_day_pairs(jours_commande, jours_livraison));
     layout->addWidget(pairs_);
     auto* buttons = new QHBoxLayout;
-    auto* save = button(this, tr("Enregistrer"), "enregistrer");
-    auto* cancel = button(this, tr("Annuler"), "annuler");
+    auto* save = ui::named_button(this, tr("Enregistrer"), QStringLiteral("enregistrer"));
+    auto* cancel = ui::named_button(this, tr("Annuler"), QStringLiteral("annuler"));
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(cancel);

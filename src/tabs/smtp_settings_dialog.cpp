@@ -2,6 +2,7 @@
 
 #include "tabs/app_settings_store.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 #include "utils/log.h"
 #include "utils/smtp_send.h"
 
@@ -28,12 +29,6 @@ void add_shadow(QWidget* widget) {
     widget->setGraphicsEffect(shadow);
 }
 
-QPushButton* button(const QString& text, const QString& object_name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(object_name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* heading(const QString& text, double points, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -103,9 +98,9 @@ SmtpSettingsDialog::SmtpSettingsDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(hint);
 
     auto* buttons = new QHBoxLayout;
-    auto* test = button(QStringLiteral("Tester"), QStringLiteral("btnTest"), this);
-    auto* save_button = button(QStringLiteral("Enregistrer"), QStringLiteral("btnPrimary"), this);
-    auto* cancel = button(QStringLiteral("Annuler"), QStringLiteral("btnDanger"), this);
+    auto* test = ui::named_button(this, QStringLiteral("Tester"), QStringLiteral("btnTest"));
+    auto* save_button = ui::named_button(this, QStringLiteral("Enregistrer"), QStringLiteral("btnPrimary"));
+    auto* cancel = ui::named_button(this, QStringLiteral("Annuler"), QStringLiteral("btnDanger"));
     buttons->addWidget(test);
     buttons->addStretch();
     buttons->addWidget(save_button);
@@ -183,8 +178,8 @@ SmtpTestDialog::SmtpTestDialog(std::function<QMap<QString, QString>()> account, 
     layout->addWidget(status_);
 
     auto* buttons = new QHBoxLayout;
-    auto* send_button = button(QStringLiteral("Envoyer"), QStringLiteral("btnPrimary"), this);
-    auto* cancel = button(QStringLiteral("Annuler"), QStringLiteral("btnDanger"), this);
+    auto* send_button = ui::named_button(this, QStringLiteral("Envoyer"), QStringLiteral("btnPrimary"));
+    auto* cancel = ui::named_button(this, QStringLiteral("Annuler"), QStringLiteral("btnDanger"));
     buttons->addStretch();
     buttons->addWidget(send_button);
     buttons->addWidget(cancel);

@@ -6,18 +6,17 @@
 #include "tabs/commandes_log.h"
 #include "tabs/db_sync.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 #include "ui/text_document_pdf.h"
 #include "utils/qt_hooks.h"
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabBar>
@@ -32,37 +31,15 @@ namespace {
 
 enum LineColumn { Bullet, Produit, Quantite, Actions };
 
-QLabel* header_band(QWidget* parent) {
-    auto* band = new QLabel(parent);
-    band->setObjectName(QStringLiteral("commandesHeader"));
-    band->setFixedHeight(80);
-    band->setStyleSheet(QStringLiteral(
-        "QLabel#commandesHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0078d7, stop:1 #005ea6);"
-        " border-radius: 10px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(band);
-    shadow->setBlurRadius(15);
-    shadow->setOffset(0, 4);
-    band->setGraphicsEffect(shadow);
-    auto* layout = new QHBoxLayout(band);
-    layout->setContentsMargins(20, 0, 20, 0);
-    const QString logo_path = QStringLiteral("ressources/logo2.png");
-    try {
-        const QPixmap pixmap(logo_path);
-        if (pixmap.isNull()) {
-            commandes_log(log::Level::Warning, QStringLiteral("logo2.png introuvable"), {{QStringLiteral("path"), logo_path}});
-        } else {
-            auto* logo = new QLabel(band);
-            logo->setPixmap(pixmap.scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            logo->setStyleSheet(QStringLiteral("background: transparent;"));
-            layout->addWidget(logo);
-        }
-    } catch (const std::exception&) {
-        commandes_log_exception(QStringLiteral("Erreur chargement logo2.png"), {{QStringLiteral("path"), logo_path}});
-    }
+QWidget* header_band(QWidget* parent) {
+    QFrame* band = ui::page_banner(parent, QStringLiteral("commandesHeader"), [](const QString& logo_path) {
+        commandes_log(log::Level::Warning, QStringLiteral("logo2.png introuvable"), {{QStringLiteral("path"), logo_path}});
+    });
     auto* title = new QLabel(QStringLiteral("<h2 style=\"color:white; font-weight:bold;\">%1</h2>")
                                  .arg(QObject::tr("Gestion des commandes").toHtmlEscaped()),
                              band);
     title->setStyleSheet(QStringLiteral("background: transparent; color: white;"));
+    auto* layout = static_cast<QHBoxLayout*>(band->layout());
     layout->addWidget(title);
     layout->addStretch();
     return band;
@@ -74,12 +51,6 @@ QComboBox* day_filter(QWidget* parent, const char* name) {
     combo->addItem(QObject::tr("Tous"), QString());
     for (const QString& day : JOURS_SEMAINE()) combo->addItem(QObject::tr(day.toUtf8().constData()), day);
     return combo;
-}
-
-QPushButton* named_button(QWidget* parent, const QString& text, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
 }
 
 }  // namespace
@@ -128,8 +99,8 @@ QWidget* CommandesTab::build_lines_tab() {
     filtre_fournisseur_->setPlaceholderText(tr("Filtrer par fournisseur (ex: Primeurs) ou laisser vide"));
     filtre_commande_ = day_filter(page, "filtreJourCommande");
     filtre_livraison_ = day_filter(page, "filtreJourLivraison");
-    auto* reload = named_button(page, tr("Recharger / Filtrer"), "recharger");
-    auto* suppliers = named_button(page, tr("Gérer Fournisseurs"), "gererFournisseurs");
+    auto* reload = ui::named_button(page, tr("Recharger / Filtrer"), QStringLiteral("recharger"));
+    auto* suppliers = ui::named_button(page, tr("Gérer Fournisseurs"), QStringLiteral("gererFournisseurs"));
     filters->addWidget(filtre_fournisseur_);
     filters->addWidget(filtre_commande_);
     filters->addWidget(filtre_livraison_);
@@ -152,11 +123,11 @@ QWidget* CommandesTab::build_lines_tab() {
     combo_jours_ = new QComboBox(group);
     combo_jours_->setObjectName(QStringLiteral("comboJours"));
     combo_jours_->setMinimumWidth(220);
-    auto* plus = named_button(group, QStringLiteral("➕"), "ajouterCommande");
+    auto* plus = ui::named_button(group, QStringLiteral("➕"), QStringLiteral("ajouterCommande"));
     plus->setToolTip(tr("Ajouter un produit dans une commande"));
     plus->setFixedHeight(34);
-    auto* one = named_button(group, tr("Ajouter un produit dans une commande"), "ajouterProduitDialog");
-    auto* several = named_button(group, tr("Ajouter plusieurs commandes"), "ajouterPlusieurs");
+    auto* one = ui::named_button(group, tr("Ajouter un produit dans une commande"), QStringLiteral("ajouterProduitDialog"));
+    auto* several = ui::named_button(group, tr("Ajouter plusieurs commandes"), QStringLiteral("ajouterPlusieurs"));
     add_row->addWidget(combo_fournisseur_, 2);
     add_row->addWidget(produit_, 3);
     add_row->addWidget(quantite_, 1);
@@ -183,9 +154,9 @@ QWidget* CommandesTab::build_lines_tab() {
     layout->addWidget(table_);
 
     auto* actions = new QHBoxLayout;
-    auto* export_button = named_button(page, tr("Exporter en PDF"), "exporterPdf");
-    auto* print_button = named_button(page, tr("Imprimer"), "imprimer");
-    auto* send = named_button(page, QStringLiteral("✉️ ") + tr("Envoyer au fournisseur…"), "envoyerFournisseur");
+    auto* export_button = ui::named_button(page, tr("Exporter en PDF"), QStringLiteral("exporterPdf"));
+    auto* print_button = ui::named_button(page, tr("Imprimer"), QStringLiteral("imprimer"));
+    auto* send = ui::named_button(page, QStringLiteral("✉️ ") + tr("Envoyer au fournisseur…"), QStringLiteral("envoyerFournisseur"));
     send->setToolTip(tr("Envoyer au fournisseur…"));
     send->setMinimumHeight(36);
     send->setStyleSheet(QStringLiteral(
@@ -310,9 +281,9 @@ void CommandesTab::load_commandes() {
                 auto* cell = new QWidget(table_);
                 auto* row = new QHBoxLayout(cell);
                 row->setContentsMargins(2, 2, 2, 2);
-                auto* edit = named_button(cell, QStringLiteral("📋"), "modifierCommande");
+                auto* edit = ui::named_button(cell, QStringLiteral("📋"), QStringLiteral("modifierCommande"));
                 edit->setToolTip(tr("Modifier cette commande"));
-                auto* remove = named_button(cell, QStringLiteral("🗑️"), "supprimerCommande");
+                auto* remove = ui::named_button(cell, QStringLiteral("🗑️"), QStringLiteral("supprimerCommande"));
                 remove->setToolTip(tr("Supprimer cette commande ?"));
                 for (QPushButton* b : {edit, remove}) {
                     b->setFixedSize(40, 34);

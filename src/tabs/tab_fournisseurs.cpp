@@ -6,6 +6,7 @@
 #include "tabs/fournisseurs_store.h"
 #include "ui/dialogs.h"
 #include "ui/list_table.h"
+#include "ui/page_parts.h"
 #include "ui/text_document_pdf.h"
 #include "utils/log.h"
 #include "utils/pdf_rotate.h"
@@ -14,13 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryFile>
@@ -33,27 +32,12 @@ namespace {
 enum Column { Nom, Reference, Telephone, Email, Categories, JoursCommande, JoursLivraison, Actions };
 
 QWidget* header_band(QWidget* parent, const QString& title) {
-    auto* band = new QFrame(parent);
-    band->setObjectName(QStringLiteral("fournisseursHeader"));
-    band->setFixedHeight(80);
-    band->setStyleSheet(QStringLiteral(
-        "QFrame#fournisseursHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0078d7, stop:1 #005ea6);"
-        " border-radius: 10px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(band);
-    shadow->setBlurRadius(15);
-    shadow->setOffset(0, 4);
-    band->setGraphicsEffect(shadow);
-    auto* layout = new QHBoxLayout(band);
-    auto* logo = new QLabel(band);
-    logo->setFixedSize(60, 60);
-    const QPixmap pixmap(QStringLiteral("ressources/logo2.png"));
-    if (pixmap.isNull())
-        log::warning(QStringLiteral("[Fournisseurs] logo not found: ressources/logo2.png"));
-    else
-        logo->setPixmap(pixmap.scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QFrame* band = ui::page_banner(parent, QStringLiteral("fournisseursHeader"), [](const QString& logo_path) {
+        log::warning(QStringLiteral("[Fournisseurs] logo not found: ") + logo_path);
+    });
     auto* label = new QLabel(title, band);
     label->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 18pt; background: transparent;"));
-    layout->addWidget(logo);
+    auto* layout = static_cast<QHBoxLayout*>(band->layout());
     layout->addWidget(label);
     layout->addStretch();
     return band;

@@ -1,0 +1,47 @@
+#include "ui/page_parts.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace cuivrane::ui {
+
+QPushButton* named_button(QWidget* parent, const QString& text, const QString& object_name) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(object_name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QFrame* page_banner(QWidget* parent, const QString& object_name,
+                    const std::function<void(const QString& logo_path)>& on_missing_logo) {
+    auto* band = new QFrame(parent);
+    band->setObjectName(object_name);
+    band->setFixedHeight(80);
+    band->setStyleSheet(QStringLiteral("QFrame#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                                       " stop:0 #0078d7, stop:1 #005ea6); border-radius: 10px; }")
+                            .arg(object_name));
+    auto* shadow = new QGraphicsDropShadowEffect(band);
+    shadow->setBlurRadius(15);
+    shadow->setOffset(0, 4);
+    band->setGraphicsEffect(shadow);
+    auto* layout = new QHBoxLayout(band);
+    layout->setContentsMargins(20, 0, 20, 0);
+    auto* logo = new QLabel(band);
+    logo->setFixedSize(60, 60);
+    logo->setStyleSheet(QStringLiteral("background: transparent;"));
+    const QString logo_path = QStringLiteral("ressources/logo2.png");
+    const QPixmap pixmap(logo_path);
+    if (pixmap.isNull()) {
+        if (on_missing_logo) on_missing_logo(logo_path);
+    } else {
+        logo->setPixmap(pixmap.scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    layout->addWidget(logo);
+    return band;
+}
+
+}  // namespace cuivrane::ui
