@@ -1,6 +1,7 @@
 // The sending history: the retry schedule, the claim that keeps an order
 // from going out twice, the rows due for the automatic retry and the list.
 #include "db_init.h"
+#include "support/orders_data.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/commandes_history.h"
@@ -19,7 +20,6 @@ using namespace cuivrane::test;
 
 namespace {
 
-QString cmd(const QString& s) { return sqlite3_text(get_commandes_db_path(), s); }
 const QDateTime kNow(QDate(2025, 3, 3), QTime(10, 0, 0));
 
 qint64 recorded(const QString& nom = QStringLiteral("Primeurs"), const QString& token = new_claim_token()) {
@@ -27,7 +27,7 @@ qint64 recorded(const QString& nom = QStringLiteral("Primeurs"), const QString& 
 }
 
 QString row(qint64 id) {
-    return cmd(QString("SELECT status || '|' || try_count || '|' || ifnull(next_retry_at, 'NULL') || '|' || error"
+    return commandes_text(QString("SELECT status || '|' || try_count || '|' || ifnull(next_retry_at, 'NULL') || '|' || error"
                        " || '|' || sent_at FROM commandes_envoyees WHERE id = %1")
                    .arg(id));
 }
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!claim_history_row(id, new_claim_token()));  // held by its first attempt
         QVERIFY(finish_history_attempt(id, token, status, "boom", "", true));
         QCOMPARE(row(id).section('|', 0, 3), expected);
-        QCOMPARE(cmd(QString("SELECT quote(claim_token) FROM commandes_envoyees WHERE id = %1").arg(id)),
+        QCOMPARE(commandes_text(QString("SELECT quote(claim_token) FROM commandes_envoyees WHERE id = %1").arg(id)),
                  QStringLiteral("NULL"));
     }
 

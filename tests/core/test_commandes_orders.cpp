@@ -2,6 +2,7 @@
 // filters, the grouping by day pair and supplier, the snapshot of one
 // supplier's order and the marking of its lines as ordered.
 #include "db_init.h"
+#include "support/orders_data.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/commandes_lines.h"
@@ -17,25 +18,6 @@ using namespace cuivrane::test;
 
 namespace {
 
-QString cmd(const QString& s) { return sqlite3_text(get_commandes_db_path(), s); }
-
-void inventory(const QString& statements) {
-    SqliteDb db(get_inventaires_db_path());
-    create_fournisseur_table(db);
-    db.exec(statements);
-}
-
-// Lines given as "supplier id|produit|quantite|commande|livraison;...".
-void lines(const QString& rows) {
-    SqliteDb db = open_commandes_db();
-    for (const QString& row : rows.split(';', Qt::SkipEmptyParts)) {
-        const QStringList f = row.split('|');
-        db.run("INSERT INTO commandes (fournisseur_id, produit, produit_norm, quantite, jour_commande, jour_livraison)"
-               " VALUES (?, ?, ?, ?, ?, ?)",
-               f[0].toLongLong(), f[1], normalize_product(f[1]), f[2], f[3], f[4]);
-    }
-}
-
 // The grouping flattened: "[day pair]", "{supplier}", "product=quantity".
 QStringList flatten(const QList<DayPairGroup>& groups) {
     QStringList out;
@@ -50,7 +32,7 @@ QStringList flatten(const QList<DayPairGroup>& groups) {
 }
 
 void three_suppliers() {
-    inventory("INSERT INTO fournisseur (id, nom, email, jours_commande, jours_livraison) VALUES"
+    seed_inventory("INSERT INTO fournisseur (id, nom, email, jours_commande, jours_livraison) VALUES"
               " (1, 'Primeurs', 'p@x.test', 'Lundi, Jeudi, Samedi', 'Jeudi, Samedi'),"
               " (2, 'Épicerie Fine', 'e@x.test', 'Mardi', 'Mercredi'),"
               " (3, 'Boucherie', '', 'Lundi', 'Mardi')");
@@ -85,7 +67,7 @@ private slots:
         QFETCH(QStringList, expected);
         TempEnv env;
         three_suppliers();
-        lines(rows);
+        seed_order_lines(rows);
         const FournisseursData data = load_fournisseurs_data();
         QCOMPARE(flatten(group_order_lines(query_orders({}), data)), expected);
     }
@@ -113,7 +95,7 @@ private slots:
         QFETCH(QString, products);
         TempEnv env;
         three_suppliers();
-        lines("1|Thym|1|Lundi|Jeudi;1|Sel|2|Jeudi|Samedi;2|Poivre|1|Mardi|Mercredi;3|Bavette|1|LUNDI|Mardi");
+        seed_order_lines("1|Thym|1|Lundi|Jeudi;1|Sel|2|Jeudi|Samedi;2|Poivre|1|Mardi|Mercredi;3|Bavette|1|LUNDI|Mardi");
         OrderQuery q;
         q.text_filter = text;
         if (exact != "-") q.supplier_exact_upper = exact;
@@ -128,7 +110,7 @@ private slots:
     void supplier_data_one_entry_per_key_and_pairs_of_the_shorter_list() {
         TempEnv env;
         three_suppliers();
-        inventory("INSERT INTO fournisseur (id, nom, email) VALUES (7, 'primeurs', 'autre@x.test')");
+        seed_inventory("INSERT INTO fournisseur (id, nom, email) VALUES (7, 'primeurs', 'autre@x.test')");
         init_db_structure();
         const FournisseursData data = load_fournisseurs_data();
         QCOMPARE(data.names, QStringList({"Boucherie", "Primeurs", "Épicerie Fine"}));
@@ -144,7 +126,7 @@ private slots:
         TempEnv env;
         clock::testing::set(QDateTime(QDate(2025, 3, 3), QTime(9, 30, 5)));
         three_suppliers();
-        lines("1|Thym|02|Lundi|Jeudi;1|Sel|2 kg|Jeudi|Samedi;1|  ail  ||Lundi|Jeudi;2|Poivre|1|Lundi|Mercredi");
+        seed_order_lines("1|Thym|02|Lundi|Jeudi;1|Sel|2 kg|Jeudi|Samedi;1|  ail  ||Lundi|Jeudi;2|Poivre|1|Lundi|Mercredi");
         SnapshotRequest request{"PRIMEURS", 1, "Primeurs", "p@x.test", "Lundi", "Tous", "Lundi", ""};
         const OrderSnapshot snap = build_payload_snapshot(request);
         QCOMPARE(snap.taken.size(), 2);
@@ -193,7 +175,7 @@ private slots:
         QFETCH(QString, left);
         TempEnv env;
         three_suppliers();
-        lines("1|Tomates|" + taken + "|Lundi|Jeudi;1|Ail|1|Mardi|Mercredi");
+        seed_order_lines("1|Tomates|" + taken + "|Lundi|Jeudi;1|Ail|1|Mardi|Mercredi");
         SnapshotRequest request{"PRIMEURS", 1, "Primeurs", "p@x.test", "Lundi", "Tous", "Lundi", ""};
         const OrderSnapshot snap = build_payload_snapshot(request);
         QCOMPARE(snap.taken.size(), 1);
@@ -205,9 +187,9 @@ private slots:
         else if (meanwhile == "delete")
             delete_commande_line(id);
         mark_lines_ordered(snap.taken);
-        QCOMPARE(cmd(QString("SELECT produit || '|' || quantite FROM commandes WHERE id = %1").arg(id)), left);
+        QCOMPARE(commandes_text(QString("SELECT produit || '|' || quantite FROM commandes WHERE id = %1").arg(id)), left);
         // Lines the order did not take (another order day) stay as they were.
-        QCOMPARE(cmd("SELECT produit || '|' || quantite FROM commandes WHERE produit = 'Ail'"), QStringLiteral("Ail|1"));
+        QCOMPARE(commandes_text("SELECT produit || '|' || quantite FROM commandes WHERE produit = 'Ail'"), QStringLiteral("Ail|1"));
     }
 
     void subtraction_data() {

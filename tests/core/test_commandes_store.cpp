@@ -1,6 +1,7 @@
 // The orders database: supplier mirror, merge rules of the order lines,
 // quantities, product suggestions; both databases read by the sqlite3 CLI.
 #include "db_init.h"
+#include "support/orders_data.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/commandes_store.h"
@@ -35,15 +36,9 @@ QString lines_of(qint64 fournisseur) {
                    .arg(fournisseur));
 }
 
-void inventory(const QString& statements) {
-    SqliteDb db(get_inventaires_db_path());
-    create_fournisseur_table(db);
-    db.exec(statements);
-}
-
 // One supplier "Primeurs" (id 1), "Épicerie Fine" (id 2) in both databases.
 void two_suppliers() {
-    inventory("INSERT INTO fournisseur (id, nom, email) VALUES (1, 'Primeurs', 'p@x.test'), (2, 'Épicerie Fine', NULL)");
+    seed_inventory("INSERT INTO fournisseur (id, nom, email) VALUES (1, 'Primeurs', 'p@x.test'), (2, 'Épicerie Fine', NULL)");
     init_db_structure();
 }
 

@@ -7,6 +7,7 @@
 #include "support/gui/modal_answer.h"
 #include "support/gui/window_fixture.h"
 #include "support/mail_reader.h"
+#include "support/orders_data.h"
 #include "support/process_util.h"
 #include "support/smtp_server.h"
 #include "support/temp_env.h"
@@ -38,32 +39,13 @@ using namespace cuivrane::test;
 
 namespace {
 
-QString cmd(const QString& s) { return sqlite3_text(get_commandes_db_path(), s); }
-
-void inventory(const QString& statements) {
-    SqliteDb db(get_inventaires_db_path());
-    create_fournisseur_table(db);
-    db.exec(statements);
-}
-
 // Metro (id 1, with an address, pairs Lundi->Jeudi and Jeudi->Samedi),
 // Rungis (id 2, no address), Épicerie <Fine> & Co (id 3).
 void suppliers() {
-    inventory("INSERT INTO fournisseur (id, nom, email, telephone, reference, jours_commande, jours_livraison) VALUES"
+    seed_inventory("INSERT INTO fournisseur (id, nom, email, telephone, reference, jours_commande, jours_livraison) VALUES"
               " (1, 'Metro', 'commandes@metro.test', '01 23', 'C-42', 'Lundi, Jeudi', 'Jeudi, Samedi'),"
               " (2, 'Rungis', '', '', '', 'Mardi', 'Mercredi'),"
               " (3, 'Épicerie <Fine> & Co', 'epi@x.test', '', '', 'Lundi', 'Mardi')");
-}
-
-void lines(const QString& rows) {
-    init_db_structure();
-    SqliteDb db = open_commandes_db();
-    for (const QString& row : rows.split(';', Qt::SkipEmptyParts)) {
-        const QStringList f = row.split('|');
-        db.run("INSERT INTO commandes (fournisseur_id, produit, produit_norm, quantite, jour_commande, jour_livraison)"
-               " VALUES (?, ?, ?, ?, ?, ?)",
-               f[0].toLongLong(), f[1], normalize_product(f[1]), f[2], f[3], f[4]);
-    }
 }
 
 QPushButton* button(QWidget* w, const char* name) {
@@ -186,14 +168,14 @@ private slots:
         QVERIFY(attached.contains("COMMANDE : Lundi - LIVRAISON : Jeudi"));
         QVERIFY(attached.contains("Le Bistrot"));
         QVERIFY(!attached.contains("Poivre"));  // another supplier's line
-        const QString pdf = cmd("SELECT pdf_path FROM commandes_envoyees");
+        const QString pdf = commandes_text("SELECT pdf_path FROM commandes_envoyees");
         QVERIFY(pdf.startsWith(env.home() + "/Documents/Cuivrane_Commandes/Commande_Metro_"));
         QVERIFY(QFile::exists(pdf));
 
-        QCOMPARE(cmd("SELECT status || '|' || try_count || '|' || fournisseur_nom FROM commandes_envoyees"),
+        QCOMPARE(commandes_text("SELECT status || '|' || try_count || '|' || fournisseur_nom FROM commandes_envoyees"),
                  QStringLiteral("SENT|1|Metro"));
         // Marked as ordered: Metro's lines are gone, the other supplier's stay.
-        QCOMPARE(cmd("SELECT group_concat(produit) FROM commandes"), QStringLiteral("Poivre"));
+        QCOMPARE(commandes_text("SELECT group_concat(produit) FROM commandes"), QStringLiteral("Poivre"));
         auto* history = tab.findChild<QTableWidget*>("tableHistorique");
         QCOMPARE(history->rowCount(), 1);
         QCOMPARE(history->item(0, 2)->text(), QStringLiteral("Envoyé"));
@@ -207,7 +189,7 @@ private slots:
         TempEnv env;
         env.set_env("CUIVRANE_CREDENTIAL_STORE", "file");
         suppliers();
-        lines("1|Sel|2|Lundi|Jeudi;1|Thym|1|Jeudi|Samedi");
+        seed_order_lines("1|Sel|2|Lundi|Jeudi;1|Thym|1|Jeudi|Samedi");
         ui::testing::DialogScript script;
         CommandesTab tab;
         tab.findChild<QComboBox*>("filtreJourCommande")->setCurrentText("Lundi");
@@ -226,9 +208,9 @@ private slots:
         const QString attached = attachment_text(read_file(draft), env.root());
         QVERIFY2(attached.contains("Sel"), qPrintable(attached));
         QVERIFY(!attached.contains("Thym"));  // the order-day filter left it out
-        QCOMPARE(cmd("SELECT status || '|' || draft_path FROM commandes_envoyees"), "DRAFT|" + draft);
+        QCOMPARE(commandes_text("SELECT status || '|' || draft_path FROM commandes_envoyees"), "DRAFT|" + draft);
         // Only the Lundi line was ordered.
-        QCOMPARE(cmd("SELECT group_concat(produit) FROM commandes"), QStringLiteral("Thym"));
+        QCOMPARE(commandes_text("SELECT group_concat(produit) FROM commandes"), QStringLiteral("Thym"));
         QCOMPARE(tab.findChild<QTableWidget*>("tableHistorique")->item(0, 2)->text(), QStringLiteral("Manuel"));
         // The automatic retry does nothing without an account.
         clock::testing::set(QDateTime::currentDateTime().addSecs(3600));
@@ -242,7 +224,7 @@ private slots:
         env.set_env("CUIVRANE_CREDENTIAL_STORE", "file");
         SmtpAccount smtp(env);
         suppliers();
-        lines("1|Tomates|5|Lundi|Jeudi;1|Ail|1|Lundi|Jeudi");
+        seed_order_lines("1|Tomates|5|Lundi|Jeudi;1|Ail|1|Lundi|Jeudi");
         ui::testing::DialogScript script;
         CommandesTab tab;
         QSignalSpy finished(tab.send_signals(), &SendSignals::finished);
@@ -250,7 +232,7 @@ private slots:
         // The window handles the outcome only once the test returns to the event loop.
         add_commande_line({"Metro", "tomates", "3", "Lundi", "Jeudi"});
         QVERIFY(finished.wait(15000));
-        QCOMPARE(cmd("SELECT produit || '|' || quantite FROM commandes"), QStringLiteral("tomates|3"));
+        QCOMPARE(commandes_text("SELECT produit || '|' || quantite FROM commandes"), QStringLiteral("tomates|3"));
         const QString sent = attachment_text(smtp.server.messages().value(0).raw, env.root());
         QVERIFY(sent.contains("Tomates"));
     }
@@ -262,7 +244,7 @@ private slots:
         env.set_env("CUIVRANE_CREDENTIAL_STORE", "file");
         SmtpAccount smtp(env);
         suppliers();
-        lines("1|Sel|2|Lundi|Jeudi");
+        seed_order_lines("1|Sel|2|Lundi|Jeudi");
         ui::testing::DialogScript script;
         CommandesTab tab;
         CommandesTab second;
@@ -278,7 +260,7 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(second_started.size(), 0);
         QCOMPARE(smtp.server.messages().size(), 1);
-        QCOMPARE(cmd("SELECT status || '|' || try_count FROM commandes_envoyees"), QStringLiteral("SENT|1"));
+        QCOMPARE(commandes_text("SELECT status || '|' || try_count FROM commandes_envoyees"), QStringLiteral("SENT|1"));
     }
 
     // Refused first (wrong password), then retried silently on schedule once the account is right.
@@ -294,7 +276,7 @@ private slots:
         account["password"] = "faux";
         save_smtp_settings(account);
         suppliers();
-        lines("1|Sel|2|Lundi|Jeudi");
+        seed_order_lines("1|Sel|2|Lundi|Jeudi");
         const QDateTime start(QDate(2025, 3, 3), QTime(10, 0, 0));
         clock::testing::set(start);
         ui::testing::DialogScript script;
@@ -307,9 +289,9 @@ private slots:
         QCOMPARE(finished.last().at(1).toString(), QStringLiteral("FAILED"));
         QCOMPARE(script.texts("warning").size(), 1);
         QVERIFY(script.texts("warning").first().startsWith("Envoi email échoué : "));
-        QCOMPARE(cmd("SELECT status || '|' || try_count || '|' || next_retry_at FROM commandes_envoyees"),
+        QCOMPARE(commandes_text("SELECT status || '|' || try_count || '|' || next_retry_at FROM commandes_envoyees"),
                  QStringLiteral("FAILED|1|2025-03-03 10:01:00"));
-        QCOMPARE(cmd("SELECT count(*) FROM commandes"), QStringLiteral("1"));  // not marked
+        QCOMPARE(commandes_text("SELECT count(*) FROM commandes"), QStringLiteral("1"));  // not marked
         auto* history = tab.findChild<QTableWidget*>("tableHistorique");
         QCOMPARE(history->item(0, 2)->text(), QStringLiteral("Échec"));
         QVERIFY(history->cellWidget(0, 6)->findChild<QPushButton*>("renvoyerCommande"));
@@ -326,10 +308,10 @@ private slots:
         tab._auto_retry_tick();
         QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(finished.last().at(1).toString(), QStringLiteral("SENT"));
-        QCOMPARE(cmd("SELECT status || '|' || try_count FROM commandes_envoyees"), QStringLiteral("SENT|2"));
+        QCOMPARE(commandes_text("SELECT status || '|' || try_count FROM commandes_envoyees"), QStringLiteral("SENT|2"));
         QVERIFY(script.shown().isEmpty());  // silent
         QCOMPARE(inner->currentIndex(), 0);
-        QCOMPARE(cmd("SELECT count(*) FROM commandes"), QStringLiteral("1"));  // a retry never marks lines
+        QCOMPARE(commandes_text("SELECT count(*) FROM commandes"), QStringLiteral("1"));  // a retry never marks lines
         clock::testing::advance(10 * 60 * 1000);
         tab._auto_retry_tick();
         QTRY_VERIFY(!tab.retry_batch_running());
@@ -364,7 +346,7 @@ private slots:
         SqliteDb(get_commandes_db_path()).exec("DELETE FROM fournisseur WHERE nom = 'Rungis'");
         button(&tab, "ajouterCommande")->click();
         QCOMPARE(script.texts("warning"), QStringList{warning});
-        QCOMPARE(cmd("SELECT count(*) FROM commandes"), QStringLiteral("0"));
+        QCOMPARE(commandes_text("SELECT count(*) FROM commandes"), QStringLiteral("0"));
     }
 
     void send_refusals_data() {
@@ -382,19 +364,19 @@ private slots:
         QFETCH(QString, message);
         TempEnv env;
         suppliers();
-        lines("1|Sel|2|Lundi|Jeudi;2|Thym|1|Mardi|Mercredi");
+        seed_order_lines("1|Sel|2|Lundi|Jeudi;2|Thym|1|Mardi|Mercredi");
         ui::testing::DialogScript script;
         CommandesTab tab;
         send(tab, supplier.isEmpty() ? supplier_placeholder() : supplier);
         QCOMPARE(script.texts(kind), QStringList{message});
         QCOMPARE(script.shown().first().title, QStringLiteral("Erreur"));
-        QCOMPARE(cmd("SELECT count(*) FROM commandes_envoyees"), QStringLiteral("0"));
+        QCOMPARE(commandes_text("SELECT count(*) FROM commandes_envoyees"), QStringLiteral("0"));
     }
 
     void day_filters_and_grouping() {
         TempEnv env;
         suppliers();
-        lines("1|Sel|2|Lundi|Jeudi;1|Thym|1|Jeudi|Samedi;2|Persil|3|Mardi|Mercredi");
+        seed_order_lines("1|Sel|2|Lundi|Jeudi;1|Thym|1|Jeudi|Samedi;2|Persil|3|Mardi|Mercredi");
         SqliteDb(get_inventaires_db_path()).exec("DELETE FROM fournisseur WHERE id = 3");
         ui::testing::DialogScript script;
         CommandesTab tab;
@@ -424,7 +406,7 @@ private slots:
     void dialogs_add_edit_and_delete_lines() {
         TempEnv env;
         suppliers();
-        lines("1|Tomates|3|Lundi|Jeudi;1|Ail|2|Jeudi|Samedi");
+        seed_order_lines("1|Tomates|3|Lundi|Jeudi;1|Ail|2|Jeudi|Samedi");
         ui::testing::DialogScript script;
         CommandesTab tab;
 
@@ -449,12 +431,12 @@ private slots:
         button(&tab, "ajouterPlusieurs")->click();
         QCOMPARE(script.texts(), QStringList({"Aucune commande à enregistrer.", "Veuillez choisir un fournisseur.",
                                               "Commandes ajoutées."}));
-        QCOMPARE(cmd("SELECT group_concat(produit || '=' || quantite || '@' || jour_commande, ',') FROM"
+        QCOMPARE(commandes_text("SELECT group_concat(produit || '=' || quantite || '@' || jour_commande, ',') FROM"
                      " (SELECT * FROM commandes ORDER BY produit_norm)"),
                  QStringLiteral("Ail=2@Jeudi,Persil=4@Lundi,tomates=3@Jeudi"));
 
         // Editing Persil's name to Ail merges it into Ail, which takes Persil's pair.
-        const qint64 persil = cmd("SELECT id FROM commandes WHERE produit = 'Persil'").toLongLong();
+        const qint64 persil = commandes_text("SELECT id FROM commandes WHERE produit = 'Persil'").toLongLong();
         script.clear();
         on_next_modal([](QWidget* modal) {
             QCOMPARE(modal->windowTitle(), QStringLiteral("Modifier la commande"));
@@ -465,7 +447,7 @@ private slots:
         });
         tab.edit_commande_by_id(persil);
         QCOMPARE(script.texts(), QStringList({"Le produit est obligatoire.", "Commande mise à jour."}));
-        QCOMPARE(cmd("SELECT produit || '=' || quantite || '@' || jour_commande FROM commandes WHERE produit_norm = 'ail'"),
+        QCOMPARE(commandes_text("SELECT produit || '=' || quantite || '@' || jour_commande FROM commandes WHERE produit_norm = 'ail'"),
                  QStringLiteral("AIL=6@Lundi"));
         script.clear();
         tab.edit_commande_by_id(persil);  // gone
@@ -481,12 +463,12 @@ private slots:
         script.clear();
         script.answer(QMessageBox::No);
         remove->click();
-        QCOMPARE(cmd(QString("SELECT count(*) FROM commandes WHERE id = %1").arg(id)), QStringLiteral("1"));
+        QCOMPARE(commandes_text(QString("SELECT count(*) FROM commandes WHERE id = %1").arg(id)), QStringLiteral("1"));
         script.answer(QMessageBox::Yes);
         remove->click();
         QCOMPARE(script.texts(), QStringList({"Supprimer cette commande ?", "Supprimer cette commande ?",
                                               "Commande supprimée."}));
-        QCOMPARE(cmd(QString("SELECT count(*) FROM commandes WHERE id = %1").arg(id)), QStringLiteral("0"));
+        QCOMPARE(commandes_text(QString("SELECT count(*) FROM commandes WHERE id = %1").arg(id)), QStringLiteral("0"));
     }
 
     void single_line_dialog_goes_through_the_add_row() {
@@ -540,7 +522,7 @@ private slots:
         TempEnv env;
         suppliers();
         init_db_structure();
-        lines("1|Ail|9|Mardi|Mercredi");
+        seed_order_lines("1|Ail|9|Mardi|Mercredi");
         {
             SqliteDb db = open_commandes_db();
             const QString payload = R"({"supplier_upper":"METRO","fournisseur_id":1,"lines":[)"
@@ -596,7 +578,7 @@ private slots:
         QCOMPARE(script.texts(), QStringList({"Reprendre cette commande va remplacer les lignes en cours pour ce fournisseur."
                                               " Continuer ?",
                                               "Commande reprise dans la gestion des commandes."}));
-        QCOMPARE(cmd("SELECT group_concat(produit || '=' || quantite) FROM commandes"), QStringLiteral("Sel=2"));
+        QCOMPARE(commandes_text("SELECT group_concat(produit || '=' || quantite) FROM commandes"), QStringLiteral("Sel=2"));
         QCOMPARE(tab.findChild<QTabWidget*>("commandesTabs")->currentIndex(), 0);
 
         // Delete a record.
@@ -605,7 +587,7 @@ private slots:
         history->cellWidget(4, 6)->findChild<QPushButton*>("supprimerHistorique")->click();
         QCOMPARE(script.texts("question"), QStringList{"Supprimer cette entrée d'historique ?"});
         QCOMPARE(history->rowCount(), 4);
-        QCOMPARE(cmd("SELECT count(*) FROM commandes_envoyees WHERE status = 'SENT'"), QStringLiteral("0"));
+        QCOMPARE(commandes_text("SELECT count(*) FROM commandes_envoyees WHERE status = 'SENT'"), QStringLiteral("0"));
     }
 
     void resume_without_data_is_refused() {
@@ -628,7 +610,7 @@ private slots:
         init_db_structure();
         QStringList rows;
         for (int i = 0; i < 60; ++i) rows << QString("1|Produit %1|%2|Lundi|Jeudi").arg(i, 2, 10, QChar('0')).arg(i);
-        lines(rows.join(';'));
+        seed_order_lines(rows.join(';'));
         ui::testing::DialogScript script;
         CommandesTab tab;
         const QString path = env.root() + "/commandes.pdf";
