@@ -7,7 +7,7 @@
 #include "app_paths.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
-#include "tabs/backup_store.h"
+#include "tabs/data/backup_store.h"
 #include "utils/fernet.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"

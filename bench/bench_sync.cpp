@@ -9,9 +9,9 @@
 #include "support/random_bytes.h"
 #include "support/sshd_server.h"
 #include "support/temp_env.h"
-#include "tabs/remote_store.h"
-#include "tabs/sftp_client.h"
-#include "tabs/sync_ledger.h"
+#include "tabs/data/remote_store.h"
+#include "tabs/data/sftp_client.h"
+#include "tabs/data/sync_ledger.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"
 

@@ -8,13 +8,13 @@
 #include <QtGlobal>
 
 // Pages brought by other parts of the program: one #include each.
-#include "tabs/tab_categories.h"
-#include "tabs/tab_clients.h"
-#include "tabs/tab_commandes.h"
-#include "tabs/tab_fournisseurs.h"
-#include "tabs/tab_impression.h"
-#include "tabs/tab_menus.h"
-#include "tabs/tab_seminars.h"
+#include "tabs/purchasing/tab_categories.h"
+#include "tabs/reservations/tab_clients.h"
+#include "tabs/purchasing/tab_commandes.h"
+#include "tabs/purchasing/tab_fournisseurs.h"
+#include "tabs/reservations/tab_impression.h"
+#include "tabs/reservations/tab_menus.h"
+#include "tabs/reservations/tab_seminars.h"
 
 namespace cuivrane {
 

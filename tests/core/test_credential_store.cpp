@@ -5,7 +5,7 @@
 #include "support/process_util.h"
 #include "support/secret_service.h"
 #include "support/temp_env.h"
-#include "tabs/app_settings_store.h"
+#include "tabs/settings/app_settings_store.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -2,8 +2,8 @@
 
 #include "db_init.h"
 #include "support/process_util.h"
-#include "tabs/commandes_store.h"
-#include "tabs/fournisseurs_store.h"
+#include "tabs/purchasing/commandes_store.h"
+#include "tabs/purchasing/fournisseurs_store.h"
 #include "utils/sqlite_db.h"
 
 #include <QStringList>

@@ -4,7 +4,7 @@
 // for the establishment's computers.
 #include "support/sshd_server.h"
 #include "support/temp_env.h"
-#include "tabs/remote_store.h"
+#include "tabs/data/remote_store.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "db_init.h"
 #include "support/process_util.h"
-#include "tabs/menus_store.h"
+#include "tabs/reservations/menus_store.h"
 
 namespace cuivrane::test {
 

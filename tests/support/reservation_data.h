@@ -1,7 +1,7 @@
 #pragma once
 // Menus and reservations written through the stores, and the main database
 // read back by the sqlite3 shell, for the reservation tests.
-#include "tabs/seminars_store.h"
+#include "tabs/reservations/seminars_store.h"
 
 #include <QString>
 

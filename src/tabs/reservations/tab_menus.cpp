@@ -1,0 +1,261 @@
+#include "tabs/reservations/tab_menus.h"
+
+#include "ui/dialogs.h"
+#include "ui/list_actions.h"
+#include "utils/log.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace cuivrane {
+
+using namespace reservations;
+
+namespace {
+
+QString T(const char* text) { return QCoreApplication::translate("MenusTab", text); }
+QString TD(const char* text) { return QCoreApplication::translate("EditMenuDialog", text); }
+
+QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The seven texts of a menu, in the order of the form, the list and the dialog.
+struct MenuField {
+    const char* object_name;
+    const char* page_label;
+    const char* dialog_label;
+    const char* placeholder;
+};
+const MenuField kFields[7] = {
+    {"menu_name_edit", QT_TRANSLATE_NOOP("MenusTab", "Menu:"), QT_TRANSLATE_NOOP("EditMenuDialog", "Menu :"),
+     QT_TRANSLATE_NOOP("MenusTab", "Nom du menu (optionnel)")},
+    {"entree_edit", QT_TRANSLATE_NOOP("MenusTab", "Entrée:"), QT_TRANSLATE_NOOP("EditMenuDialog", "Entrée :"),
+     QT_TRANSLATE_NOOP("MenusTab", "Entrée")},
+    {"plat_edit", QT_TRANSLATE_NOOP("MenusTab", "Plat:"), QT_TRANSLATE_NOOP("EditMenuDialog", "Plat :"),
+     QT_TRANSLATE_NOOP("MenusTab", "Plat")},
+    {"dessert_edit", QT_TRANSLATE_NOOP("MenusTab", "Dessert:"), QT_TRANSLATE_NOOP("EditMenuDialog", "Dessert :"),
+     QT_TRANSLATE_NOOP("MenusTab", "Dessert")},
+    {"fromages_edit", QT_TRANSLATE_NOOP("MenusTab", "Fromages:"), QT_TRANSLATE_NOOP("EditMenuDialog", "Fromages :"),
+     QT_TRANSLATE_NOOP("MenusTab", "Fromages (optionnel)")},
+    {"supplement_edit", QT_TRANSLATE_NOOP("MenusTab", "Supplément:"),
+     QT_TRANSLATE_NOOP("EditMenuDialog", "Supplément :"), QT_TRANSLATE_NOOP("MenusTab", "Supplément (optionnel)")},
+    {"categorie_edit", QT_TRANSLATE_NOOP("MenusTab", "Catégorie:"), QT_TRANSLATE_NOOP("EditMenuDialog", "Catégorie :"),
+     QT_TRANSLATE_NOOP("MenusTab", "Catégorie (optionnel)")},
+};
+
+MenuRecord record_from(qint64 id, QLineEdit* const (&fields)[7]) {
+    return {id,
+            fields[0]->text(),
+            fields[1]->text(),
+            fields[2]->text(),
+            fields[3]->text(),
+            fields[4]->text(),
+            fields[5]->text(),
+            fields[6]->text()};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- edit dialog
+
+EditMenuDialog::EditMenuDialog(qint64 menu_id, const QString& menu_name, const QString& entree, const QString& plat,
+                               const QString& dessert, const QString& fromages, const QString& supplement,
+                               const QString& categorie, QWidget* parent)
+    : QDialog(parent), menu_id_(menu_id) {
+    setObjectName(QStringLiteral("EditMenuDialog"));
+    setWindowTitle(TD("Modifier Menu"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    const QString texts[7] = {menu_name, entree, plat, dessert, fromages, supplement, categorie};
+    for (int i = 0; i < 7; ++i) {
+        layout->addWidget(new QLabel(TD(kFields[i].dialog_label), this));
+        fields_[i] = new QLineEdit(texts[i], this);
+        fields_[i]->setObjectName(QLatin1String(kFields[i].object_name));
+        fields_[i]->setPlaceholderText(T(kFields[i].placeholder));
+        layout->addWidget(fields_[i]);
+    }
+    QPushButton* save = ui::add_save_cancel_row(this, layout, TD("Enregistrer"), TD("Annuler"));
+    connect(save, &QPushButton::clicked, this, &EditMenuDialog::save_changes);
+}
+
+void EditMenuDialog::save_changes() {
+    try {
+        // An emptied name takes a new automatic name with the day of the edit.
+        update_menu(record_from(menu_id_, fields_));
+    } catch (const MenuWithoutDishError&) {
+        ui::show_warning(this, TD("Erreur"), TD("Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"));
+        return;
+    } catch (const std::exception& e) {
+        log::exception(QStringLiteral("Modification du menu %1").arg(menu_id_));
+        ui::show_critical(this, TD("Erreur"),
+                          TD("Erreur lors de la mise à jour en base de données : ") + error_text(e));
+        return;
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------- page
+
+MenusTab::MenusTab(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MenusTab"));
+    build_ui();
+    load_menus();
+}
+
+void MenusTab::build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    title_label_ = new QLabel(this);
+    title_label_->setObjectName(QStringLiteral("menus_title"));
+    layout->addWidget(title_label_);
+
+    auto* create_group = new QGroupBox(T("Créer un menu"), this);
+    create_group->setObjectName(QStringLiteral("menus_create_group"));
+    auto* create_row = new QHBoxLayout(create_group);
+    for (int i = 0; i < 7; ++i) {
+        create_row->addWidget(new QLabel(T(kFields[i].page_label), create_group));
+        fields_[i] = new QLineEdit(create_group);
+        fields_[i]->setObjectName(QLatin1String(kFields[i].object_name));
+        create_row->addWidget(fields_[i]);
+    }
+    add_button_ = new QPushButton(create_group);
+    add_button_->setObjectName(QStringLiteral("add_button"));
+    create_row->addWidget(add_button_);
+    connect(add_button_, &QPushButton::clicked, this, &MenusTab::add_menu);
+    layout->addWidget(create_group);
+
+    auto* search_row = new QHBoxLayout;
+    search_edit_ = new QLineEdit(this);
+    search_edit_->setObjectName(QStringLiteral("search_edit"));
+    search_button_ = new QPushButton(this);
+    search_button_->setObjectName(QStringLiteral("search_button"));
+    search_row->addWidget(search_edit_);
+    search_row->addWidget(search_button_);
+    connect(search_edit_, &QLineEdit::textChanged, this, &MenusTab::search_menus);
+    connect(search_button_, &QPushButton::clicked, this, &MenusTab::search_menus);
+    layout->addLayout(search_row);
+
+    table_ = new QTableWidget(0, ColumnCount, this);
+    table_->setObjectName(QStringLiteral("menus_table"));
+    table_->setAlternatingRowColors(true);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->setDefaultSectionSize(50);
+    QHeaderView* header = table_->horizontalHeader();
+    for (int c : {Name, Entree, Plat, Dessert, Categorie}) header->setSectionResizeMode(c, QHeaderView::Stretch);
+    for (int c : {Fromages, Supplement, Actions}) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    table_->setSortingEnabled(true);
+    layout->addWidget(table_, 1);
+
+    refresh_ui_texts();
+}
+
+void MenusTab::refresh_ui_texts() {
+    title_label_->setText(QStringLiteral("<h2>") + T("Gestion des Menus") + QStringLiteral("</h2>"));
+    search_edit_->setPlaceholderText(
+        T("Rechercher par menu, entrée, plat, dessert, fromages, supplément ou catégorie..."));
+    search_button_->setText(T("Rechercher"));
+    table_->setHorizontalHeaderLabels({T("Menu"), T("Entrée"), T("Plat"), T("Dessert"), T("Fromages"),
+                                       T("Supplément"), T("Catégorie"), T("Actions")});
+    for (int i = 0; i < 7; ++i) fields_[i]->setPlaceholderText(T(kFields[i].placeholder));
+    add_button_->setText(T("Ajouter Menu"));
+}
+
+void MenusTab::load_menus(const QString& search_term) {
+    table_->setSortingEnabled(false);
+    QList<MenuRecord> menus;
+    try {
+        menus = reservations::load_menus(search_term);
+    } catch (const std::exception& e) {
+        log::exception(QStringLiteral("Chargement des menus"));
+        table_->setSortingEnabled(true);
+        ui::show_critical(this, T("Erreur"), T("Erreur lors du chargement des menus : ") + error_text(e));
+        return;
+    }
+    table_->setRowCount(0);
+    for (const MenuRecord& m : menus) {
+        const int row = table_->rowCount();
+        table_->insertRow(row);
+        const QString texts[7] = {m.menu_name, m.entree, m.plat, m.dessert, m.fromages, m.supplement, m.categorie};
+        for (int col = 0; col < 7; ++col) {
+            QTableWidgetItem* item = ui::centred_item(texts[col]);
+            if (col == Name) item->setData(Qt::UserRole, m.id);
+            table_->setItem(row, col, item);
+        }
+        const qint64 id = m.id;
+        QWidget* actions = ui::make_row_buttons(
+            this,
+            {{QStringLiteral("edit_button"), QStringLiteral("📋"), T("Modifier ce menu"),
+              [this, id] { on_edit_button_clicked(id); }},
+             {QStringLiteral("delete_button"), QStringLiteral("🗑️"), T("Supprimer ce menu"),
+              [this, id] { on_delete_button_clicked(id); }}},
+            true);
+        for (QPushButton* b : actions->findChildren<QPushButton*>()) b->setProperty("menu_id", id);
+        table_->setCellWidget(row, Actions, actions);
+    }
+    table_->setSortingEnabled(true);
+}
+
+void MenusTab::search_menus() { load_menus(search_edit_->text().trimmed()); }
+
+void MenusTab::add_menu() {
+    try {
+        insert_menu(record_from(-1, fields_));
+    } catch (const MenuWithoutDishError&) {
+        ui::show_warning(this, T("Erreur"), T("Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"));
+        return;
+    } catch (const std::exception& e) {
+        log::exception(QStringLiteral("Ajout d’un menu"));
+        ui::show_critical(this, T("Erreur"), T("Erreur lors de l'insertion en base de données : ") + error_text(e));
+        return;
+    }
+    for (QLineEdit* field : fields_) field->clear();
+    // Every menu again, whatever the search field still shows.
+    load_menus();
+    ui::show_information(this, T("Succès"), T("Menu ajouté avec succès."));
+}
+
+void MenusTab::on_edit_button_clicked(qint64 menu_id) {
+    const int row = ui::row_holding_id(table_, Name, menu_id);
+    if (row >= 0) edit_menu(row);
+}
+
+void MenusTab::on_delete_button_clicked(qint64 menu_id) {
+    const int row = ui::row_holding_id(table_, Name, menu_id);
+    if (row >= 0) delete_menu(row);
+}
+
+void MenusTab::edit_menu(int row) {
+    auto text = [this, row](int col) { return table_->item(row, col) ? table_->item(row, col)->text() : QString(); };
+    const qint64 id = table_->item(row, Name)->data(Qt::UserRole).toLongLong();
+    EditMenuDialog dialog(id, text(Name), text(Entree), text(Plat), text(Dessert), text(Fromages), text(Supplement),
+                          text(Categorie), this);
+    if (dialog.exec() == QDialog::Accepted) load_menus();
+}
+
+void MenusTab::delete_menu(int row) {
+    const qint64 id = table_->item(row, Name)->data(Qt::UserRole).toLongLong();
+    const QString name = table_->item(row, Name)->text();
+    if (!confirm_action(T("Confirmation"),
+                        T("Voulez-vous vraiment supprimer le menu") + QStringLiteral(" '") + name + QStringLiteral("' ?")))
+        return;
+    try {
+        reservations::delete_menu(id);
+    } catch (const std::exception& e) {
+        log::exception(QStringLiteral("Suppression du menu %1").arg(id));
+        ui::show_critical(this, T("Erreur"), T("Erreur lors de la suppression en base de données : ") + error_text(e));
+        return;
+    }
+    load_menus();
+    ui::show_information(this, T("Succès"), T("Menu supprimé avec succès."));
+}
+
+bool MenusTab::confirm_action(const QString& title, const QString& message) {
+    return ui::confirm_in_settings_language(this, title, message, [](const char* text) { return T(text); });
+}
+
+}  // namespace cuivrane

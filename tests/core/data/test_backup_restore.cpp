@@ -1,0 +1,279 @@
+// Restoring archives into the data folder: round trip, hostile member paths,
+// a member that fails half-way, cancelling, unreadable archives; the resets.
+#include "app_paths.h"
+#include "db_init.h"
+#include "settings_manager.h"
+#include "support/backup_fixture.h"
+#include "support/process_util.h"
+#include "support/temp_env.h"
+#include "tabs/data/backup_restore.h"
+#include "tabs/data/backup_store.h"
+#include "tabs/data/data_reset.h"
+#include "utils/sqlite_db.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace cuivrane;
+using namespace cuivrane::backup;
+using namespace cuivrane::test;
+
+namespace {
+
+QString db_file(const QString& kind) { return db_registry_entry(kind).file_name; }
+
+QByteArray ledger_bytes(const QString& scratch, const QString& tag, int rows) {
+    const QString path = scratch + "/" + tag + ".db";
+    QFile::remove(path);
+    make_ledger_db(path, rows, false, tag);
+    return read_file(path);
+}
+
+// Python writes the archive, then one member's deflated bytes are damaged so
+// that reading it fails its check while the archive itself still opens.
+void corrupt_member(const QString& zip, const QString& member) {
+    const CommandResult r = run_python(
+        "import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1]); i = z.getinfo(sys.argv[2]); z.close()\n"
+        "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+        "start = i.header_offset + 30 + len(i.filename.encode()) + len(i.extra)\n"
+        "for k in range(start + i.compress_size // 2, start + i.compress_size // 2 + 16): data[k] ^= 0x5a\n"
+        "open(sys.argv[1], 'wb').write(bytes(data))\n",
+        {zip, member});
+    if (r.exit_code != 0) qFatal("corrupt: %s", r.err.constData());
+}
+
+QStringList leftovers(const QString& data) {
+    QStringList found;
+    for (const QString& f : files_under(data))
+        if (f.contains(kTempMarker)) found << f;
+    return found;
+}
+
+}  // namespace
+
+class BackupRestoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clean_member_path_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("plain") << "fiches_photos/tarte.jpg" << "fiches_photos/tarte.jpg";
+        QTest::newRow("parent") << "../evil.txt" << "evil.txt";
+        QTest::newRow("parents inside") << "a/../../b/./c.txt" << "a/b/c.txt";
+        QTest::newRow("absolute") << "/etc/passwd" << "etc/passwd";
+        QTest::newRow("drive") << "C:\\Users\\x\\evil.dll" << "Users/x/evil.dll";
+        QTest::newRow("drive without separator") << "D:evil.txt" << "evil.txt";
+        QTest::newRow("backslashes") << "logs\\app.log" << "logs/app.log";
+        QTest::newRow("only dots") << "../.." << "";
+    }
+
+    void clean_member_path() {
+        QFETCH(QString, name);
+        QTEST(backup::clean_member_path(name), "clean");
+    }
+
+    void round_trip() {
+        TempEnv env;
+        const QString data = get_data_dir();
+        for (const QString& kind : database_kinds()) make_ledger_db(data + "/" + db_file(kind), 10, kind == "haccp", kind);
+        write_file(data + "/settings.json", "{\n    \"language\": \"fr\"\n}");
+        write_file(data + "/fiches_photos/crème.jpg", "photo");
+        const QString zip = env.root() + "/complete.zip";
+        perform_backup_to_folder("complete", env.root(), "complete", false, zip);
+
+        // Later changes, and a live write-ahead log on the HACCP database.
+        add_ledger_rows(data + "/" + db_file("seminaires"), 7);
+        write_file(data + "/settings.json", "{\"language\": \"en\"}");
+        write_file(data + "/fiches_photos/crème.jpg", "autre photo");
+        write_file(data + "/fiches_photos/nouvelle.jpg", "nouvelle");
+        {
+            SqliteDb haccp(data + "/" + db_file("haccp"));
+            haccp.exec("PRAGMA wal_autocheckpoint=0");
+            haccp.scalar("SELECT count(*) FROM ledger");
+            add_ledger_rows(haccp.path(), 3);
+            QVERIFY(QFileInfo::exists(haccp.path() + "-wal"));
+            QList<int> positions;
+            const RestoreReport report = restore_archive_into(zip, data, [&](int position, int total) {
+                positions << position;
+                return total == 8;
+            });
+            QVERIFY2(report.succeeded(), qPrintable(restore_problem_text(report)));
+            QCOMPARE(positions, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
+            QVERIFY(!QFileInfo::exists(haccp.path() + "-wal"));
+            QVERIFY(!QFileInfo::exists(haccp.path() + "-shm"));
+        }
+        for (const QString& kind : database_kinds()) {
+            const LedgerCheck check = check_ledger(data + "/" + db_file(kind));
+            QCOMPARE(check.integrity, QString("ok"));
+            QCOMPARE(check.rows, 10);
+            QCOMPARE(check.tag, kind);
+        }
+        QCOMPARE(read_file(data + "/settings.json"), QByteArray("{\n    \"language\": \"fr\"\n}"));
+        QCOMPARE(read_file(data + "/fiches_photos/crème.jpg"), QByteArray("photo"));
+        QVERIFY(QFileInfo::exists(data + "/fiches_photos/nouvelle.jpg"));  // files the archive lacks stay
+        QVERIFY(!QFileInfo::exists(data + "/manifest.json"));
+        QCOMPARE(leftovers(data), QStringList());
+    }
+
+    void hostile_member_paths_stay_inside() {
+        TempEnv env;
+        const QString data = get_data_dir();
+        const QString zip = env.root() + "/hostile.zip";
+        python_make_zip(zip, {{"../evil.txt", "1"},
+                              {"/abs/evil2.txt", "2"},
+                              {"C:\\win\\evil3.txt", "3"},
+                              {"a/../../../evil4.txt", "4"},
+                              {"dossier/", ""},
+                              {"..", "5"},
+                              {"manifest.json", "{}"}});
+        const QStringList outside_before = files_under(env.root());
+        const RestoreReport report = restore_archive_into(zip, data);
+        QCOMPARE(report.members, 7);
+        QCOMPARE(report.skipped.size(), 1);  // ".." names no file
+        QVERIFY(report.skipped.first().startsWith(".. : "));
+        QCOMPARE(report.outcome, RestoreReport::Outcome::Incomplete);
+        QCOMPARE(files_under(data), QStringList({"a/evil4.txt", "abs/evil2.txt", "evil.txt", "win/evil3.txt"}));
+        QCOMPARE(read_file(data + "/win/evil3.txt"), QByteArray("3"));
+        // Nothing appeared anywhere else under the test's root.
+        QStringList outside_after;
+        for (const QString& f : files_under(env.root()))
+            if (!QFileInfo(env.root() + "/" + f).absoluteFilePath().startsWith(data + "/")) outside_after << f;
+        QCOMPARE(outside_after, outside_before);
+    }
+
+    void member_failing_half_way() {
+        TempEnv env;
+        const QString data = get_data_dir();
+        const QString scratch = env.root() + "/scratch";
+        QDir().mkpath(scratch);
+        for (const QString kind : {"inventaires", "commandes", "plannings"})
+            make_ledger_db(data + "/" + db_file(kind), 30, kind == QString("commandes"), "ancienne");
+        const QString zip = env.root() + "/damaged.zip";
+        python_make_zip(zip, {{db_file("inventaires"), ledger_bytes(scratch, "nouvelle", 500)},
+                              {db_file("commandes"), ledger_bytes(scratch, "nouvelle", 500)},
+                              {db_file("plannings"), ledger_bytes(scratch, "nouvelle", 500)},
+                              {"manifest.json", R"({"type": "complete", "include_logs": false})"}});
+        corrupt_member(zip, db_file("commandes"));
+
+        const RestoreReport report = restore_archive_into(zip, data);
+        QCOMPARE(report.outcome, RestoreReport::Outcome::Incomplete);
+        QVERIFY(!report.succeeded());
+        QVERIFY(report.applied());
+        QCOMPARE(report.skipped.size(), 1);
+        QVERIFY(report.skipped.first().startsWith(db_file("commandes")));
+        QVERIFY(restore_problem_text(report).contains(db_file("commandes")));
+        const QStringList expected_tags{"nouvelle", "ancienne", "nouvelle"};
+        const QStringList kinds{"inventaires", "commandes", "plannings"};
+        for (int i = 0; i < 3; ++i) {
+            const LedgerCheck check = check_ledger(data + "/" + db_file(kinds[i]));
+            QCOMPARE(check.integrity, QString("ok"));
+            QVERIFY(check.consistent);
+            QCOMPARE(check.tag, expected_tags[i]);
+            QCOMPARE(check.rows, i == 1 ? 30 : 500);
+        }
+        QCOMPARE(leftovers(data), QStringList());
+    }
+
+    void cancelling_changes_nothing() {
+        TempEnv env;
+        const QString data = get_data_dir();
+        write_file(data + "/settings.json", "avant");
+        write_file(data + "/app_settings.ini", "avant");
+        const QString zip = env.root() + "/a.zip";
+        python_make_zip(zip, {{"settings.json", "après"}, {"app_settings.ini", "après"}, {"x/y.txt", "après"}});
+        const QStringList before = files_under(data);
+        const RestoreReport report = restore_archive_into(zip, data, [](int position, int) { return position < 2; });
+        QCOMPARE(report.outcome, RestoreReport::Outcome::Cancelled);
+        QCOMPARE(files_under(data), before);
+        QCOMPARE(read_file(data + "/settings.json"), QByteArray("avant"));
+        QCOMPARE(read_file(data + "/app_settings.ini"), QByteArray("avant"));
+    }
+
+    void unreadable_archive_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a zip") << QByteArray("ceci n'est pas une archive");
+        QTest::newRow("truncated") << QByteArray();  // filled from a real archive below
+        QTest::newRow("missing file") << QByteArray("-");
+    }
+
+    void unreadable_archive() {
+        QFETCH(QByteArray, content);
+        TempEnv env;
+        const QString data = get_data_dir();
+        write_file(data + "/settings.json", "avant");
+        const QString zip = env.root() + "/bad.zip";
+        if (content.isEmpty()) {
+            QByteArray noise(100000, '\0');
+            quint32 x = 12345;
+            for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+            python_make_zip(zip, {{"settings.json", noise}, {"manifest.json", "{}"}});
+            content = read_file(zip).left(5000);
+        }
+        if (content != "-") write_file(zip, content);
+        const RestoreReport report = restore_data_from_zip(zip);
+        QCOMPARE(report.outcome, RestoreReport::Outcome::Unreadable);
+        QVERIFY(!report.applied());
+        QVERIFY(restore_problem_text(report).startsWith("La sauvegarde ne peut pas être lue"));
+        QCOMPARE(read_file(data + "/settings.json"), QByteArray("avant"));
+    }
+
+    void journals_follow_their_database() {
+        TempEnv env;
+        const QString data = get_data_dir();
+        make_ledger_db(data + "/" + db_file("haccp"), 12, false, "vivante");
+        const QString zip = env.root() + "/j.zip";
+        // A write-ahead log without its database would be replayed into the live one.
+        python_make_zip(zip, {{db_file("haccp") + "-wal", QByteArray(4096, '\x01')},
+                              {db_file("haccp") + "-shm", QByteArray(32768, '\x02')}});
+        const RestoreReport report = restore_archive_into(zip, data);
+        QCOMPARE(report.skipped.size(), 1);
+        QVERIFY(report.skipped.first().contains("journal sans sa base"));
+        QVERIFY(!QFileInfo::exists(data + "/" + db_file("haccp") + "-wal"));
+        QVERIFY(!QFileInfo::exists(data + "/" + db_file("haccp") + "-shm"));
+        const LedgerCheck check = check_ledger(data + "/" + db_file("haccp"));
+        QCOMPARE(check.integrity, QString("ok"));
+        QCOMPARE(check.tag, QString("vivante"));
+
+        // A database copied as it lay, with the log holding its last commits
+        // (archives written by plain file copies), comes back whole.
+        const QString source = env.root() + "/source/haccp.db";
+        make_ledger_db(source, 40, true, "copiée");
+        SqliteDb keep_open(source);
+        keep_open.exec("PRAGMA wal_autocheckpoint=0");
+        keep_open.scalar("SELECT 1 FROM ledger");
+        add_ledger_rows(source, 9);
+        const QString pair = env.root() + "/pair.zip";
+        python_make_zip(pair, {{db_file("haccp"), read_file(source)}, {db_file("haccp") + "-wal", read_file(source + "-wal")}});
+        const RestoreReport restored = restore_archive_into(pair, data);
+        QVERIFY2(restored.succeeded(), qPrintable(restore_problem_text(restored)));
+        const LedgerCheck copied = check_ledger(data + "/" + db_file("haccp"));
+        QCOMPARE(copied.integrity, QString("ok"));
+        QCOMPARE(copied.tag, QString("copiée"));
+        QCOMPARE(copied.rows, 49);
+        QVERIFY(copied.consistent);
+    }
+
+    void resets() {
+        TempEnv env;
+        const QString data = get_data_dir();
+        write_file(data + "/settings.json", "{\"language\": \"en\"}");
+        write_file(data + "/fiches_photos/a.jpg", "x");
+        QVERIFY(remove_settings_file());
+        QVERIFY(!QFileInfo::exists(data + "/settings.json"));
+        QCOMPARE(load_settings(), Settings::object());
+        QVERIFY(remove_settings_file());  // nothing to delete
+
+        QVERIFY(!remove_data_folder(env.home()));
+        QVERIFY(!remove_data_folder(QDir::rootPath()));
+        QVERIFY(!remove_data_folder(env.home() + "/.."));
+        QVERIFY(QFileInfo::exists(data + "/fiches_photos/a.jpg"));
+        QVERIFY(remove_data_folder(data));
+        QVERIFY(!QFileInfo::exists(data));
+        QVERIFY(QFileInfo::exists(env.home()));
+    }
+};
+
+QTEST_GUILESS_MAIN(BackupRestoreTest)
+#include "test_backup_restore.moc"

@@ -1,0 +1,198 @@
+// The menus page through its widgets: the dish rule, automatic names, search,
+// editing in the dialog, deletion with its confirmation and the question's
+// buttons following the language of the settings file.
+#include "db_init.h"
+#include "support/gui/find_child.h"
+#include "support/gui/gui_test_main.h"
+#include "support/gui/language_question.h"
+#include "support/gui/modal_answer.h"
+#include "support/gui/page_fixture.h"
+#include "support/process_util.h"
+#include "support/reservation_data.h"
+#include "support/temp_env.h"
+#include "tabs/reservations/menus_store.h"
+#include "tabs/reservations/tab_menus.h"
+#include "ui/dialogs.h"
+#include "utils/clock.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <memory>
+
+using namespace cuivrane;
+using namespace cuivrane::reservations;
+using namespace cuivrane::test;
+using ui::testing::DialogScript;
+
+namespace {
+
+const char* const kFieldNames[7] = {"menu_name_edit", "entree_edit",     "plat_edit",     "dessert_edit",
+                                    "fromages_edit",  "supplement_edit", "categorie_edit"};
+
+struct Fixture : DatedPageFixture<MenusTab> {
+    Fixture() : DatedPageFixture(QDateTime(QDate(2026, 3, 3), QTime(10, 0))) {}
+    MenusTab* open() {
+        page = show_page<MenusTab>(QSize(1400, 700));
+        return page.get();
+    }
+    QTableWidget* table() { return w<QTableWidget>("menus_table"); }
+    QStringList names() {
+        QStringList out;
+        for (int r = 0; r < table()->rowCount(); ++r) out << table()->item(r, MenusTab::Name)->text();
+        return out;
+    }
+    void fill(const QStringList& texts) {
+        for (int i = 0; i < 7; ++i) w<QLineEdit>(kFieldNames[i])->setText(texts.value(i));
+    }
+    void press(qint64 id, const char* name) {
+        for (int r = 0; r < table()->rowCount(); ++r) {
+            QPushButton* b = table()->cellWidget(r, MenusTab::Actions)->findChild<QPushButton*>(name);
+            if (!b || b->property("menu_id").toLongLong() != id) continue;
+            b->click();
+            QCoreApplication::processEvents();
+            return;
+        }
+        QFAIL("no button for that menu");
+    }
+};
+
+}  // namespace
+
+class MenusTabTest : public QObject {
+    Q_OBJECT
+private slots:
+    void create_applies_the_dish_rule_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("stored");  // empty: refused
+        QTest::newRow("only cheeses, extra and category")
+            << QStringList{"Plateau", "", " ", "", "Comté", "Café", "Buffet"} << "";
+        QTest::newRow("no name, main dish: automatic name")
+            << QStringList{"", "Soupe", "  Rôti de bœuf ", "", "", "", ""} << "Plat: Rôti de bœuf • 03/03|Soupe|Rôti de bœuf|";
+        QTest::newRow("no name, dessert only")
+            << QStringList{"", "", "", "Tarte", "", "", ""} << "Dessert: Tarte • 03/03|||Tarte";
+        QTest::newRow("named") << QStringList{" Printemps ", "Asperges", "", "", "", "", "Été"}
+                               << "Printemps|Asperges||";
+    }
+    void create_applies_the_dish_rule() {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.open();
+        DialogScript dialogs;
+        f.fill(texts);
+        f.w<QPushButton>("add_button")->click();
+        if (stored.isEmpty()) {
+            QCOMPARE(dialogs.texts("warning"),
+                     QStringList{"Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"});
+            QCOMPARE(main_db_text("SELECT count(*) FROM menu"), QString("0"));
+            QCOMPARE(f.w<QLineEdit>("fromages_edit")->text(), QString("Comté"));  // the texts stay
+            return;
+        }
+        QCOMPARE(dialogs.texts("information"), QStringList{"Menu ajouté avec succès."});
+        QCOMPARE(main_db_text("SELECT menu_name || '|' || entree || '|' || plat || '|' || dessert FROM menu"), stored);
+        for (const char* name : kFieldNames) QVERIFY(f.w<QLineEdit>(name)->text().isEmpty());
+        QCOMPARE(f.names(), QStringList{stored.section('|', 0, 0)});
+    }
+
+    void search_then_add_lists_every_menu() {
+        Fixture f;
+        add_menu("Printemps", "Asperges", "", "");
+        add_menu("Hiver", "", "Choucroute", "");
+        add_menu("Été", "", "", "Glace");
+        f.open();
+        QCOMPARE(f.names(), QStringList({"Été", "Printemps", "Hiver"}));  // descending names
+        f.w<QLineEdit>("search_edit")->setText("CHOU");
+        QCOMPARE(f.names(), QStringList{"Hiver"});
+        f.w<QLineEdit>("search_edit")->setText("glace");
+        f.w<QPushButton>("search_button")->click();
+        QCOMPARE(f.names(), QStringList{"Été"});
+        DialogScript dialogs;
+        f.fill({"Automne", "", "Cèpes", "", "", "", ""});
+        f.w<QPushButton>("add_button")->click();
+        QCOMPARE(f.names(), QStringList({"Été", "Printemps", "Hiver", "Automne"}));
+        QCOMPARE(f.w<QLineEdit>("search_edit")->text(), QString("glace"));
+    }
+
+    void edit_acts_on_its_row_after_sorting() {
+        Fixture f;
+        const qint64 a = add_menu("Alpha", "Soupe", "Steak", "");
+        const qint64 b = add_menu("Bravo", "", "Poisson", "Tarte");
+        f.open();
+        f.table()->sortByColumn(MenusTab::Plat, Qt::AscendingOrder);
+        QCOMPARE(f.names(), QStringList({"Bravo", "Alpha"}));
+        clock::testing::set(QDateTime(QDate(2026, 4, 15), QTime(9, 0)));  // the day of the edit
+        DialogScript dialogs;
+        bool edited = false;
+        on_next_modal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<EditMenuDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QString("Modifier Menu"));
+            auto* name = find_child<QLineEdit>(dialog, "menu_name_edit");
+            QCOMPARE(name->text(), QString("Alpha"));
+            QCOMPARE(find_child<QLineEdit>(dialog, "plat_edit")->text(), QString("Steak"));
+            QCOMPARE(find_child<QLineEdit>(dialog, "categorie_edit")->placeholderText(), QString("Catégorie (optionnel)"));
+            // No dish left: refused, the dialog stays open.
+            find_child<QLineEdit>(dialog, "entree_edit")->clear();
+            find_child<QLineEdit>(dialog, "plat_edit")->clear();
+            find_child<QPushButton>(dialog, "save_button")->click();
+            QVERIFY(dialog->isVisible());
+            // An emptied name takes a new automatic name of today.
+            find_child<QLineEdit>(dialog, "plat_edit")->setText("Entrecôte");
+            name->clear();
+            find_child<QPushButton>(dialog, "save_button")->click();
+            edited = true;
+        });
+        f.press(a, "edit_button");
+        QTRY_VERIFY(edited);
+        QCOMPARE(dialogs.texts("warning"),
+                 QStringList{"Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"});
+        QCOMPARE(main_db_text(QString("SELECT menu_name || '|' || entree || '|' || plat FROM menu WHERE id=%1").arg(a)),
+                 QString("Plat: Entrecôte • 15/04||Entrecôte"));
+        QCOMPARE(main_db_text(QString("SELECT menu_name FROM menu WHERE id=%1").arg(b)), QString("Bravo"));
+        QCOMPARE(f.names(), QStringList({"Plat: Entrecôte • 15/04", "Bravo"}));
+    }
+
+    void delete_after_confirmation_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("Non") << false;
+        QTest::newRow("Oui") << true;
+    }
+    void delete_after_confirmation() {
+        QFETCH(bool, confirm);
+        Fixture f;
+        add_menu("Garder", "Soupe", "", "");
+        const qint64 id = add_menu("L'Été", "", "Rôti", "");
+        f.open();
+        DialogScript dialogs;
+        dialogs.answer(confirm ? QMessageBox::Yes : QMessageBox::No);
+        f.press(id, "delete_button");
+        QCOMPARE(dialogs.shown().value(0).title, QString("Confirmation"));
+        QCOMPARE(dialogs.shown().value(0).text, QString("Voulez-vous vraiment supprimer le menu 'L'Été' ?"));
+        QCOMPARE(main_db_text("SELECT group_concat(menu_name, ',') FROM menu"), confirm ? QString("Garder") : QString("Garder,L'Été"));
+        QCOMPARE(dialogs.texts("information"), confirm ? QStringList{"Menu supprimé avec succès."} : QStringList{});
+        QCOMPARE(f.names().size(), confirm ? 1 : 2);
+    }
+
+    void confirmation_buttons_follow_the_language_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("absent") << "" << QStringList({"Oui", "Non"});
+        QTest::newRow("en") << "en" << QStringList({"Yes", "No"});
+    }
+    void confirmation_buttons_follow_the_language() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, buttons);
+        Fixture f;
+        save_language_setting(language);
+        MenusTab* page = f.open();
+        QStringList seen;
+        answer_next_question(seen, true);
+        QVERIFY(page->confirm_action("Confirmation", "Vraiment ?"));
+        QCOMPARE(seen, buttons);
+    }
+};
+
+CUIVRANE_GUI_TEST_MAIN(MenusTabTest)
+#include "test_menus_tab.moc"
