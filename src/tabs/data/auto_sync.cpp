@@ -61,6 +61,8 @@ void AutoSyncManager::set_intervals(int poll_ms, int push_delay_ms) {
     poll_ms_ = poll_ms;
     push_delay_ms_ = push_delay_ms;
     if (_poll_timer) _poll_timer->setInterval(poll_ms_);
+    // A push already waiting takes the new delay from now.
+    if (_push_timer && _push_timer->isActive()) _push_timer->start(push_delay_ms_);
 }
 
 bool AutoSyncManager::watching() const { return _poll_timer && _poll_timer->isActive(); }
@@ -113,7 +115,12 @@ void AutoSyncManager::_poll_appdata_files() {
         if (!change) return;
         emit changeDetected();
         push_pending_ = true;
-        QTimer::singleShot(push_delay_ms_, this, &AutoSyncManager::_do_sync);
+        if (!_push_timer) {
+            _push_timer = new QTimer(this);  // made in the worker's thread
+            _push_timer->setSingleShot(true);
+            connect(_push_timer, &QTimer::timeout, this, &AutoSyncManager::_do_sync);
+        }
+        _push_timer->start(push_delay_ms_);
     } catch (const std::exception& e) {
         debug_line(QStringLiteral("[DEBUG] AutoSync: poll error "), e);
     }

@@ -41,7 +41,7 @@ public:
     explicit AutoSyncManager(RemoteStore store);
     ~AutoSyncManager() override;
 
-    // Tests shorten the timers.
+    // Tests shorten the timers; a push already waiting takes the new delay.
     void set_intervals(int poll_ms, int push_delay_ms);
     void set_exit_budget_ms(int ms) { exit_budget_ms_ = ms; }
     const RemoteStore& store() const { return store_; }
@@ -79,6 +79,7 @@ private:
     sync::Ledger ledger_;
     sync::Snapshot _tracked_files;
     QTimer* _poll_timer = nullptr;
+    QTimer* _push_timer = nullptr;
     qint64 _last_pull_remote_timestamp = 0;
     quint64 last_pull_size_ = 0;
     bool _exit_requested = false;

@@ -64,7 +64,9 @@ class AutoSyncTest : public QObject {
         QSignalSpy finished(&m, &AutoSyncManager::syncFinished);
         m._poll_appdata_files();
         if (changed.isEmpty()) return false;
-        if (finished.isEmpty()) finished.wait(10000);
+        // The push may already be over: wait on the spy's count, never on a new signal.
+        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000))
+            QTest::qFail("the scheduled push did not finish", __FILE__, __LINE__);
         return true;
     }
     QString server_archive() const { return bed->remote_dir() + QLatin1Char('/') + kSyncArchiveName; }
@@ -153,7 +155,8 @@ private slots:
         QFETCH(bool, b_push_pending);
         auto a = manager(a_dir), b = manager(b_dir);
         two_computers_in_step(*a, *b);
-        if (b_push_pending) b->set_intervals(60000, 1500);
+        // B's push waits until A has pushed; then it runs at once.
+        if (b_push_pending) b->set_intervals(60000, 600000);
         QSignalSpy conflicts(b.get(), &AutoSyncManager::conflictCopiesSaved);
 
         add_row(db(b_dir), QStringLiteral("saisie sur B"));
@@ -166,7 +169,11 @@ private slots:
         add_row(db(a_dir), QStringLiteral("saisie sur A"));
         QTest::qWait(1100);
         QVERIFY(poll_and_wait(*a));
-        if (b_push_pending) QVERIFY(b_finished.wait(10000));
+        if (b_push_pending) {
+            QVERIFY(b_finished.isEmpty());
+            b->set_intervals(60000, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!b_finished.isEmpty(), 10000);
+        }
         else poll_and_wait(*b);
 
         // B now holds A's database; its own is kept as a conflict copy.
