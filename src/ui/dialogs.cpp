@@ -2,11 +2,14 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QQueue>
 #include <QUrl>
+
+#include "utils/http_client.h"
 
 namespace cuivrane::ui {
 namespace {
@@ -15,6 +18,7 @@ struct Script {
     bool active = false;
     QQueue<QMessageBox::StandardButton> buttons;
     QQueue<QString> files;
+    QQueue<QString> texts;
     QList<testing::ShownDialog> shown;
 };
 
@@ -113,6 +117,30 @@ bool open_with_default_app(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+bool open_url(const QUrl& url) {
+    if (!http::is_web_url(url)) return false;
+    auto& s = script();
+    if (s.active) {
+        s.shown.append({QStringLiteral("open_url"), QString(), url.toString()});
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+QString get_text(QWidget* parent, const QString& title, const QString& label, const QString& text, bool* ok) {
+    auto& s = script();
+    if (s.active) {
+        s.shown.append({QStringLiteral("text"), title, label});
+        const bool answered = !s.texts.isEmpty();
+        if (ok) *ok = answered;
+        return answered ? s.texts.dequeue() : QString();
+    }
+    bool accepted = false;
+    const QString value = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &accepted);
+    if (ok) *ok = accepted;
+    return accepted ? value : QString();
+}
+
 namespace testing {
 
 DialogScript::DialogScript() {
@@ -125,6 +153,7 @@ DialogScript::~DialogScript() {
 }
 void DialogScript::answer(QMessageBox::StandardButton button) { script().buttons.enqueue(button); }
 void DialogScript::answer_file(const QString& path) { script().files.enqueue(path); }
+void DialogScript::answer_text(const QString& text) { script().texts.enqueue(text); }
 const QList<ShownDialog>& DialogScript::shown() const { return script().shown; }
 QStringList DialogScript::texts(const QString& kind) const {
     QStringList out;
@@ -136,6 +165,7 @@ void DialogScript::clear() {
     auto& s = script();
     s.buttons.clear();
     s.files.clear();
+    s.texts.clear();
     s.shown.clear();
 }
 

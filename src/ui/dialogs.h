@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QPrinter;
+class QUrl;
 
 namespace cuivrane::ui {
 
@@ -45,12 +46,22 @@ bool exec_print_dialog(QPrinter* printer, QWidget* parent);
 // Opens a file with the desktop's default application; false when that failed.
 bool open_with_default_app(const QString& path);
 
+// Opens a web address in the desktop's browser. Only http and https are
+// opened; anything else (file:, data:, custom schemes) is refused (false).
+bool open_url(const QUrl& url);
+
+// One-line text question; `ok` is false when cancelled (the text is then empty).
+QString get_text(QWidget* parent, const QString& title, const QString& label, const QString& text = QString(),
+                 bool* ok = nullptr);
+
 namespace testing {
 
 struct ShownDialog {
-    QString kind;  // "information", "warning", "critical", "question", "save", "open", "directory", "print", "open_with"
+    QString kind;  // "information", "warning", "critical", "question", "save", "open", "directory", "print",
+                   // "open_with", "open_url", "text"
     QString title;
-    QString text;  // message text; the file path for "open_with"; the proposed path for file dialogs
+    QString text;  // message text; the file path for "open_with"; the address for "open_url";
+                   // the proposed path for file dialogs; the label for "text"
 };
 
 // While an instance lives, nothing is shown: each call is recorded and
@@ -62,6 +73,8 @@ public:
     ~DialogScript();
     void answer(QMessageBox::StandardButton button);
     void answer_file(const QString& path);
+    // Answer of the next get_text(); with none queued the question counts as cancelled.
+    void answer_text(const QString& text);
     const QList<ShownDialog>& shown() const;
     // Texts of the recorded dialogs of one kind ("" for any).
     QStringList texts(const QString& kind = QString()) const;

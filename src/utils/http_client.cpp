@@ -299,7 +299,21 @@ nlohmann::json Response::json() const {
     }
 }
 
+bool is_web_url(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+namespace {
+QString refused_address(const QUrl& url) {
+    return QStringLiteral("adresse refusée (seuls http et https sont permis) : %1")
+        .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+}
+}  // namespace
+
 Response send(const Request& request) {
+    if (!is_web_url(request.url)) return failed(refused_address(request.url));
     QString error;
     Engine* engine = engine_or_null(&error);
     if (!engine) return failed(error);
@@ -324,6 +338,7 @@ void send_async(const Request& request, QObject* context, std::function<void(con
     QString error;
     Engine* engine = engine_or_null(&error);
     auto result = std::make_shared<Response>();
+    if (!is_web_url(request.url)) engine = nullptr, error = refused_address(request.url);
     if (!engine) {
         *result = failed(error);
         QMetaObject::invokeMethod(context, [result, done] { done(*result); }, Qt::QueuedConnection);

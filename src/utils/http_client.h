@@ -60,6 +60,10 @@ private:
     int status_;
 };
 
+// True for http and https addresses with a host: the only ones the program
+// fetches or opens. Anything else fails at once, without a try.
+bool is_web_url(const QUrl& url);
+
 // Blocking; callable from any thread except inside a progress callback.
 // Needs an application object.
 Response send(const Request& request);
