@@ -59,7 +59,16 @@ bool equal_constant_time(const QByteArray& a, const QByteArray& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
+// "$2a$", "$2b$" or "$2y$", then the cost in two digits and "$".
+bool bcrypt_cost_allowed(const QString& stored) {
+    if (stored.size() < 7 || stored[3] != QLatin1Char('$') || stored[6] != QLatin1Char('$')) return false;
+    if (!is_ascii_digit(stored[4]) || !is_ascii_digit(stored[5])) return false;
+    const int cost = (stored[4].unicode() - '0') * 10 + (stored[5].unicode() - '0');
+    return cost <= BCRYPT_MAX_COST;
+}
+
 bool verify_bcrypt(const QString& input, const QString& stored) {
+    if (!bcrypt_cost_allowed(stored)) return false;
     const QByteArray password = input.toUtf8();
     const QByteArray setting = stored.toUtf8();
     // C strings: an embedded NUL would silently shorten the code or the form.

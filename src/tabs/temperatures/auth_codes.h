@@ -13,6 +13,9 @@ constexpr int PBKDF2_ITERATIONS = 200000;
 // A stored code asking for more rounds than this is refused unread, so a
 // hostile row cannot tie the program up in key derivation.
 constexpr int PBKDF2_MAX_ITERATIONS = 2000000;
+// Same for older bcrypt forms: each step of the cost doubles the work (cost
+// 14 takes about a second here, 20 several minutes, 31 days).
+constexpr int BCRYPT_MAX_COST = 14;
 constexpr int PBKDF2_SALT_BYTES = 16;
 constexpr int PBKDF2_KEY_BYTES = 32;
 

@@ -35,11 +35,12 @@ QString python_pbkdf2_form(const QString& code, int iterations) {
     return QString::fromUtf8(r.out).trimmed();
 }
 
-QString python_bcrypt_form(const QString& code, const QByteArray& prefix) {
+QString python_bcrypt_form(const QString& code, const QByteArray& prefix, int rounds = 4) {
     const CommandResult r = run_python(
         "import sys,bcrypt\n"
-        "print(bcrypt.hashpw(sys.argv[1].encode(), bcrypt.gensalt(rounds=4, prefix=sys.argv[2].encode())).decode())",
-        {code, QString::fromLatin1(prefix)});
+        "print(bcrypt.hashpw(sys.argv[1].encode(), bcrypt.gensalt(rounds=int(sys.argv[3]), "
+        "prefix=sys.argv[2].encode())).decode())",
+        {code, QString::fromLatin1(prefix), QString::number(rounds)});
     if (r.exit_code != 0) qFatal("python failed: %s", r.err.constData());
     return QString::fromUtf8(r.out).trimmed();
 }
@@ -202,6 +203,12 @@ private slots:
         QTest::newRow("other algorithm") << QString(valid).replace("sha256", "sha1") << false;
         QTest::newRow("blank") << "   " << false;
         QTest::newRow("malformed bcrypt") << "$2b$04$short" << false;
+        // Costs above the bound are refused unread: cost 31 would run for days.
+        QTest::newRow("bcrypt cost above the bound")
+            << python_bcrypt_form("2580", "2b", haccp::BCRYPT_MAX_COST + 1) << false;
+        QTest::newRow("bcrypt cost 31") << "$2b$31$" + QString(53, QLatin1Char('a')) << false;
+        QTest::newRow("bcrypt cost 20") << "$2a$20$" + QString(53, QLatin1Char('a')) << false;
+        QTest::newRow("bcrypt cost not two digits") << "$2b$4$" + QString(53, QLatin1Char('a')) << false;
         QTest::newRow("other crypt scheme") << "$1$abcdefgh$0123456789abcdefghijkl" << false;
     }
 
