@@ -1,5 +1,11 @@
 #include "menu_settings.h"
 
+#include "app_paths.h"
+#include "utils/atomic_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 namespace cuivrane::menu_settings {
 namespace {
 
@@ -53,6 +59,27 @@ bool menu_pinned(const Settings& settings) {
     const Settings block = user_block(settings);
     const auto it = block.find("menu_pinned");
     return it != block.end() && it->is_boolean() && it->get<bool>();
+}
+
+QString side_menu_copy_path() { return get_data_dir() + QStringLiteral("/side_menu.json"); }
+
+void adopt_legacy_copy(const QString& copy_path, const QString& legacy_path) {
+    if (copy_path.isEmpty() || QFileInfo::exists(copy_path)) return;
+    QFile legacy(legacy_path);
+    if (legacy_path.isEmpty() || !legacy.open(QIODevice::ReadOnly)) return;
+    const QByteArray data = legacy.read(1024 * 1024);
+    const Settings value = Settings::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+    if (!value.is_object()) return;
+    const auto it = value.find("menu_position");
+    if (it == value.end() || !is_known_position(text_of(*it))) return;
+    Settings copy = Settings::object();
+    copy["menu_position"] = normalize_position(text_of(*it)).toStdString();
+    try {
+        const std::string text = copy.dump(2, ' ', false);
+        write_file_atomically(copy_path, QByteArray::fromStdString(text));
+    } catch (const AtomicWriteError&) {
+        // The menu falls back to "left"; nothing else depends on the copy.
+    }
 }
 
 }  // namespace cuivrane::menu_settings

@@ -28,4 +28,13 @@ QString menu_position(const Settings& settings);
 // The block's `menu_pinned`; false when absent or not a boolean.
 bool menu_pinned(const Settings& settings);
 
+// The side menu's own copy of its position: a file of ours in the data folder.
+// (Older versions wrote ./settings.json of the working directory, which may
+// belong to another program.)
+QString side_menu_copy_path();
+// When `copy_path` does not exist yet, takes the position once from the
+// older copy at `legacy_path` (only when it reads as a JSON object with a
+// known `menu_position`). The older file is only read, never written.
+void adopt_legacy_copy(const QString& copy_path, const QString& legacy_path);
+
 }  // namespace cuivrane::menu_settings

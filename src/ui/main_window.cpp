@@ -309,7 +309,9 @@ void MainWindow::add_admin_page_if_missing() {
 }
 
 void MainWindow::build_side_menu() {
-    side_menu = new DockableMenu(this, QStringLiteral("./settings.json"));
+    const QString copy_path = menu_settings::side_menu_copy_path();
+    menu_settings::adopt_legacy_copy(copy_path, QStringLiteral("./settings.json"));
+    side_menu = new DockableMenu(this, copy_path);
     side_menu->setAllowedAreas(Qt::AllDockWidgetAreas);
     side_menu->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, side_menu);

@@ -1,9 +1,12 @@
 #include "ui/menu.h"
 
+#include "utils/atomic_file.h"
+
 #include "ui/pages.h"
 #include "ui/resource_path.h"
 #include "ui/toggle_switch.h"
 #include "ui/utils.h"
+#include "utils/atomic_file.h"
 #include "utils/qt_hooks.h"
 
 #include <QApplication>
@@ -16,7 +19,6 @@
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
@@ -51,12 +53,7 @@ Json read_settings_copy(const QString& path) {
 void write_settings_copy(const QString& path, const Json& value) {
     if (path.isEmpty()) return;
     try {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return;
-        const std::string text = value.dump(2, ' ', false);
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.commit();
+        write_file_atomically(path, QByteArray::fromStdString(value.dump(2, ' ', false)));
     } catch (...) {
     }
 }

@@ -1,6 +1,7 @@
 // The per-user side-menu settings inside settings.json.
 #include "menu_settings.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace cuivrane;
@@ -68,6 +69,49 @@ private slots:
         Settings s = Settings::parse(R"({"ui_by_user":["junk"]})");
         menu_settings::merge_user_block(s, Settings{{"menu_position", "left"}});
         QCOMPARE(s.dump(), std::string(R"({"ui_by_user":{"default":{"menu_position":"left"}}})"));
+    }
+
+    // The older copy lived in the working directory, where another program's
+    // settings.json may stand: it is read once, never written.
+    void legacy_copy_is_adopted_once_and_never_written_data() {
+        QTest::addColumn<QByteArray>("legacy");
+        QTest::addColumn<QByteArray>("existing_copy");
+        QTest::addColumn<QByteArray>("expected_copy");  // empty: no copy made
+        QTest::newRow("ours") << QByteArray(R"({"menu_position": " Right "})") << QByteArray()
+                              << QByteArray("{\n  \"menu_position\": \"right\"\n}");
+        QTest::newRow("another program's, with our key") << QByteArray(R"({"editor":{"font":12},"menu_position":"top"})")
+                                                         << QByteArray() << QByteArray("{\n  \"menu_position\": \"top\"\n}");
+        QTest::newRow("another program's") << QByteArray(R"({"editor":{"font":12}})") << QByteArray() << QByteArray();
+        QTest::newRow("unknown value") << QByteArray(R"({"menu_position":"center"})") << QByteArray() << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("[core]\nx=1\n") << QByteArray() << QByteArray();
+        QTest::newRow("a list") << QByteArray("[1, 2]") << QByteArray() << QByteArray();
+        QTest::newRow("copy already there") << QByteArray(R"({"menu_position":"right"})")
+                                            << QByteArray(R"({"menu_position":"left"})")
+                                            << QByteArray(R"({"menu_position":"left"})");
+    }
+    void legacy_copy_is_adopted_once_and_never_written() {
+        QFETCH(QByteArray, legacy);
+        QFETCH(QByteArray, existing_copy);
+        QFETCH(QByteArray, expected_copy);
+        QTemporaryDir dir;
+        const QString legacy_path = dir.filePath(QStringLiteral("settings.json"));
+        const QString copy_path = dir.filePath(QStringLiteral("data/side_menu.json"));
+        auto write = [](const QString& path, const QByteArray& bytes) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        write(legacy_path, legacy);
+        if (!existing_copy.isEmpty()) write(copy_path, existing_copy);
+        menu_settings::adopt_legacy_copy(copy_path, legacy_path);
+        QCOMPARE(read(copy_path), expected_copy);
+        QCOMPARE(QFileInfo::exists(copy_path), !expected_copy.isEmpty());
+        QCOMPARE(read(legacy_path), legacy);
     }
 };
 

@@ -1,6 +1,7 @@
 // The side menu: hover expansion and collapse with their delays, navigation,
 // outside clicks, the pin switch and its persistence, the docking side, the
 // button table against any main window, and the toggle switch.
+#include "menu_settings.h"
 #include "support/gui/window_fixture.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
@@ -213,18 +214,31 @@ private slots:
         QCOMPARE(right ? margins.right() : margins.left(), 6);  // outer padding on the window's edge
         QVERIFY(s.panel->styleSheet().contains(right ? QStringLiteral("border-left: 1px") : QStringLiteral("border-right: 1px")));
         // The menu's own copy holds the side it docked on, two-space indented.
-        const QByteArray copy = read_file(QStringLiteral("./settings.json"));
+        const QByteArray copy = read_file(menu_settings::side_menu_copy_path());
         QVERIFY2(copy.contains(right ? "\n  \"menu_position\": \"right\"" : "\n  \"menu_position\": \"left\""), copy.constData());
     }
 
     void settings_copy_keeps_its_other_keys() {
         WindowFixture fx;
-        write_file(QStringLiteral("./settings.json"), R"({"kept": "é", "menu_position": "left"})");
+        write_file(menu_settings::side_menu_copy_path(), R"({"kept": "é", "menu_position": "left"})");
         ShownWindow s(fx);
         s.window->set_menu_position(QStringLiteral("right"));
         WindowFixture::settle(60);
-        const QByteArray copy = read_file(QStringLiteral("./settings.json"));
+        const QByteArray copy = read_file(menu_settings::side_menu_copy_path());
         QCOMPARE(copy, QByteArray("{\n  \"kept\": \"\xc3\xa9\",\n  \"menu_position\": \"right\"\n}"));
+    }
+
+    // Started from a folder holding another program's settings.json (or from
+    // the home folder by an autostart entry): that file is never touched.
+    void a_settings_file_in_the_working_folder_is_left_alone() {
+        WindowFixture fx;
+        const QByteArray foreign = R"({"editor": {"font": 12}, "menu_position": "top"})";
+        write_file(QStringLiteral("./settings.json"), foreign);
+        ShownWindow s(fx);
+        s.window->set_menu_position(QStringLiteral("right"));
+        WindowFixture::settle(60);
+        QCOMPARE(read_file(QStringLiteral("./settings.json")), foreign);
+        QVERIFY(read_file(menu_settings::side_menu_copy_path()).contains("\"menu_position\": \"right\""));
     }
 
     void a_rebuild_keeps_the_mark_and_rereads_the_pin() {
