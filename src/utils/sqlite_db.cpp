@@ -5,12 +5,41 @@
 namespace cuivrane {
 namespace {
 
+QString file_of(sqlite3* db) {
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name && *name ? QString::fromUtf8(name) : QStringLiteral("(en mémoire)");
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& what) {
     const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw SqliteError((what + QStringLiteral(": ") + QString::fromUtf8(message)).toStdString(), rc);
+    throw SqliteError(describe_sqlite_error(rc, file_of(db), what + QStringLiteral(" : ") + QString::fromUtf8(message))
+                          .toStdString(),
+                      rc);
 }
 
 }  // namespace
+
+QString describe_sqlite_error(int rc, const QString& path, const QString& detail) {
+    QString reason;
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+            reason = QStringLiteral("ce fichier n’est pas une base de données lisible (endommagé ou remplacé) ; "
+                                    "il est laissé tel quel");
+            break;
+        case SQLITE_CORRUPT: reason = QStringLiteral("la base de données est endommagée ; elle est laissée telle quelle"); break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            reason = QStringLiteral("la base de données est occupée par une autre opération ; réessayez dans un instant");
+            break;
+        case SQLITE_READONLY: reason = QStringLiteral("la base de données ne peut pas être modifiée (lecture seule)"); break;
+        case SQLITE_CANTOPEN: reason = QStringLiteral("le fichier ne peut pas être ouvert"); break;
+        case SQLITE_FULL: reason = QStringLiteral("le disque est plein"); break;
+        case SQLITE_IOERR: reason = QStringLiteral("erreur de lecture ou d’écriture sur le disque"); break;
+        case SQLITE_PERM: reason = QStringLiteral("accès refusé"); break;
+        default: reason = QStringLiteral("erreur de la base de données"); break;
+    }
+    return QStringLiteral("Base de données « %1 » : %2 (%3).").arg(path, reason, detail);
+}
 
 SqliteStmt::SqliteStmt(sqlite3* db, const QString& sql) : db_(db) {
     const QByteArray utf8 = sql.toUtf8();
@@ -127,7 +156,7 @@ SqliteDb::SqliteDb(const QString& path, Options options) : path_(path) {
         const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SqliteError(("cannot open database " + path + ": " + message).toStdString(), rc);
+        throw SqliteError(describe_sqlite_error(rc, path, QStringLiteral("ouverture : ") + message).toStdString(), rc);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, options.busy_timeout_ms);
@@ -142,7 +171,7 @@ void SqliteDb::exec(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw SqliteError(("SQL failed: " + message).toStdString(), rc);
+        throw SqliteError(describe_sqlite_error(rc, path_, message).toStdString(), rc);
     }
 }
 

@@ -15,6 +15,10 @@ struct sqlite3_stmt;
 
 namespace cuivrane {
 
+// French text for a failure on the database file at `path`: the file, what
+// went wrong in plain words, then SQLite's own detail.
+QString describe_sqlite_error(int rc, const QString& path, const QString& detail);
+
 class SqliteError : public std::runtime_error {
 public:
     SqliteError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}

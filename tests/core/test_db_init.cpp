@@ -71,10 +71,24 @@ private slots:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM fiche_photos")->toInt(), 0);
     }
 
-    void unusable_file_raises() {
+    // A file that is no database (damaged, or replaced by another program) is
+    // named in a French message and left byte for byte as it was.
+    void unusable_file_raises_in_french_and_is_left_alone() {
         TempEnv env;
-        write_file(get_db_path(), QByteArray(4096, 'x'));  // not a database
-        QVERIFY_EXCEPTION_THROWN(init_db(), std::runtime_error);
+        const QByteArray junk(4096, 'x');
+        write_file(get_db_path(), junk);
+        QString message;
+        try {
+            init_db();
+        } catch (const std::runtime_error& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(message.contains(QStringLiteral("n’est pas une base de données")), qPrintable(message));
+        QVERIFY2(message.contains(get_db_path()), qPrintable(message));
+        QVERIFY2(!message.startsWith(QStringLiteral("SQL")), qPrintable(message));
+        QFile file(get_db_path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), junk);
     }
 };
 
