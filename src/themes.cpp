@@ -282,7 +282,9 @@ QTabWidget::pane {
     border: 1px solid ${card_border};
     border-radius: 20px;
 }
-QTabBar { qproperty-drawBase: 0; background: transparent; }
+/* Tabs are measured with the bar's font: give it the selected tab's weight so
+   no label is wider than its tab. */
+QTabBar { qproperty-drawBase: 0; background: transparent; font-weight: 800; }
 QTabBar::tab {
     background: ${tab_bg};
     color: ${text};

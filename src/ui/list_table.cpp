@@ -1,5 +1,6 @@
 #include "ui/list_table.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -16,6 +17,14 @@ QTableWidget* make_list_table(QWidget* parent, const QStringList& headers) {
     table->verticalHeader()->setDefaultSectionSize(50);
     QHeaderView* header = table->horizontalHeader();
     for (int c = 0; c < headers.size() - 1; ++c) header->setSectionResizeMode(c, QHeaderView::Stretch);
+    // Shared columns never get narrower than the longest title (headers are
+    // bold): when the window is too narrow the table scrolls instead.
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = header->minimumSectionSize();
+    for (int c = 0; c < headers.size() - 1; ++c) widest = qMax(widest, metrics.horizontalAdvance(headers[c]) + 40);
+    header->setMinimumSectionSize(widest);
     header->setSectionResizeMode(headers.size() - 1, QHeaderView::Interactive);
     table->setColumnWidth(headers.size() - 1, 100);
     // Sortable by the header; no sort until the user asks, so the database's order shows.

@@ -5,6 +5,7 @@
 
 class QFrame;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace cuivrane::ui {
@@ -18,5 +19,11 @@ QPushButton* named_button(QWidget* parent, const QString& text, const QString& o
 // QHBoxLayout. `on_missing_logo` is told the path when the image is missing.
 QFrame* page_banner(QWidget* parent, const QString& object_name,
                     const std::function<void(const QString& logo_path)>& on_missing_logo);
+
+// A page whose content scrolls when the window is too small for it: puts a
+// frameless scroll area into `page` and returns the layout of its content.
+// Forms keep their natural height; give the list that should take the
+// remaining height a stretch and a minimum height.
+QVBoxLayout* scrolling_page_layout(QWidget* page);
 
 }  // namespace cuivrane::ui

@@ -109,7 +109,12 @@ QWidget* CommandesTab::build_lines_tab() {
     layout->addLayout(filters);
 
     auto* group = new QGroupBox(tr("Ajouter/Modifier une commande"), page);
-    auto* add_row = new QHBoxLayout(group);
+    // Two lines, so every field and button keeps its full text at 1200 pixels.
+    auto* group_layout = new QVBoxLayout(group);
+    auto* add_row = new QHBoxLayout;
+    auto* dialog_row = new QHBoxLayout;
+    group_layout->addLayout(add_row);
+    group_layout->addLayout(dialog_row);
     combo_fournisseur_ = new QComboBox(group);
     combo_fournisseur_->setObjectName(QStringLiteral("comboFournisseur"));
     combo_fournisseur_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -128,14 +133,16 @@ QWidget* CommandesTab::build_lines_tab() {
     plus->setFixedHeight(34);
     auto* one = ui::named_button(group, tr("Ajouter un produit dans une commande"), QStringLiteral("ajouterProduitDialog"));
     auto* several = ui::named_button(group, tr("Ajouter plusieurs commandes"), QStringLiteral("ajouterPlusieurs"));
+    produit_->setMinimumWidth(180);
+    quantite_->setMinimumWidth(110);
     add_row->addWidget(combo_fournisseur_, 2);
     add_row->addWidget(produit_, 3);
     add_row->addWidget(quantite_, 1);
     add_row->addWidget(combo_jours_, 2);
     add_row->addWidget(plus, 0);
-    add_row->addSpacing(12);
-    add_row->addWidget(one);
-    add_row->addWidget(several);
+    dialog_row->addStretch();
+    dialog_row->addWidget(one);
+    dialog_row->addWidget(several);
     layout->addWidget(group);
 
     table_ = new QTableWidget(0, 4, page);

@@ -5,6 +5,7 @@
 #include "utils/log.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -116,16 +117,20 @@ void MenusTab::build_ui() {
 
     auto* create_group = new QGroupBox(T("Créer un menu"), this);
     create_group->setObjectName(QStringLiteral("menus_create_group"));
-    auto* create_row = new QHBoxLayout(create_group);
+    // Two lines of four places (the button takes the last), so every field
+    // shows its whole hint at the default window width.
+    auto* create_grid = new QGridLayout(create_group);
     for (int i = 0; i < 7; ++i) {
-        create_row->addWidget(new QLabel(T(kFields[i].page_label), create_group));
+        const int row = i / 4, column = (i % 4) * 2;
+        create_grid->addWidget(new QLabel(T(kFields[i].page_label), create_group), row, column);
         fields_[i] = new QLineEdit(create_group);
         fields_[i]->setObjectName(QLatin1String(kFields[i].object_name));
-        create_row->addWidget(fields_[i]);
+        create_grid->addWidget(fields_[i], row, column + 1);
+        create_grid->setColumnStretch(column + 1, 1);
     }
     add_button_ = new QPushButton(create_group);
     add_button_->setObjectName(QStringLiteral("add_button"));
-    create_row->addWidget(add_button_);
+    create_grid->addWidget(add_button_, 1, 6, 1, 2);
     connect(add_button_, &QPushButton::clicked, this, &MenusTab::add_menu);
     layout->addWidget(create_group);
 

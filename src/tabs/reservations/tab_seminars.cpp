@@ -5,6 +5,7 @@
 #include "tabs/reservations/menus_store.h"
 #include "tabs/reservations/seminars_table_widget.h"
 #include "tabs/reservations/seminars_view.h"
+#include "ui/page_parts.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
 #include "utils/clock.h"
@@ -282,7 +283,9 @@ SeminarsTab::SeminarsTab(QWidget* parent) : QWidget(parent) {
 SeminarsTab::~SeminarsTab() = default;
 
 void SeminarsTab::build_ui() {
-    auto* layout = new QVBoxLayout(this);
+    // Scrolls when the window is too small: the form keeps its height and the
+    // list takes what remains, with room for a few rows at least.
+    QVBoxLayout* layout = ui::scrolling_page_layout(this);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(10);
 
@@ -316,6 +319,7 @@ void SeminarsTab::build_ui() {
     filters->addWidget(filter_date_button_);
     filters->addStretch();
     filters->addWidget(reset_filter_button_);
+    filter_group_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(filter_group_);
     connect(filter_week_button_, &QPushButton::clicked, this, &SeminarsTab::filter_by_week);
     connect(filter_date_button_, &QPushButton::clicked, this, &SeminarsTab::filter_by_date);
@@ -368,6 +372,7 @@ void SeminarsTab::build_ui() {
     add_button_->setObjectName(QStringLiteral("add_button"));
     connect(add_button_, &QPushButton::clicked, this, &SeminarsTab::add_seminar);
     form->addRow(add_button_);
+    add_group_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(add_group_);
 
     // The list.
@@ -386,6 +391,7 @@ void SeminarsTab::build_ui() {
     const QSize actions_hint = sample->sizeHint();
     delete sample;
     table_->set_actions_factory([this](qint64 id) { return make_row_actions(id); }, actions_hint);
+    table_->setMinimumHeight(320);
     layout->addWidget(table_, 1);
 
     refresh_ui_texts();

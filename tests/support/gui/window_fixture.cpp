@@ -14,7 +14,7 @@ namespace cuivrane::test {
 WindowFixture::WindowFixture(const QSize& screen)
     : log_(std::make_shared<QStringList>()), log_mutex_(std::make_shared<QMutex>()) {
     old_cwd_ = QDir::currentPath();
-    // The menu keeps its settings copy in ./settings.json: keep it private.
+    // A private working folder: tests put foreign files there.
     QDir::setCurrent(env.root());
     window_geometry_testing::set_available_screen_size(screen);
     auto network = network_;
