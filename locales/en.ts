@@ -2,6 +2,426 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
+    <name>ClientsTab</name>
+    <message>
+        <source>&lt;h2&gt;Gestion des Clients&lt;/h2&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créer un client</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du groupe (obligatoire)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom/Prénom du contact (facultatif)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Téléphone (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter Client</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher par groupe, contact, téléphone ou email...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du groupe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom/Prénom du contact</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Téléphone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des clients : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez entrer le nom du groupe (obligatoire).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;insertion en base de données : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Client ajouté avec succès.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voulez-vous vraiment supprimer le client &apos;{0}&apos; ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la suppression en base de données : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Client supprimé avec succès.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CommandeFields</name>
+    <message>
+        <source>Veuillez choisir un fournisseur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le produit est obligatoire.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez choisir un jour (Cmd -&gt; Liv).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du produit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseur :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Produit :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantité :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jours de commande/livraison :</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DockMenuSide</name>
+    <message>
+        <source>Accueil</source>
+        <translation type="unfinished">Home</translation>
+    </message>
+    <message>
+        <source>Réservations</source>
+        <translation type="unfinished">Bookings</translation>
+    </message>
+    <message>
+        <source>HACCP</source>
+        <translation type="unfinished">HACCP</translation>
+    </message>
+    <message>
+        <source>Fournisseurs</source>
+        <translation type="unfinished">Suppliers</translation>
+    </message>
+    <message>
+        <source>Inventaires</source>
+        <translation type="unfinished">Inventories</translation>
+    </message>
+    <message>
+        <source>Commandes</source>
+        <translation type="unfinished">Orders</translation>
+    </message>
+    <message>
+        <source>Plannings</source>
+        <translation type="unfinished">Schedules</translation>
+    </message>
+    <message>
+        <source>Nos recettes</source>
+        <translation type="unfinished">Our recipes</translation>
+    </message>
+    <message>
+        <source>Fiches techniques</source>
+        <translation type="unfinished">Recipe sheets</translation>
+    </message>
+    <message>
+        <source>Gestion des données</source>
+        <translation type="unfinished">Data management</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation type="unfinished">Settings</translation>
+    </message>
+    <message>
+        <source>Menu épinglé</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditClientDialog</name>
+    <message>
+        <source>Modifier Client</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du groupe (obligatoire)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom/Prénom du contact (facultatif)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Téléphone (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Groupe :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom/Prénom du contact :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Téléphone :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le nom du groupe est obligatoire.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la mise à jour en base de données : </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditMenuDialog</name>
+    <message>
+        <source>Menu :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entrée :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plat :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dessert :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fromages :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supplément :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier Menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la mise à jour en base de données : </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditSeminarDialog</name>
+    <message>
+        <source>Modifier Séminaire / Réservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du groupe :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créneau :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Heure :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nombre de personnes :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remarques :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez sélectionner un client valide.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la mise à jour en base de données : </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImpressionTab</name>
+    <message>
+        <source>Impression &amp; Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filtrer l&apos;export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Par semaine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Par date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Semaine :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter Excel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>InventairesTab</name>
+    <message>
+        <source>Gestion des inventaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Cuivrane - Plateforme de gestion et de pilotage des établissements</source>
@@ -54,6 +474,1178 @@
     <message>
         <source>⛔ Admin</source>
         <translation>⛔ Admin</translation>
+    </message>
+    <message>
+        <source>L’application continue de tourner dans la barre d’icônes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clients</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impression/Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégories</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MenusTab</name>
+    <message>
+        <source>Menu:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du menu (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entrée:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entrée</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plat:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dessert:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dessert</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fromages:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fromages (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supplément:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supplément (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créer un menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gestion des Menus</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher par menu, entrée, plat, dessert, fromages, supplément ou catégorie...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fromages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supplément</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter Menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des menus : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier ce menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer ce menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;insertion en base de données : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu ajouté avec succès.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voulez-vous vraiment supprimer le menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la suppression en base de données : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu supprimé avec succès.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReservationsTab</name>
+    <message>
+        <source>Gestion des réservations</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SeminarsTab</name>
+    <message>
+        <source>Entrée: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plat: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dessert: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fromages: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supplément: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier ce séminaire / réservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer ce séminaire / réservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dupliquer ce séminaire / réservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inconnu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Semaine :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du groupe :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créneau :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Heure :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nombre de personnes :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remarques (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remarques :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gestion des Séminaires / Réservations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filtrer les Séminaires / Réservations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter un Séminaire / Réservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filtrer Semaine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filtrer Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réinitialiser Filtre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter Séminaire / Réservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Semaine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créneau</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du groupe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nombre de personnes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remarques</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Oui</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Non</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des clients : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des menus : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez saisir un nom de groupe valide.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Doublon détecté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ce nom de groupe existe déjà ; sélectionnez-le dans la liste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Un séminaire avec le même menu pour ce groupe existe déjà cette semaine.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voulez-vous quand même ajouter ce nouveau séminaire ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Séminaire / Réservation ajouté avec succès.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;ajout du séminaire / réservation : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des séminaires / réservations : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Séminaire / Réservation dupliqué avec succès.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la duplication du séminaire / réservation : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer le séminaire / réservation du</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Groupe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Séminaire / Réservation supprimé avec succès.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la suppression du séminaire / réservation : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la modification du séminaire / réservation : </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::AddCategorieDialog</name>
+    <message>
+        <source>Ajouter une Catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom de la catégorie (obligatoire)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie ajoutée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::AddCommandeDialog</name>
+    <message>
+        <source>Nouveau produit dans une commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter/Modifier une commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::AddFournisseurDialog</name>
+    <message>
+        <source>Ajouter un nouveau fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom (obligatoire) :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Référence :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Téléphone :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choisir le jour de commande / livraison :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Valider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::CategoriesTab</name>
+    <message>
+        <source>Gestion des Catégories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recherche :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher par nom ou description...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créer une catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter une catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseurs</source>
+        <translation type="unfinished">Suppliers</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer cette catégorie ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie supprimée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::CommandesTab</name>
+    <message>
+        <source>Gestion des commandes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commandes passées</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filtrer par fournisseur (ex: Primeurs) ou laisser vide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recharger / Filtrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gérer Fournisseurs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter/Modifier une commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du produit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter un produit dans une commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter plusieurs commandes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Produit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter en PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Envoyer au fournisseur…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>COMMANDE : %1 - LIVRAISON : %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>FOURNISSEUR : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier cette commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer cette commande ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez choisir un fournisseur dans la liste.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le produit est obligatoire.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez choisir un jour (commande -&gt; livraison).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le fournisseur &apos;%1&apos; est introuvable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commande ajoutée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commande mise à jour.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commande supprimée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export PDF réalisé.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date envoi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Statut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sujet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choisir le fournisseur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun fournisseur sélectionné.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email manquant pour ce fournisseur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune commande à envoyer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cette commande est déjà en cours d’envoi ou a déjà été envoyée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commande envoyée et enregistrée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SMTP non configuré : un brouillon (.eml) a été ouvert avec le PDF joint.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brouillon .eml généré : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Envoi email échoué : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Envoi en cours...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voir la commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ouvrir le PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Renvoyer la commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reprendre / modifier la commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer l&apos;historique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune donnée de commande à reprendre.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reprendre cette commande va remplacer les lignes en cours pour ce fournisseur. Continuer ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commande reprise dans la gestion des commandes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer cette entrée d&apos;historique ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lundi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mardi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mercredi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jeudi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vendredi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Samedi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dimanche</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tous</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::DayPairsWidget</name>
+    <message>
+        <source>Ajouter le jour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retirer le jour sélectionnée</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Doublon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cette paire de jours est déjà ajoutée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Avertissement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun jour n&apos;est sélectionné.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez sélectionner un jour avant de cliquer sur « Retirer ».</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::EditCategorieDialog</name>
+    <message>
+        <source>Modifier Catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::EditCommandeDialog</name>
+    <message>
+        <source>Modifier la commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Produit :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantité :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le produit est obligatoire.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::EditFournisseurDialog</name>
+    <message>
+        <source>Modifier Fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du fournisseur :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Référence client :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Téléphone :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choisir le jour de commande / livraison :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le nom du fournisseur est obligatoire.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Doublon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ce fournisseur existe déjà.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::FournisseursTab</name>
+    <message>
+        <source>Gestion des fournisseurs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recherche :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher par nom, référence ou téléphone...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créer un fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter un Fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Référence client</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Téléphone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jour(s) commande(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jour(s) livraison(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter en PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ces fournisseurs ne diffèrent que par les majuscules : %1. Aucun n’a été supprimé ; renommez ou supprimez l’un d’eux.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier (catégories non modifiables ici)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le nom du fournisseur est obligatoire.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Doublon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ce fournisseur existe déjà.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ajouter ce fournisseur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseur ajouté.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer ce fournisseur ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseur supprimé.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export PDF réalisé.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;impression : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Avertissement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la rotation Paysage : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::MultiCommandeDialog</name>
+    <message>
+        <source>Ajouter plusieurs commandes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter ligne</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Produit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jours (Cmd -&gt; Liv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer Commandes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune commande à enregistrer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commandes ajoutées.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::OrderPreviewDialog</name>
+    <message>
+        <source>Voir la commande</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ouvrir le PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::SendOneSupplierDialog</name>
+    <message>
+        <source>Envoyer au fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Générer PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Joindre le PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Marquer comme “commandé”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Envoyer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,426 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
 <context>
+    <name>ClientsTab</name>
+    <message>
+        <source>&lt;h2&gt;Gestion des Clients&lt;/h2&gt;</source>
+        <translation>&lt;h2&gt;Gestion des Clients&lt;/h2&gt;</translation>
+    </message>
+    <message>
+        <source>Créer un client</source>
+        <translation>Créer un client</translation>
+    </message>
+    <message>
+        <source>Nom du groupe (obligatoire)</source>
+        <translation>Nom du groupe (obligatoire)</translation>
+    </message>
+    <message>
+        <source>Nom/Prénom du contact (facultatif)</source>
+        <translation>Nom/Prénom du contact (facultatif)</translation>
+    </message>
+    <message>
+        <source>Téléphone (optionnel)</source>
+        <translation>Téléphone (optionnel)</translation>
+    </message>
+    <message>
+        <source>Email (optionnel)</source>
+        <translation>Email (optionnel)</translation>
+    </message>
+    <message>
+        <source>Ajouter Client</source>
+        <translation>Ajouter Client</translation>
+    </message>
+    <message>
+        <source>Rechercher par groupe, contact, téléphone ou email...</source>
+        <translation>Rechercher par groupe, contact, téléphone ou email...</translation>
+    </message>
+    <message>
+        <source>Nom du groupe</source>
+        <translation>Nom du groupe</translation>
+    </message>
+    <message>
+        <source>Nom/Prénom du contact</source>
+        <translation>Nom/Prénom du contact</translation>
+    </message>
+    <message>
+        <source>Téléphone</source>
+        <translation>Téléphone</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des clients : </source>
+        <translation>Erreur lors du chargement des clients : </translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Veuillez entrer le nom du groupe (obligatoire).</source>
+        <translation>Veuillez entrer le nom du groupe (obligatoire).</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'insertion en base de données : </source>
+        <translation>Erreur lors de l'insertion en base de données : </translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Client ajouté avec succès.</source>
+        <translation>Client ajouté avec succès.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Voulez-vous vraiment supprimer le client '{0}' ?</source>
+        <translation>Voulez-vous vraiment supprimer le client '{0}' ?</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la suppression en base de données : </source>
+        <translation>Erreur lors de la suppression en base de données : </translation>
+    </message>
+    <message>
+        <source>Client supprimé avec succès.</source>
+        <translation>Client supprimé avec succès.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandeFields</name>
+    <message>
+        <source>Veuillez choisir un fournisseur.</source>
+        <translation>Veuillez choisir un fournisseur.</translation>
+    </message>
+    <message>
+        <source>Le produit est obligatoire.</source>
+        <translation>Le produit est obligatoire.</translation>
+    </message>
+    <message>
+        <source>Veuillez choisir un jour (Cmd -&gt; Liv).</source>
+        <translation>Veuillez choisir un jour (Cmd -&gt; Liv).</translation>
+    </message>
+    <message>
+        <source>Nom du produit</source>
+        <translation>Nom du produit</translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantité</translation>
+    </message>
+    <message>
+        <source>Fournisseur :</source>
+        <translation>Fournisseur :</translation>
+    </message>
+    <message>
+        <source>Produit :</source>
+        <translation>Produit :</translation>
+    </message>
+    <message>
+        <source>Quantité :</source>
+        <translation>Quantité :</translation>
+    </message>
+    <message>
+        <source>Jours de commande/livraison :</source>
+        <translation>Jours de commande/livraison :</translation>
+    </message>
+</context>
+<context>
+    <name>DockMenuSide</name>
+    <message>
+        <source>Accueil</source>
+        <translation>Accueil</translation>
+    </message>
+    <message>
+        <source>Réservations</source>
+        <translation>Réservations</translation>
+    </message>
+    <message>
+        <source>HACCP</source>
+        <translation>HACCP</translation>
+    </message>
+    <message>
+        <source>Fournisseurs</source>
+        <translation>Fournisseurs</translation>
+    </message>
+    <message>
+        <source>Inventaires</source>
+        <translation>Inventaires</translation>
+    </message>
+    <message>
+        <source>Commandes</source>
+        <translation>Commandes</translation>
+    </message>
+    <message>
+        <source>Plannings</source>
+        <translation>Plannings</translation>
+    </message>
+    <message>
+        <source>Nos recettes</source>
+        <translation>Nos recettes</translation>
+    </message>
+    <message>
+        <source>Fiches techniques</source>
+        <translation>Fiches techniques</translation>
+    </message>
+    <message>
+        <source>Gestion des données</source>
+        <translation>Gestion des données</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Menu épinglé</source>
+        <translation>Menu épinglé</translation>
+    </message>
+</context>
+<context>
+    <name>EditClientDialog</name>
+    <message>
+        <source>Modifier Client</source>
+        <translation>Modifier Client</translation>
+    </message>
+    <message>
+        <source>Nom du groupe (obligatoire)</source>
+        <translation>Nom du groupe (obligatoire)</translation>
+    </message>
+    <message>
+        <source>Nom/Prénom du contact (facultatif)</source>
+        <translation>Nom/Prénom du contact (facultatif)</translation>
+    </message>
+    <message>
+        <source>Téléphone (optionnel)</source>
+        <translation>Téléphone (optionnel)</translation>
+    </message>
+    <message>
+        <source>Email (optionnel)</source>
+        <translation>Email (optionnel)</translation>
+    </message>
+    <message>
+        <source>Groupe :</source>
+        <translation>Groupe :</translation>
+    </message>
+    <message>
+        <source>Nom/Prénom du contact :</source>
+        <translation>Nom/Prénom du contact :</translation>
+    </message>
+    <message>
+        <source>Téléphone :</source>
+        <translation>Téléphone :</translation>
+    </message>
+    <message>
+        <source>Email :</source>
+        <translation>Email :</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Le nom du groupe est obligatoire.</source>
+        <translation>Le nom du groupe est obligatoire.</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la mise à jour en base de données : </source>
+        <translation>Erreur lors de la mise à jour en base de données : </translation>
+    </message>
+</context>
+<context>
+    <name>EditMenuDialog</name>
+    <message>
+        <source>Menu :</source>
+        <translation>Menu :</translation>
+    </message>
+    <message>
+        <source>Entrée :</source>
+        <translation>Entrée :</translation>
+    </message>
+    <message>
+        <source>Plat :</source>
+        <translation>Plat :</translation>
+    </message>
+    <message>
+        <source>Dessert :</source>
+        <translation>Dessert :</translation>
+    </message>
+    <message>
+        <source>Fromages :</source>
+        <translation>Fromages :</translation>
+    </message>
+    <message>
+        <source>Supplément :</source>
+        <translation>Supplément :</translation>
+    </message>
+    <message>
+        <source>Catégorie :</source>
+        <translation>Catégorie :</translation>
+    </message>
+    <message>
+        <source>Modifier Menu</source>
+        <translation>Modifier Menu</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !</source>
+        <translation>Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la mise à jour en base de données : </source>
+        <translation>Erreur lors de la mise à jour en base de données : </translation>
+    </message>
+</context>
+<context>
+    <name>EditSeminarDialog</name>
+    <message>
+        <source>Modifier Séminaire / Réservation</source>
+        <translation>Modifier Séminaire / Réservation</translation>
+    </message>
+    <message>
+        <source>Nom du groupe :</source>
+        <translation>Nom du groupe :</translation>
+    </message>
+    <message>
+        <source>Date :</source>
+        <translation>Date :</translation>
+    </message>
+    <message>
+        <source>Créneau :</source>
+        <translation>Créneau :</translation>
+    </message>
+    <message>
+        <source>Heure :</source>
+        <translation>Heure :</translation>
+    </message>
+    <message>
+        <source>Nombre de personnes :</source>
+        <translation>Nombre de personnes :</translation>
+    </message>
+    <message>
+        <source>Aucun menu</source>
+        <translation>Aucun menu</translation>
+    </message>
+    <message>
+        <source>Menu :</source>
+        <translation>Menu :</translation>
+    </message>
+    <message>
+        <source>Allergènes :</source>
+        <translation>Allergènes :</translation>
+    </message>
+    <message>
+        <source>Remarques :</source>
+        <translation>Remarques :</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Veuillez sélectionner un client valide.</source>
+        <translation>Veuillez sélectionner un client valide.</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la mise à jour en base de données : </source>
+        <translation>Erreur lors de la mise à jour en base de données : </translation>
+    </message>
+</context>
+<context>
+    <name>ImpressionTab</name>
+    <message>
+        <source>Impression &amp; Export</source>
+        <translation>Impression &amp; Export</translation>
+    </message>
+    <message>
+        <source>Filtrer l'export</source>
+        <translation>Filtrer l'export</translation>
+    </message>
+    <message>
+        <source>Tous</source>
+        <translation>Tous</translation>
+    </message>
+    <message>
+        <source>Par semaine</source>
+        <translation>Par semaine</translation>
+    </message>
+    <message>
+        <source>Par date</source>
+        <translation>Par date</translation>
+    </message>
+    <message>
+        <source>Semaine :</source>
+        <translation>Semaine :</translation>
+    </message>
+    <message>
+        <source>Date :</source>
+        <translation>Date :</translation>
+    </message>
+    <message>
+        <source>Exporter Excel</source>
+        <translation>Exporter Excel</translation>
+    </message>
+    <message>
+        <source>Exporter PDF</source>
+        <translation>Exporter PDF</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Imprimer</translation>
+    </message>
+</context>
+<context>
+    <name>InventairesTab</name>
+    <message>
+        <source>Gestion des inventaires</source>
+        <translation>Gestion des inventaires</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Cuivrane - Plateforme de gestion et de pilotage des établissements</source>
@@ -54,6 +474,1178 @@
     <message>
         <source>⛔ Admin</source>
         <translation>⛔ Admin</translation>
+    </message>
+    <message>
+        <source>L’application continue de tourner dans la barre d’icônes.</source>
+        <translation>L’application continue de tourner dans la barre d’icônes.</translation>
+    </message>
+    <message>
+        <source>Clients</source>
+        <translation>Clients</translation>
+    </message>
+    <message>
+        <source>Menus</source>
+        <translation>Menus</translation>
+    </message>
+    <message>
+        <source>Impression/Export</source>
+        <translation>Impression/Export</translation>
+    </message>
+    <message>
+        <source>Catégories</source>
+        <translation>Catégories</translation>
+    </message>
+</context>
+<context>
+    <name>MenusTab</name>
+    <message>
+        <source>Menu:</source>
+        <translation>Menu:</translation>
+    </message>
+    <message>
+        <source>Nom du menu (optionnel)</source>
+        <translation>Nom du menu (optionnel)</translation>
+    </message>
+    <message>
+        <source>Entrée:</source>
+        <translation>Entrée:</translation>
+    </message>
+    <message>
+        <source>Entrée</source>
+        <translation>Entrée</translation>
+    </message>
+    <message>
+        <source>Plat:</source>
+        <translation>Plat:</translation>
+    </message>
+    <message>
+        <source>Plat</source>
+        <translation>Plat</translation>
+    </message>
+    <message>
+        <source>Dessert:</source>
+        <translation>Dessert:</translation>
+    </message>
+    <message>
+        <source>Dessert</source>
+        <translation>Dessert</translation>
+    </message>
+    <message>
+        <source>Fromages:</source>
+        <translation>Fromages:</translation>
+    </message>
+    <message>
+        <source>Fromages (optionnel)</source>
+        <translation>Fromages (optionnel)</translation>
+    </message>
+    <message>
+        <source>Supplément:</source>
+        <translation>Supplément:</translation>
+    </message>
+    <message>
+        <source>Supplément (optionnel)</source>
+        <translation>Supplément (optionnel)</translation>
+    </message>
+    <message>
+        <source>Catégorie:</source>
+        <translation>Catégorie:</translation>
+    </message>
+    <message>
+        <source>Catégorie (optionnel)</source>
+        <translation>Catégorie (optionnel)</translation>
+    </message>
+    <message>
+        <source>Créer un menu</source>
+        <translation>Créer un menu</translation>
+    </message>
+    <message>
+        <source>Gestion des Menus</source>
+        <translation>Gestion des Menus</translation>
+    </message>
+    <message>
+        <source>Rechercher par menu, entrée, plat, dessert, fromages, supplément ou catégorie...</source>
+        <translation>Rechercher par menu, entrée, plat, dessert, fromages, supplément ou catégorie...</translation>
+    </message>
+    <message>
+        <source>Rechercher</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>Fromages</source>
+        <translation>Fromages</translation>
+    </message>
+    <message>
+        <source>Supplément</source>
+        <translation>Supplément</translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Ajouter Menu</source>
+        <translation>Ajouter Menu</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des menus : </source>
+        <translation>Erreur lors du chargement des menus : </translation>
+    </message>
+    <message>
+        <source>Modifier ce menu</source>
+        <translation>Modifier ce menu</translation>
+    </message>
+    <message>
+        <source>Supprimer ce menu</source>
+        <translation>Supprimer ce menu</translation>
+    </message>
+    <message>
+        <source>Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !</source>
+        <translation>Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'insertion en base de données : </source>
+        <translation>Erreur lors de l'insertion en base de données : </translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Menu ajouté avec succès.</source>
+        <translation>Menu ajouté avec succès.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Voulez-vous vraiment supprimer le menu</source>
+        <translation>Voulez-vous vraiment supprimer le menu</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la suppression en base de données : </source>
+        <translation>Erreur lors de la suppression en base de données : </translation>
+    </message>
+    <message>
+        <source>Menu supprimé avec succès.</source>
+        <translation>Menu supprimé avec succès.</translation>
+    </message>
+</context>
+<context>
+    <name>ReservationsTab</name>
+    <message>
+        <source>Gestion des réservations</source>
+        <translation>Gestion des réservations</translation>
+    </message>
+</context>
+<context>
+    <name>SeminarsTab</name>
+    <message>
+        <source>Entrée: </source>
+        <translation>Entrée: </translation>
+    </message>
+    <message>
+        <source>Plat: </source>
+        <translation>Plat: </translation>
+    </message>
+    <message>
+        <source>Dessert: </source>
+        <translation>Dessert: </translation>
+    </message>
+    <message>
+        <source>Fromages: </source>
+        <translation>Fromages: </translation>
+    </message>
+    <message>
+        <source>Supplément: </source>
+        <translation>Supplément: </translation>
+    </message>
+    <message>
+        <source>Modifier ce séminaire / réservation</source>
+        <translation>Modifier ce séminaire / réservation</translation>
+    </message>
+    <message>
+        <source>Supprimer ce séminaire / réservation</source>
+        <translation>Supprimer ce séminaire / réservation</translation>
+    </message>
+    <message>
+        <source>Dupliquer ce séminaire / réservation</source>
+        <translation>Dupliquer ce séminaire / réservation</translation>
+    </message>
+    <message>
+        <source>Inconnu</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>Semaine :</source>
+        <translation>Semaine :</translation>
+    </message>
+    <message>
+        <source>Date :</source>
+        <translation>Date :</translation>
+    </message>
+    <message>
+        <source>Nom du groupe :</source>
+        <translation>Nom du groupe :</translation>
+    </message>
+    <message>
+        <source>Créneau :</source>
+        <translation>Créneau :</translation>
+    </message>
+    <message>
+        <source>Heure :</source>
+        <translation>Heure :</translation>
+    </message>
+    <message>
+        <source>Nombre de personnes :</source>
+        <translation>Nombre de personnes :</translation>
+    </message>
+    <message>
+        <source>Menu :</source>
+        <translation>Menu :</translation>
+    </message>
+    <message>
+        <source>Allergènes (optionnel)</source>
+        <translation>Allergènes (optionnel)</translation>
+    </message>
+    <message>
+        <source>Allergènes :</source>
+        <translation>Allergènes :</translation>
+    </message>
+    <message>
+        <source>Remarques (optionnel)</source>
+        <translation>Remarques (optionnel)</translation>
+    </message>
+    <message>
+        <source>Remarques :</source>
+        <translation>Remarques :</translation>
+    </message>
+    <message>
+        <source>Gestion des Séminaires / Réservations</source>
+        <translation>Gestion des Séminaires / Réservations</translation>
+    </message>
+    <message>
+        <source>Filtrer les Séminaires / Réservations</source>
+        <translation>Filtrer les Séminaires / Réservations</translation>
+    </message>
+    <message>
+        <source>Ajouter un Séminaire / Réservation</source>
+        <translation>Ajouter un Séminaire / Réservation</translation>
+    </message>
+    <message>
+        <source>Filtrer Semaine</source>
+        <translation>Filtrer Semaine</translation>
+    </message>
+    <message>
+        <source>Filtrer Date</source>
+        <translation>Filtrer Date</translation>
+    </message>
+    <message>
+        <source>Réinitialiser Filtre</source>
+        <translation>Réinitialiser Filtre</translation>
+    </message>
+    <message>
+        <source>Ajouter Séminaire / Réservation</source>
+        <translation>Ajouter Séminaire / Réservation</translation>
+    </message>
+    <message>
+        <source>Semaine</source>
+        <translation>Semaine</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Créneau</source>
+        <translation>Créneau</translation>
+    </message>
+    <message>
+        <source>Nom du groupe</source>
+        <translation>Nom du groupe</translation>
+    </message>
+    <message>
+        <source>Nombre de personnes</source>
+        <translation>Nombre de personnes</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation>Allergènes</translation>
+    </message>
+    <message>
+        <source>Remarques</source>
+        <translation>Remarques</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Oui</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>Non</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des clients : </source>
+        <translation>Erreur lors du chargement des clients : </translation>
+    </message>
+    <message>
+        <source>Aucun menu</source>
+        <translation>Aucun menu</translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des menus : </source>
+        <translation>Erreur lors du chargement des menus : </translation>
+    </message>
+    <message>
+        <source>Veuillez saisir un nom de groupe valide.</source>
+        <translation>Veuillez saisir un nom de groupe valide.</translation>
+    </message>
+    <message>
+        <source>Doublon détecté</source>
+        <translation>Doublon détecté</translation>
+    </message>
+    <message>
+        <source>Ce nom de groupe existe déjà ; sélectionnez-le dans la liste.</source>
+        <translation>Ce nom de groupe existe déjà ; sélectionnez-le dans la liste.</translation>
+    </message>
+    <message>
+        <source>Un séminaire avec le même menu pour ce groupe existe déjà cette semaine.</source>
+        <translation>Un séminaire avec le même menu pour ce groupe existe déjà cette semaine.</translation>
+    </message>
+    <message>
+        <source>Voulez-vous quand même ajouter ce nouveau séminaire ?</source>
+        <translation>Voulez-vous quand même ajouter ce nouveau séminaire ?</translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Séminaire / Réservation ajouté avec succès.</source>
+        <translation>Séminaire / Réservation ajouté avec succès.</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'ajout du séminaire / réservation : </source>
+        <translation>Erreur lors de l'ajout du séminaire / réservation : </translation>
+    </message>
+    <message>
+        <source>Erreur lors du chargement des séminaires / réservations : </source>
+        <translation>Erreur lors du chargement des séminaires / réservations : </translation>
+    </message>
+    <message>
+        <source>Séminaire / Réservation dupliqué avec succès.</source>
+        <translation>Séminaire / Réservation dupliqué avec succès.</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la duplication du séminaire / réservation : </source>
+        <translation>Erreur lors de la duplication du séminaire / réservation : </translation>
+    </message>
+    <message>
+        <source>Supprimer le séminaire / réservation du</source>
+        <translation>Supprimer le séminaire / réservation du</translation>
+    </message>
+    <message>
+        <source>Groupe</source>
+        <translation>Groupe</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Séminaire / Réservation supprimé avec succès.</source>
+        <translation>Séminaire / Réservation supprimé avec succès.</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la suppression du séminaire / réservation : </source>
+        <translation>Erreur lors de la suppression du séminaire / réservation : </translation>
+    </message>
+    <message>
+        <source>Erreur lors de la modification du séminaire / réservation : </source>
+        <translation>Erreur lors de la modification du séminaire / réservation : </translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::AddCategorieDialog</name>
+    <message>
+        <source>Ajouter une Catégorie</source>
+        <translation>Ajouter une Catégorie</translation>
+    </message>
+    <message>
+        <source>Nom de la catégorie (obligatoire)</source>
+        <translation>Nom de la catégorie (obligatoire)</translation>
+    </message>
+    <message>
+        <source>Description (optionnel)</source>
+        <translation>Description (optionnel)</translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Catégorie ajoutée.</source>
+        <translation>Catégorie ajoutée.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::AddCommandeDialog</name>
+    <message>
+        <source>Nouveau produit dans une commande</source>
+        <translation>Nouveau produit dans une commande</translation>
+    </message>
+    <message>
+        <source>Ajouter/Modifier une commande</source>
+        <translation>Ajouter/Modifier une commande</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::AddFournisseurDialog</name>
+    <message>
+        <source>Ajouter un nouveau fournisseur</source>
+        <translation>Ajouter un nouveau fournisseur</translation>
+    </message>
+    <message>
+        <source>Nom (obligatoire) :</source>
+        <translation>Nom (obligatoire) :</translation>
+    </message>
+    <message>
+        <source>Référence :</source>
+        <translation>Référence :</translation>
+    </message>
+    <message>
+        <source>Téléphone :</source>
+        <translation>Téléphone :</translation>
+    </message>
+    <message>
+        <source>Email :</source>
+        <translation>Email :</translation>
+    </message>
+    <message>
+        <source>Choisir le jour de commande / livraison :</source>
+        <translation>Choisir le jour de commande / livraison :</translation>
+    </message>
+    <message>
+        <source>Valider</source>
+        <translation>Valider</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::CategoriesTab</name>
+    <message>
+        <source>Gestion des Catégories</source>
+        <translation>Gestion des Catégories</translation>
+    </message>
+    <message>
+        <source>Recherche :</source>
+        <translation>Recherche :</translation>
+    </message>
+    <message>
+        <source>Rechercher par nom ou description...</source>
+        <translation>Rechercher par nom ou description...</translation>
+    </message>
+    <message>
+        <source>Créer une catégorie</source>
+        <translation>Créer une catégorie</translation>
+    </message>
+    <message>
+        <source>Ajouter une catégorie</source>
+        <translation>Ajouter une catégorie</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Fournisseurs</source>
+        <translation>Fournisseurs</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Aucun fournisseur</source>
+        <translation>Aucun fournisseur</translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Supprimer cette catégorie ?</source>
+        <translation>Supprimer cette catégorie ?</translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Catégorie supprimée.</source>
+        <translation>Catégorie supprimée.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::CommandesTab</name>
+    <message>
+        <source>Gestion des commandes</source>
+        <translation>Gestion des commandes</translation>
+    </message>
+    <message>
+        <source>Commandes passées</source>
+        <translation>Commandes passées</translation>
+    </message>
+    <message>
+        <source>Filtrer par fournisseur (ex: Primeurs) ou laisser vide</source>
+        <translation>Filtrer par fournisseur (ex: Primeurs) ou laisser vide</translation>
+    </message>
+    <message>
+        <source>Recharger / Filtrer</source>
+        <translation>Recharger / Filtrer</translation>
+    </message>
+    <message>
+        <source>Gérer Fournisseurs</source>
+        <translation>Gérer Fournisseurs</translation>
+    </message>
+    <message>
+        <source>Ajouter/Modifier une commande</source>
+        <translation>Ajouter/Modifier une commande</translation>
+    </message>
+    <message>
+        <source>Nom du produit</source>
+        <translation>Nom du produit</translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantité</translation>
+    </message>
+    <message>
+        <source>Ajouter un produit dans une commande</source>
+        <translation>Ajouter un produit dans une commande</translation>
+    </message>
+    <message>
+        <source>Ajouter plusieurs commandes</source>
+        <translation>Ajouter plusieurs commandes</translation>
+    </message>
+    <message>
+        <source>Produit</source>
+        <translation>Produit</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Exporter en PDF</source>
+        <translation>Exporter en PDF</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Envoyer au fournisseur…</source>
+        <translation>Envoyer au fournisseur…</translation>
+    </message>
+    <message>
+        <source>COMMANDE : %1 - LIVRAISON : %2</source>
+        <translation>COMMANDE : %1 - LIVRAISON : %2</translation>
+    </message>
+    <message>
+        <source>FOURNISSEUR : %1</source>
+        <translation>FOURNISSEUR : %1</translation>
+    </message>
+    <message>
+        <source>Modifier cette commande</source>
+        <translation>Modifier cette commande</translation>
+    </message>
+    <message>
+        <source>Supprimer cette commande ?</source>
+        <translation>Supprimer cette commande ?</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Veuillez choisir un fournisseur dans la liste.</source>
+        <translation>Veuillez choisir un fournisseur dans la liste.</translation>
+    </message>
+    <message>
+        <source>Le produit est obligatoire.</source>
+        <translation>Le produit est obligatoire.</translation>
+    </message>
+    <message>
+        <source>Veuillez choisir un jour (commande -&gt; livraison).</source>
+        <translation>Veuillez choisir un jour (commande -&gt; livraison).</translation>
+    </message>
+    <message>
+        <source>Le fournisseur '%1' est introuvable.</source>
+        <translation>Le fournisseur '%1' est introuvable.</translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Commande ajoutée.</source>
+        <translation>Commande ajoutée.</translation>
+    </message>
+    <message>
+        <source>Commande mise à jour.</source>
+        <translation>Commande mise à jour.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Commande supprimée.</source>
+        <translation>Commande supprimée.</translation>
+    </message>
+    <message>
+        <source>Export PDF réalisé.</source>
+        <translation>Export PDF réalisé.</translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation>Fournisseur</translation>
+    </message>
+    <message>
+        <source>Date envoi</source>
+        <translation>Date envoi</translation>
+    </message>
+    <message>
+        <source>Statut</source>
+        <translation>Statut</translation>
+    </message>
+    <message>
+        <source>Sujet</source>
+        <translation>Sujet</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Choisir le fournisseur.</source>
+        <translation>Choisir le fournisseur.</translation>
+    </message>
+    <message>
+        <source>Aucun fournisseur sélectionné.</source>
+        <translation>Aucun fournisseur sélectionné.</translation>
+    </message>
+    <message>
+        <source>Email manquant pour ce fournisseur.</source>
+        <translation>Email manquant pour ce fournisseur.</translation>
+    </message>
+    <message>
+        <source>Aucune commande à envoyer.</source>
+        <translation>Aucune commande à envoyer.</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Cette commande est déjà en cours d’envoi ou a déjà été envoyée.</source>
+        <translation>Cette commande est déjà en cours d’envoi ou a déjà été envoyée.</translation>
+    </message>
+    <message>
+        <source>Commande envoyée et enregistrée.</source>
+        <translation>Commande envoyée et enregistrée.</translation>
+    </message>
+    <message>
+        <source>SMTP non configuré : un brouillon (.eml) a été ouvert avec le PDF joint.</source>
+        <translation>SMTP non configuré : un brouillon (.eml) a été ouvert avec le PDF joint.</translation>
+    </message>
+    <message>
+        <source>Brouillon .eml généré : %1</source>
+        <translation>Brouillon .eml généré : %1</translation>
+    </message>
+    <message>
+        <source>Envoi email échoué : %1</source>
+        <translation>Envoi email échoué : %1</translation>
+    </message>
+    <message>
+        <source>Envoi en cours...</source>
+        <translation>Envoi en cours...</translation>
+    </message>
+    <message>
+        <source>Voir la commande</source>
+        <translation>Voir la commande</translation>
+    </message>
+    <message>
+        <source>Ouvrir le PDF</source>
+        <translation>Ouvrir le PDF</translation>
+    </message>
+    <message>
+        <source>Renvoyer la commande</source>
+        <translation>Renvoyer la commande</translation>
+    </message>
+    <message>
+        <source>Reprendre / modifier la commande</source>
+        <translation>Reprendre / modifier la commande</translation>
+    </message>
+    <message>
+        <source>Supprimer l'historique</source>
+        <translation>Supprimer l'historique</translation>
+    </message>
+    <message>
+        <source>Aucune donnée de commande à reprendre.</source>
+        <translation>Aucune donnée de commande à reprendre.</translation>
+    </message>
+    <message>
+        <source>Reprendre cette commande va remplacer les lignes en cours pour ce fournisseur. Continuer ?</source>
+        <translation>Reprendre cette commande va remplacer les lignes en cours pour ce fournisseur. Continuer ?</translation>
+    </message>
+    <message>
+        <source>Commande reprise dans la gestion des commandes.</source>
+        <translation>Commande reprise dans la gestion des commandes.</translation>
+    </message>
+    <message>
+        <source>Supprimer cette entrée d'historique ?</source>
+        <translation>Supprimer cette entrée d'historique ?</translation>
+    </message>
+    <message>
+        <source>Lundi</source>
+        <translation>Lundi</translation>
+    </message>
+    <message>
+        <source>Mardi</source>
+        <translation>Mardi</translation>
+    </message>
+    <message>
+        <source>Mercredi</source>
+        <translation>Mercredi</translation>
+    </message>
+    <message>
+        <source>Jeudi</source>
+        <translation>Jeudi</translation>
+    </message>
+    <message>
+        <source>Vendredi</source>
+        <translation>Vendredi</translation>
+    </message>
+    <message>
+        <source>Samedi</source>
+        <translation>Samedi</translation>
+    </message>
+    <message>
+        <source>Dimanche</source>
+        <translation>Dimanche</translation>
+    </message>
+    <message>
+        <source>Tous</source>
+        <translation>Tous</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::DayPairsWidget</name>
+    <message>
+        <source>Ajouter le jour</source>
+        <translation>Ajouter le jour</translation>
+    </message>
+    <message>
+        <source>Retirer le jour sélectionnée</source>
+        <translation>Retirer le jour sélectionnée</translation>
+    </message>
+    <message>
+        <source>Doublon</source>
+        <translation>Doublon</translation>
+    </message>
+    <message>
+        <source>Cette paire de jours est déjà ajoutée.</source>
+        <translation>Cette paire de jours est déjà ajoutée.</translation>
+    </message>
+    <message>
+        <source>Avertissement</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Aucun jour n'est sélectionné.</source>
+        <translation>Aucun jour n'est sélectionné.</translation>
+    </message>
+    <message>
+        <source>Veuillez sélectionner un jour avant de cliquer sur « Retirer ».</source>
+        <translation>Veuillez sélectionner un jour avant de cliquer sur « Retirer ».</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::EditCategorieDialog</name>
+    <message>
+        <source>Modifier Catégorie</source>
+        <translation>Modifier Catégorie</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::EditCommandeDialog</name>
+    <message>
+        <source>Modifier la commande</source>
+        <translation>Modifier la commande</translation>
+    </message>
+    <message>
+        <source>Produit :</source>
+        <translation>Produit :</translation>
+    </message>
+    <message>
+        <source>Quantité :</source>
+        <translation>Quantité :</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Le produit est obligatoire.</source>
+        <translation>Le produit est obligatoire.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::EditFournisseurDialog</name>
+    <message>
+        <source>Modifier Fournisseur</source>
+        <translation>Modifier Fournisseur</translation>
+    </message>
+    <message>
+        <source>Nom du fournisseur :</source>
+        <translation>Nom du fournisseur :</translation>
+    </message>
+    <message>
+        <source>Référence client :</source>
+        <translation>Référence client :</translation>
+    </message>
+    <message>
+        <source>Téléphone :</source>
+        <translation>Téléphone :</translation>
+    </message>
+    <message>
+        <source>Email :</source>
+        <translation>Email :</translation>
+    </message>
+    <message>
+        <source>Choisir le jour de commande / livraison :</source>
+        <translation>Choisir le jour de commande / livraison :</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Le nom du fournisseur est obligatoire.</source>
+        <translation>Le nom du fournisseur est obligatoire.</translation>
+    </message>
+    <message>
+        <source>Doublon</source>
+        <translation>Doublon</translation>
+    </message>
+    <message>
+        <source>Ce fournisseur existe déjà.</source>
+        <translation>Ce fournisseur existe déjà.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::FournisseursTab</name>
+    <message>
+        <source>Gestion des fournisseurs</source>
+        <translation>Gestion des fournisseurs</translation>
+    </message>
+    <message>
+        <source>Recherche :</source>
+        <translation>Recherche :</translation>
+    </message>
+    <message>
+        <source>Rechercher par nom, référence ou téléphone...</source>
+        <translation>Rechercher par nom, référence ou téléphone...</translation>
+    </message>
+    <message>
+        <source>Créer un fournisseur</source>
+        <translation>Créer un fournisseur</translation>
+    </message>
+    <message>
+        <source>Ajouter un Fournisseur</source>
+        <translation>Ajouter un Fournisseur</translation>
+    </message>
+    <message>
+        <source>Nom du fournisseur</source>
+        <translation>Nom du fournisseur</translation>
+    </message>
+    <message>
+        <source>Référence client</source>
+        <translation>Référence client</translation>
+    </message>
+    <message>
+        <source>Téléphone</source>
+        <translation>Téléphone</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Catégorie(s)</source>
+        <translation>Catégorie(s)</translation>
+    </message>
+    <message>
+        <source>Jour(s) commande(s)</source>
+        <translation>Jour(s) commande(s)</translation>
+    </message>
+    <message>
+        <source>Jour(s) livraison(s)</source>
+        <translation>Jour(s) livraison(s)</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Exporter en PDF</source>
+        <translation>Exporter en PDF</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Ces fournisseurs ne diffèrent que par les majuscules : %1. Aucun n’a été supprimé ; renommez ou supprimez l’un d’eux.</source>
+        <translation>Ces fournisseurs ne diffèrent que par les majuscules : %1. Aucun n’a été supprimé ; renommez ou supprimez l’un d’eux.</translation>
+    </message>
+    <message>
+        <source>Aucune catégorie</source>
+        <translation>Aucune catégorie</translation>
+    </message>
+    <message>
+        <source>Modifier (catégories non modifiables ici)</source>
+        <translation>Modifier (catégories non modifiables ici)</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Le nom du fournisseur est obligatoire.</source>
+        <translation>Le nom du fournisseur est obligatoire.</translation>
+    </message>
+    <message>
+        <source>Doublon</source>
+        <translation>Doublon</translation>
+    </message>
+    <message>
+        <source>Ce fournisseur existe déjà.</source>
+        <translation>Ce fournisseur existe déjà.</translation>
+    </message>
+    <message>
+        <source>Impossible d'ajouter ce fournisseur.</source>
+        <translation>Impossible d'ajouter ce fournisseur.</translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Fournisseur ajouté.</source>
+        <translation>Fournisseur ajouté.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Supprimer ce fournisseur ?</source>
+        <translation>Supprimer ce fournisseur ?</translation>
+    </message>
+    <message>
+        <source>Fournisseur supprimé.</source>
+        <translation>Fournisseur supprimé.</translation>
+    </message>
+    <message>
+        <source>Export PDF réalisé.</source>
+        <translation>Export PDF réalisé.</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'impression : %1</source>
+        <translation>Erreur lors de l'impression : %1</translation>
+    </message>
+    <message>
+        <source>Avertissement</source>
+        <translation>Avertissement</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la rotation Paysage : %1</source>
+        <translation>Erreur lors de la rotation Paysage : %1</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::MultiCommandeDialog</name>
+    <message>
+        <source>Ajouter plusieurs commandes</source>
+        <translation>Ajouter plusieurs commandes</translation>
+    </message>
+    <message>
+        <source>Ajouter ligne</source>
+        <translation>Ajouter ligne</translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation>Fournisseur</translation>
+    </message>
+    <message>
+        <source>Produit</source>
+        <translation>Produit</translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantité</translation>
+    </message>
+    <message>
+        <source>Jours (Cmd -&gt; Liv)</source>
+        <translation>Jours (Cmd -&gt; Liv)</translation>
+    </message>
+    <message>
+        <source>Enregistrer Commandes</source>
+        <translation>Enregistrer Commandes</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Aucune commande à enregistrer.</source>
+        <translation>Aucune commande à enregistrer.</translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Commandes ajoutées.</source>
+        <translation>Commandes ajoutées.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::OrderPreviewDialog</name>
+    <message>
+        <source>Voir la commande</source>
+        <translation>Voir la commande</translation>
+    </message>
+    <message>
+        <source>Ouvrir le PDF</source>
+        <translation>Ouvrir le PDF</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::SendOneSupplierDialog</name>
+    <message>
+        <source>Envoyer au fournisseur</source>
+        <translation>Envoyer au fournisseur</translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation>Fournisseur</translation>
+    </message>
+    <message>
+        <source>Générer PDF</source>
+        <translation>Générer PDF</translation>
+    </message>
+    <message>
+        <source>Joindre le PDF</source>
+        <translation>Joindre le PDF</translation>
+    </message>
+    <message>
+        <source>Marquer comme “commandé”</source>
+        <translation>Marquer comme “commandé”</translation>
+    </message>
+    <message>
+        <source>Envoyer</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 </TS>

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCompleter>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -77,11 +78,11 @@ void set_quantity_validator(QLineEdit* edit) { edit->setValidator(new QIntValida
 QString CommandeFields::missing() const {
     const QString supplier = fournisseur->currentText();
     if (fournisseur->currentIndex() <= 0 || supplier == supplier_placeholder() || supplier.trimmed().isEmpty())
-        return QObject::tr("Veuillez choisir un fournisseur.");
-    if (produit->text().trimmed().isEmpty()) return QObject::tr("Le produit est obligatoire.");
+        return QCoreApplication::translate("CommandeFields", "Veuillez choisir un fournisseur.");
+    if (produit->text().trimmed().isEmpty()) return QCoreApplication::translate("CommandeFields", "Le produit est obligatoire.");
     const QString pair = jours->currentText();
     if (pair.isEmpty() || pair == pair_placeholder() || !pair.contains(QStringLiteral("->")))
-        return QObject::tr("Veuillez choisir un jour (Cmd -> Liv).");
+        return QCoreApplication::translate("CommandeFields", "Veuillez choisir un jour (Cmd -> Liv).");
     return QString();
 }
 
@@ -97,18 +98,18 @@ CommandeFields build_fields(QWidget* owner, QFormLayout* form, const Fournisseur
     f.fournisseur->addItems(names);
     f.produit = new QLineEdit(owner);
     f.produit->setObjectName(QStringLiteral("dialogProduit"));
-    f.produit->setPlaceholderText(QObject::tr("Nom du produit"));
+    f.produit->setPlaceholderText(QCoreApplication::translate("CommandeFields", "Nom du produit"));
     attach_product_completer(f.produit, suggestions);
     f.quantite = new QLineEdit(owner);
     f.quantite->setObjectName(QStringLiteral("dialogQuantite"));
-    f.quantite->setPlaceholderText(QObject::tr("Quantité"));
+    f.quantite->setPlaceholderText(QCoreApplication::translate("CommandeFields", "Quantité"));
     set_quantity_validator(f.quantite);
     f.jours = new QComboBox(owner);
     f.jours->setObjectName(QStringLiteral("dialogJours"));
-    form->addRow(QObject::tr("Fournisseur :"), f.fournisseur);
-    form->addRow(QObject::tr("Produit :"), f.produit);
-    form->addRow(QObject::tr("Quantité :"), f.quantite);
-    form->addRow(QObject::tr("Jours de commande/livraison :"), f.jours);
+    form->addRow(QCoreApplication::translate("CommandeFields", "Fournisseur :"), f.fournisseur);
+    form->addRow(QCoreApplication::translate("CommandeFields", "Produit :"), f.produit);
+    form->addRow(QCoreApplication::translate("CommandeFields", "Quantité :"), f.quantite);
+    form->addRow(QCoreApplication::translate("CommandeFields", "Jours de commande/livraison :"), f.jours);
     QComboBox* jours = f.jours;
     QObject::connect(f.fournisseur, &QComboBox::currentTextChanged, owner,
                      [jours, data](const QString& name) { fill_day_pairs(jours, data, name); });

@@ -11,6 +11,7 @@
 #include "utils/qt_hooks.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,12 +32,21 @@ namespace {
 
 enum LineColumn { Bullet, Produit, Quantite, Actions };
 
+// Texts of the page's free helpers, in the page's own translation context.
+QString T(const char* text) { return QCoreApplication::translate("cuivrane::CommandesTab", text); }
+[[maybe_unused]] const char* const kDayNames[] = {
+    QT_TRANSLATE_NOOP("cuivrane::CommandesTab", "Lundi"),    QT_TRANSLATE_NOOP("cuivrane::CommandesTab", "Mardi"),
+    QT_TRANSLATE_NOOP("cuivrane::CommandesTab", "Mercredi"), QT_TRANSLATE_NOOP("cuivrane::CommandesTab", "Jeudi"),
+    QT_TRANSLATE_NOOP("cuivrane::CommandesTab", "Vendredi"), QT_TRANSLATE_NOOP("cuivrane::CommandesTab", "Samedi"),
+    QT_TRANSLATE_NOOP("cuivrane::CommandesTab", "Dimanche"),
+};
+
 QWidget* header_band(QWidget* parent) {
     QFrame* band = ui::page_banner(parent, QStringLiteral("commandesHeader"), [](const QString& logo_path) {
         commandes_log(log::Level::Warning, QStringLiteral("logo2.png introuvable"), {{QStringLiteral("path"), logo_path}});
     });
     auto* title = new QLabel(QStringLiteral("<h2 style=\"color:white; font-weight:bold;\">%1</h2>")
-                                 .arg(QObject::tr("Gestion des commandes").toHtmlEscaped()),
+                                 .arg(QCoreApplication::translate("cuivrane::CommandesTab", "Gestion des commandes").toHtmlEscaped()),
                              band);
     title->setStyleSheet(QStringLiteral("background: transparent; color: white;"));
     auto* layout = static_cast<QHBoxLayout*>(band->layout());
@@ -48,8 +58,8 @@ QWidget* header_band(QWidget* parent) {
 QComboBox* day_filter(QWidget* parent, const char* name) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QLatin1String(name));
-    combo->addItem(QObject::tr("Tous"), QString());
-    for (const QString& day : JOURS_SEMAINE()) combo->addItem(QObject::tr(day.toUtf8().constData()), day);
+    combo->addItem(QCoreApplication::translate("cuivrane::CommandesTab", "Tous"), QString());
+    for (const QString& day : JOURS_SEMAINE()) combo->addItem(T(day.toUtf8().constData()), day);
     return combo;
 }
 

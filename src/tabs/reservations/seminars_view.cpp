@@ -43,7 +43,7 @@ QString seminar_menu_text(const SeminarListRow& row) {
 }
 
 QString seminar_group_text(const SeminarListRow& row) {
-    if (!row.has_client) return tr("Inconnu");
+    if (!row.has_client) return QCoreApplication::translate("SeminarsTab", "Inconnu");
     return client_display(row.groupe, row.nom);
 }
 

@@ -34,7 +34,6 @@ using namespace reservations;
 
 namespace {
 
-QString T(const char* text) { return QCoreApplication::translate("ImpressionTab", text); }
 
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -173,16 +172,16 @@ void ImpressionTab::build_ui() {
 }
 
 void ImpressionTab::refresh_ui_texts() {
-    title_label_->setText(QStringLiteral("<h2>") + T("Impression & Export") + QStringLiteral("</h2>"));
-    filter_group_->setTitle(T("Filtrer l'export"));
-    all_button_->setText(T("Tous"));
-    week_button_->setText(T("Par semaine"));
-    date_button_->setText(T("Par date"));
-    week_label_->setText(T("Semaine :"));
-    date_label_->setText(T("Date :"));
-    excel_button_->setText(T("Exporter Excel"));
-    pdf_button_->setText(T("Exporter PDF"));
-    print_button_->setText(T("Imprimer"));
+    title_label_->setText(QStringLiteral("<h2>") + QCoreApplication::translate("ImpressionTab", "Impression & Export") + QStringLiteral("</h2>"));
+    filter_group_->setTitle(QCoreApplication::translate("ImpressionTab", "Filtrer l'export"));
+    all_button_->setText(QCoreApplication::translate("ImpressionTab", "Tous"));
+    week_button_->setText(QCoreApplication::translate("ImpressionTab", "Par semaine"));
+    date_button_->setText(QCoreApplication::translate("ImpressionTab", "Par date"));
+    week_label_->setText(QCoreApplication::translate("ImpressionTab", "Semaine :"));
+    date_label_->setText(QCoreApplication::translate("ImpressionTab", "Date :"));
+    excel_button_->setText(QCoreApplication::translate("ImpressionTab", "Exporter Excel"));
+    pdf_button_->setText(QCoreApplication::translate("ImpressionTab", "Exporter PDF"));
+    print_button_->setText(QCoreApplication::translate("ImpressionTab", "Imprimer"));
 }
 
 void ImpressionTab::showEvent(QShowEvent* event) {

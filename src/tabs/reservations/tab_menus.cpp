@@ -70,7 +70,7 @@ EditMenuDialog::EditMenuDialog(qint64 menu_id, const QString& menu_name, const Q
                                const QString& categorie, QWidget* parent)
     : QDialog(parent), menu_id_(menu_id) {
     setObjectName(QStringLiteral("EditMenuDialog"));
-    setWindowTitle(TD("Modifier Menu"));
+    setWindowTitle(QCoreApplication::translate("EditMenuDialog", "Modifier Menu"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     const QString texts[7] = {menu_name, entree, plat, dessert, fromages, supplement, categorie};
@@ -81,7 +81,7 @@ EditMenuDialog::EditMenuDialog(qint64 menu_id, const QString& menu_name, const Q
         fields_[i]->setPlaceholderText(T(kFields[i].placeholder));
         layout->addWidget(fields_[i]);
     }
-    QPushButton* save = ui::add_save_cancel_row(this, layout, TD("Enregistrer"), TD("Annuler"));
+    QPushButton* save = ui::add_save_cancel_row(this, layout, QCoreApplication::translate("EditMenuDialog", "Enregistrer"), QCoreApplication::translate("EditMenuDialog", "Annuler"));
     connect(save, &QPushButton::clicked, this, &EditMenuDialog::save_changes);
 }
 
@@ -90,12 +90,12 @@ void EditMenuDialog::save_changes() {
         // An emptied name takes a new automatic name with the day of the edit.
         update_menu(record_from(menu_id_, fields_));
     } catch (const MenuWithoutDishError&) {
-        ui::show_warning(this, TD("Erreur"), TD("Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"));
+        ui::show_warning(this, QCoreApplication::translate("EditMenuDialog", "Erreur"), QCoreApplication::translate("EditMenuDialog", "Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"));
         return;
     } catch (const std::exception& e) {
         log::exception(QStringLiteral("Modification du menu %1").arg(menu_id_));
-        ui::show_critical(this, TD("Erreur"),
-                          TD("Erreur lors de la mise à jour en base de données : ") + error_text(e));
+        ui::show_critical(this, QCoreApplication::translate("EditMenuDialog", "Erreur"),
+                          QCoreApplication::translate("EditMenuDialog", "Erreur lors de la mise à jour en base de données : ") + error_text(e));
         return;
     }
     accept();
@@ -115,7 +115,7 @@ void MenusTab::build_ui() {
     title_label_->setObjectName(QStringLiteral("menus_title"));
     layout->addWidget(title_label_);
 
-    auto* create_group = new QGroupBox(T("Créer un menu"), this);
+    auto* create_group = new QGroupBox(QCoreApplication::translate("MenusTab", "Créer un menu"), this);
     create_group->setObjectName(QStringLiteral("menus_create_group"));
     // Two lines of four places (the button takes the last), so every field
     // shows its whole hint at the default window width.
@@ -160,14 +160,14 @@ void MenusTab::build_ui() {
 }
 
 void MenusTab::refresh_ui_texts() {
-    title_label_->setText(QStringLiteral("<h2>") + T("Gestion des Menus") + QStringLiteral("</h2>"));
+    title_label_->setText(QStringLiteral("<h2>") + QCoreApplication::translate("MenusTab", "Gestion des Menus") + QStringLiteral("</h2>"));
     search_edit_->setPlaceholderText(
-        T("Rechercher par menu, entrée, plat, dessert, fromages, supplément ou catégorie..."));
-    search_button_->setText(T("Rechercher"));
-    table_->setHorizontalHeaderLabels({T("Menu"), T("Entrée"), T("Plat"), T("Dessert"), T("Fromages"),
-                                       T("Supplément"), T("Catégorie"), T("Actions")});
+        QCoreApplication::translate("MenusTab", "Rechercher par menu, entrée, plat, dessert, fromages, supplément ou catégorie..."));
+    search_button_->setText(QCoreApplication::translate("MenusTab", "Rechercher"));
+    table_->setHorizontalHeaderLabels({QCoreApplication::translate("MenusTab", "Menu"), QCoreApplication::translate("MenusTab", "Entrée"), QCoreApplication::translate("MenusTab", "Plat"), QCoreApplication::translate("MenusTab", "Dessert"), QCoreApplication::translate("MenusTab", "Fromages"),
+                                       QCoreApplication::translate("MenusTab", "Supplément"), QCoreApplication::translate("MenusTab", "Catégorie"), QCoreApplication::translate("MenusTab", "Actions")});
     for (int i = 0; i < 7; ++i) fields_[i]->setPlaceholderText(T(kFields[i].placeholder));
-    add_button_->setText(T("Ajouter Menu"));
+    add_button_->setText(QCoreApplication::translate("MenusTab", "Ajouter Menu"));
 }
 
 void MenusTab::load_menus(const QString& search_term) {
@@ -178,7 +178,7 @@ void MenusTab::load_menus(const QString& search_term) {
     } catch (const std::exception& e) {
         log::exception(QStringLiteral("Chargement des menus"));
         table_->setSortingEnabled(true);
-        ui::show_critical(this, T("Erreur"), T("Erreur lors du chargement des menus : ") + error_text(e));
+        ui::show_critical(this, QCoreApplication::translate("MenusTab", "Erreur"), QCoreApplication::translate("MenusTab", "Erreur lors du chargement des menus : ") + error_text(e));
         return;
     }
     table_->setRowCount(0);
@@ -194,9 +194,9 @@ void MenusTab::load_menus(const QString& search_term) {
         const qint64 id = m.id;
         QWidget* actions = ui::make_row_buttons(
             this,
-            {{QStringLiteral("edit_button"), QStringLiteral("📋"), T("Modifier ce menu"),
+            {{QStringLiteral("edit_button"), QStringLiteral("📋"), QCoreApplication::translate("MenusTab", "Modifier ce menu"),
               [this, id] { on_edit_button_clicked(id); }},
-             {QStringLiteral("delete_button"), QStringLiteral("🗑️"), T("Supprimer ce menu"),
+             {QStringLiteral("delete_button"), QStringLiteral("🗑️"), QCoreApplication::translate("MenusTab", "Supprimer ce menu"),
               [this, id] { on_delete_button_clicked(id); }}},
             true);
         for (QPushButton* b : actions->findChildren<QPushButton*>()) b->setProperty("menu_id", id);
@@ -211,17 +211,17 @@ void MenusTab::add_menu() {
     try {
         insert_menu(record_from(-1, fields_));
     } catch (const MenuWithoutDishError&) {
-        ui::show_warning(this, T("Erreur"), T("Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"));
+        ui::show_warning(this, QCoreApplication::translate("MenusTab", "Erreur"), QCoreApplication::translate("MenusTab", "Il faut renseigner au moins un des champs : Entrée, Plat ou Dessert !"));
         return;
     } catch (const std::exception& e) {
         log::exception(QStringLiteral("Ajout d’un menu"));
-        ui::show_critical(this, T("Erreur"), T("Erreur lors de l'insertion en base de données : ") + error_text(e));
+        ui::show_critical(this, QCoreApplication::translate("MenusTab", "Erreur"), QCoreApplication::translate("MenusTab", "Erreur lors de l'insertion en base de données : ") + error_text(e));
         return;
     }
     for (QLineEdit* field : fields_) field->clear();
     // Every menu again, whatever the search field still shows.
     load_menus();
-    ui::show_information(this, T("Succès"), T("Menu ajouté avec succès."));
+    ui::show_information(this, QCoreApplication::translate("MenusTab", "Succès"), QCoreApplication::translate("MenusTab", "Menu ajouté avec succès."));
 }
 
 void MenusTab::on_edit_button_clicked(qint64 menu_id) {
@@ -245,18 +245,18 @@ void MenusTab::edit_menu(int row) {
 void MenusTab::delete_menu(int row) {
     const qint64 id = table_->item(row, Name)->data(Qt::UserRole).toLongLong();
     const QString name = table_->item(row, Name)->text();
-    if (!confirm_action(T("Confirmation"),
-                        T("Voulez-vous vraiment supprimer le menu") + QStringLiteral(" '") + name + QStringLiteral("' ?")))
+    if (!confirm_action(QCoreApplication::translate("MenusTab", "Confirmation"),
+                        QCoreApplication::translate("MenusTab", "Voulez-vous vraiment supprimer le menu") + QStringLiteral(" '") + name + QStringLiteral("' ?")))
         return;
     try {
         reservations::delete_menu(id);
     } catch (const std::exception& e) {
         log::exception(QStringLiteral("Suppression du menu %1").arg(id));
-        ui::show_critical(this, T("Erreur"), T("Erreur lors de la suppression en base de données : ") + error_text(e));
+        ui::show_critical(this, QCoreApplication::translate("MenusTab", "Erreur"), QCoreApplication::translate("MenusTab", "Erreur lors de la suppression en base de données : ") + error_text(e));
         return;
     }
     load_menus();
-    ui::show_information(this, T("Succès"), T("Menu supprimé avec succès."));
+    ui::show_information(this, QCoreApplication::translate("MenusTab", "Succès"), QCoreApplication::translate("MenusTab", "Menu supprimé avec succès."));
 }
 
 bool MenusTab::confirm_action(const QString& title, const QString& message) {

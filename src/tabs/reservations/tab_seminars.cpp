@@ -161,9 +161,8 @@ EditSeminarDialog::EditSeminarDialog(qint64 sem_id, const QString& date_text, qi
                                      const QString& allergens, const QString& notes, const QString& start_time,
                                      const QString& end_time, QWidget* parent)
     : QDialog(parent), sem_id_(sem_id), client_id_(client_id), start_time_(start_time), end_time_(end_time) {
-    auto T = [](const char* text) { return translate("EditSeminarDialog", text); };
     setObjectName(QStringLiteral("EditSeminarDialog"));
-    setWindowTitle(T("Modifier Séminaire / Réservation"));
+    setWindowTitle(QCoreApplication::translate("EditSeminarDialog", "Modifier Séminaire / Réservation"));
     setWindowIcon(QIcon(QStringLiteral("ressources/logo.png")));
     setModal(true);
 
@@ -174,16 +173,16 @@ EditSeminarDialog::EditSeminarDialog(qint64 sem_id, const QString& date_text, qi
     fill_clients(group_combo_, load_clients_for_seminar());
     const int client_index = group_combo_->findData(client_id_);
     group_combo_->setCurrentIndex(client_id_ != -1 && client_index > 0 ? client_index : 0);
-    form->addRow(T("Nom du groupe :"), group_combo_);
+    form->addRow(QCoreApplication::translate("EditSeminarDialog", "Nom du groupe :"), group_combo_);
 
     date_edit_ = make_date_edit(this, QStringLiteral("date_edit"), QDate::fromString(date_text, kDayFormat));
-    form->addRow(T("Date :"), date_edit_);
+    form->addRow(QCoreApplication::translate("EditSeminarDialog", "Date :"), date_edit_);
 
     slot_combo_ = new QComboBox(this);
     slot_combo_->setObjectName(QStringLiteral("slot_combo"));
     slot_combo_->addItems(TIME_SLOTS);
     slot_combo_->setCurrentIndex(TIME_SLOTS.indexOf(time_slot));
-    form->addRow(T("Créneau :"), slot_combo_);
+    form->addRow(QCoreApplication::translate("EditSeminarDialog", "Créneau :"), slot_combo_);
 
     start_edit_ = make_time_edit(this, QStringLiteral("start_time"));
     end_edit_ = make_time_edit(this, QStringLiteral("end_time"));
@@ -199,7 +198,7 @@ EditSeminarDialog::EditSeminarDialog(qint64 sem_id, const QString& date_text, qi
     times->addWidget(start_edit_);
     times->addWidget(new QLabel(QStringLiteral(" - "), this));
     times->addWidget(end_edit_);
-    form->addRow(T("Heure :"), times);
+    form->addRow(QCoreApplication::translate("EditSeminarDialog", "Heure :"), times);
     connect(slot_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditSeminarDialog::update_time_edits);
 
@@ -207,34 +206,33 @@ EditSeminarDialog::EditSeminarDialog(qint64 sem_id, const QString& date_text, qi
     persons_spin_->setObjectName(QStringLiteral("persons_spin"));
     persons_spin_->setRange(1, 500);
     persons_spin_->setValue(person_count.toInt());
-    form->addRow(T("Nombre de personnes :"), persons_spin_);
+    form->addRow(QCoreApplication::translate("EditSeminarDialog", "Nombre de personnes :"), persons_spin_);
 
     menu_combo_ = make_choice_combo(this, QStringLiteral("menu_combo"), Qt::CaseSensitive);
-    fill_menus(menu_combo_, T("Aucun menu"), load_menus_list());
+    fill_menus(menu_combo_, QCoreApplication::translate("EditSeminarDialog", "Aucun menu"), load_menus_list());
     const int menu_index = menu_combo_->findData(menu_id);
     menu_combo_->setCurrentIndex(menu_id != NO_MENU && menu_index > 0 ? menu_index : 0);
-    form->addRow(T("Menu :"), menu_combo_);
+    form->addRow(QCoreApplication::translate("EditSeminarDialog", "Menu :"), menu_combo_);
 
     allergens_edit_ = new QLineEdit(allergens, this);
     allergens_edit_->setObjectName(QStringLiteral("allergens_edit"));
-    form->addRow(T("Allergènes :"), allergens_edit_);
+    form->addRow(QCoreApplication::translate("EditSeminarDialog", "Allergènes :"), allergens_edit_);
     notes_edit_ = new QLineEdit(notes, this);
     notes_edit_->setObjectName(QStringLiteral("notes_edit"));
-    form->addRow(T("Remarques :"), notes_edit_);
+    form->addRow(QCoreApplication::translate("EditSeminarDialog", "Remarques :"), notes_edit_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    QPushButton* save = ui::add_save_cancel_row(this, layout, T("Enregistrer"), T("Annuler"));
+    QPushButton* save = ui::add_save_cancel_row(this, layout, QCoreApplication::translate("EditSeminarDialog", "Enregistrer"), QCoreApplication::translate("EditSeminarDialog", "Annuler"));
     connect(save, &QPushButton::clicked, this, &EditSeminarDialog::save_changes);
 }
 
 void EditSeminarDialog::update_time_edits() { set_slot_times(slot_combo_->currentText(), start_edit_, end_edit_); }
 
 void EditSeminarDialog::save_changes() {
-    auto T = [](const char* text) { return translate("EditSeminarDialog", text); };
     const qint64 client_id = current_value(group_combo_);
     if (client_id == -1) {
-        ui::show_warning(this, T("Erreur"), T("Veuillez sélectionner un client valide."));
+        ui::show_warning(this, QCoreApplication::translate("EditSeminarDialog", "Erreur"), QCoreApplication::translate("EditSeminarDialog", "Veuillez sélectionner un client valide."));
         return;
     }
     SeminarRecord s;
@@ -252,8 +250,8 @@ void EditSeminarDialog::save_changes() {
         update_seminar(s);
     } catch (const std::exception& e) {
         log::exception(QStringLiteral("Modification du séminaire %1").arg(sem_id_));
-        ui::show_critical(this, T("Erreur"),
-                          T("Erreur lors de la mise à jour en base de données : ") + QString::fromUtf8(e.what()));
+        ui::show_critical(this, QCoreApplication::translate("EditSeminarDialog", "Erreur"),
+                          QCoreApplication::translate("EditSeminarDialog", "Erreur lors de la mise à jour en base de données : ") + QString::fromUtf8(e.what()));
         return;
     }
     accept();
@@ -297,14 +295,14 @@ void SeminarsTab::build_ui() {
     filter_group_ = new QGroupBox(this);
     filter_group_->setObjectName(QStringLiteral("seminars_filter_group"));
     auto* filters = new QHBoxLayout(filter_group_);
-    week_label_ = new QLabel(T("Semaine :"), filter_group_);
+    week_label_ = new QLabel(QCoreApplication::translate("SeminarsTab", "Semaine :"), filter_group_);
     week_spin_ = new QSpinBox(filter_group_);
     week_spin_->setObjectName(QStringLiteral("week_spin"));
     week_spin_->setRange(1, 53);
     week_spin_->setValue(iso_year_week(clock::today()).second);
     filter_week_button_ = new QPushButton(filter_group_);
     filter_week_button_->setObjectName(QStringLiteral("filter_week_button"));
-    filter_date_label_ = new QLabel(T("Date :"), filter_group_);
+    filter_date_label_ = new QLabel(QCoreApplication::translate("SeminarsTab", "Date :"), filter_group_);
     filter_date_edit_ = make_date_edit(filter_group_, QStringLiteral("filter_date_edit"), clock::today());
     filter_date_button_ = new QPushButton(filter_group_);
     filter_date_button_->setObjectName(QStringLiteral("filter_date_button"));
@@ -331,14 +329,14 @@ void SeminarsTab::build_ui() {
     auto* form = new QFormLayout(add_group_);
     form->setSpacing(10);
     group_combo_ = make_choice_combo(add_group_, QStringLiteral("group_combo"), Qt::CaseInsensitive);
-    form->addRow(T("Nom du groupe :"), group_combo_);
+    form->addRow(QCoreApplication::translate("SeminarsTab", "Nom du groupe :"), group_combo_);
     date_edit_ = make_date_edit(add_group_, QStringLiteral("date_edit"), clock::today());
-    form->addRow(T("Date :"), date_edit_);
+    form->addRow(QCoreApplication::translate("SeminarsTab", "Date :"), date_edit_);
     slot_combo_ = new QComboBox(add_group_);
     slot_combo_->setObjectName(QStringLiteral("slot_combo"));
     slot_combo_->addItems(TIME_SLOTS);
     connect(slot_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SeminarsTab::update_time_edits);
-    form->addRow(T("Créneau :"), slot_combo_);
+    form->addRow(QCoreApplication::translate("SeminarsTab", "Créneau :"), slot_combo_);
 
     start_edit_ = make_time_edit(add_group_, QStringLiteral("start_time"));
     end_edit_ = make_time_edit(add_group_, QStringLiteral("end_time"));
@@ -348,26 +346,26 @@ void SeminarsTab::build_ui() {
     persons_spin_->setValue(10);
     auto* time_row = new QHBoxLayout;
     time_row->addStretch();
-    time_row->addWidget(new QLabel(T("Heure :"), add_group_));
+    time_row->addWidget(new QLabel(QCoreApplication::translate("SeminarsTab", "Heure :"), add_group_));
     time_row->addWidget(start_edit_);
     time_row->addWidget(new QLabel(QStringLiteral(" - "), add_group_));
     time_row->addWidget(end_edit_);
     time_row->addSpacing(20);
-    time_row->addWidget(new QLabel(T("Nombre de personnes :"), add_group_));
+    time_row->addWidget(new QLabel(QCoreApplication::translate("SeminarsTab", "Nombre de personnes :"), add_group_));
     time_row->addWidget(persons_spin_);
     time_row->addStretch();
     form->addRow(time_row);
 
     menu_combo_ = make_choice_combo(add_group_, QStringLiteral("menu_combo"), Qt::CaseInsensitive);
-    form->addRow(T("Menu :"), menu_combo_);
+    form->addRow(QCoreApplication::translate("SeminarsTab", "Menu :"), menu_combo_);
     allergens_edit_ = new QLineEdit(add_group_);
     allergens_edit_->setObjectName(QStringLiteral("allergens_edit"));
-    allergens_edit_->setPlaceholderText(T("Allergènes (optionnel)"));
-    form->addRow(T("Allergènes :"), allergens_edit_);
+    allergens_edit_->setPlaceholderText(QCoreApplication::translate("SeminarsTab", "Allergènes (optionnel)"));
+    form->addRow(QCoreApplication::translate("SeminarsTab", "Allergènes :"), allergens_edit_);
     notes_edit_ = new QLineEdit(add_group_);
     notes_edit_->setObjectName(QStringLiteral("notes_edit"));
-    notes_edit_->setPlaceholderText(T("Remarques (optionnel)"));
-    form->addRow(T("Remarques :"), notes_edit_);
+    notes_edit_->setPlaceholderText(QCoreApplication::translate("SeminarsTab", "Remarques (optionnel)"));
+    form->addRow(QCoreApplication::translate("SeminarsTab", "Remarques :"), notes_edit_);
     add_button_ = new QPushButton(add_group_);
     add_button_->setObjectName(QStringLiteral("add_button"));
     connect(add_button_, &QPushButton::clicked, this, &SeminarsTab::add_seminar);
@@ -415,17 +413,17 @@ void SeminarsTab::apply_styles() {
 }
 
 void SeminarsTab::refresh_ui_texts() {
-    title_label_->setText(QStringLiteral("<h2>") + T("Gestion des Séminaires / Réservations")
+    title_label_->setText(QStringLiteral("<h2>") + QCoreApplication::translate("SeminarsTab", "Gestion des Séminaires / Réservations")
                           + QStringLiteral("</h2>"));
-    filter_group_->setTitle(T("Filtrer les Séminaires / Réservations"));
-    add_group_->setTitle(T("Ajouter un Séminaire / Réservation"));
-    filter_week_button_->setText(T("Filtrer Semaine"));
-    filter_date_button_->setText(T("Filtrer Date"));
-    reset_filter_button_->setText(T("Réinitialiser Filtre"));
-    add_button_->setText(T("Ajouter Séminaire / Réservation"));
-    table_->setHorizontalHeaderLabels({T("Semaine"), T("Date"), T("Créneau"), T("Nom du groupe"),
-                                       T("Nombre de personnes"), T("Menu"), T("Allergènes"), T("Remarques"),
-                                       T("Actions")});
+    filter_group_->setTitle(QCoreApplication::translate("SeminarsTab", "Filtrer les Séminaires / Réservations"));
+    add_group_->setTitle(QCoreApplication::translate("SeminarsTab", "Ajouter un Séminaire / Réservation"));
+    filter_week_button_->setText(QCoreApplication::translate("SeminarsTab", "Filtrer Semaine"));
+    filter_date_button_->setText(QCoreApplication::translate("SeminarsTab", "Filtrer Date"));
+    reset_filter_button_->setText(QCoreApplication::translate("SeminarsTab", "Réinitialiser Filtre"));
+    add_button_->setText(QCoreApplication::translate("SeminarsTab", "Ajouter Séminaire / Réservation"));
+    table_->setHorizontalHeaderLabels({QCoreApplication::translate("SeminarsTab", "Semaine"), QCoreApplication::translate("SeminarsTab", "Date"), QCoreApplication::translate("SeminarsTab", "Créneau"), QCoreApplication::translate("SeminarsTab", "Nom du groupe"),
+                                       QCoreApplication::translate("SeminarsTab", "Nombre de personnes"), QCoreApplication::translate("SeminarsTab", "Menu"), QCoreApplication::translate("SeminarsTab", "Allergènes"), QCoreApplication::translate("SeminarsTab", "Remarques"),
+                                       QCoreApplication::translate("SeminarsTab", "Actions")});
 }
 
 QWidget* SeminarsTab::make_row_actions(qint64 sem_id) {
@@ -466,12 +464,12 @@ QWidget* SeminarsTab::make_row_actions(qint64 sem_id) {
 }
 
 bool SeminarsTab::confirm_action(const QString& title, const QString& msg) {
-    return ui::ask_yes_no_labeled(this, title, msg, T("Oui"), T("Non"));
+    return ui::ask_yes_no_labeled(this, title, msg, QCoreApplication::translate("SeminarsTab", "Oui"), QCoreApplication::translate("SeminarsTab", "Non"));
 }
 
 void SeminarsTab::report_error(const QString& context, const QString& message_prefix, bool show) {
     log::exception(context);
-    if (show) ui::show_critical(this, T("Erreur"), message_prefix);
+    if (show) ui::show_critical(this, QCoreApplication::translate("SeminarsTab", "Erreur"), message_prefix);
 }
 
 void SeminarsTab::report_failure(const QString& context, const char* message_prefix, const std::exception& e) {
@@ -489,15 +487,15 @@ void SeminarsTab::load_clients_into_combo() {
     try {
         fill_clients(group_combo_, load_clients_for_seminar());
     } catch (const std::exception& e) {
-        report_failure(QStringLiteral("Chargement des clients"), "Erreur lors du chargement des clients : ", e);
+        report_failure(QStringLiteral("Chargement des clients"), QT_TRANSLATE_NOOP("SeminarsTab", "Erreur lors du chargement des clients : "), e);
     }
 }
 
 void SeminarsTab::load_menus_into_combo() {
     try {
-        fill_menus(menu_combo_, T("Aucun menu"), load_menus_list());
+        fill_menus(menu_combo_, QCoreApplication::translate("SeminarsTab", "Aucun menu"), load_menus_list());
     } catch (const std::exception& e) {
-        report_failure(QStringLiteral("Chargement des menus"), "Erreur lors du chargement des menus : ", e);
+        report_failure(QStringLiteral("Chargement des menus"), QT_TRANSLATE_NOOP("SeminarsTab", "Erreur lors du chargement des menus : "), e);
     }
 }
 
@@ -511,11 +509,11 @@ void SeminarsTab::add_seminar() {
             try {
                 client_id = create_or_get_client(group_text);
             } catch (const EmptyGroupError&) {
-                ui::show_warning(this, T("Erreur"), T("Veuillez saisir un nom de groupe valide."));
+                ui::show_warning(this, QCoreApplication::translate("SeminarsTab", "Erreur"), QCoreApplication::translate("SeminarsTab", "Veuillez saisir un nom de groupe valide."));
                 return;
             } catch (const GroupExistsError&) {
-                ui::show_information(this, T("Doublon détecté"),
-                                     T("Ce nom de groupe existe déjà ; sélectionnez-le dans la liste."));
+                ui::show_information(this, QCoreApplication::translate("SeminarsTab", "Doublon détecté"),
+                                     QCoreApplication::translate("SeminarsTab", "Ce nom de groupe existe déjà ; sélectionnez-le dans la liste."));
                 return;
             }
             load_clients_into_combo();
@@ -537,9 +535,9 @@ void SeminarsTab::add_seminar() {
 
         if (s.menu_id != NO_MENU && has_same_week_booking(client_id, s.menu_id, day)) {
             const bool go_on = ui::ask_yes_no(
-                this, T("Doublon détecté"),
-                T("Un séminaire avec le même menu pour ce groupe existe déjà cette semaine.") + QLatin1Char('\n')
-                    + T("Voulez-vous quand même ajouter ce nouveau séminaire ?"),
+                this, QCoreApplication::translate("SeminarsTab", "Doublon détecté"),
+                QCoreApplication::translate("SeminarsTab", "Un séminaire avec le même menu pour ce groupe existe déjà cette semaine.") + QLatin1Char('\n')
+                    + QCoreApplication::translate("SeminarsTab", "Voulez-vous quand même ajouter ce nouveau séminaire ?"),
                 QMessageBox::No);
             if (!go_on) return;
         }
@@ -550,10 +548,10 @@ void SeminarsTab::add_seminar() {
         group_combo_->setCurrentIndex(0);
         load_data();
         load_clients_into_combo();
-        ui::show_information(this, T("Succès"), T("Séminaire / Réservation ajouté avec succès."));
+        ui::show_information(this, QCoreApplication::translate("SeminarsTab", "Succès"), QCoreApplication::translate("SeminarsTab", "Séminaire / Réservation ajouté avec succès."));
     } catch (const std::exception& e) {
         report_failure(QStringLiteral("Ajout d'un séminaire"),
-                       "Erreur lors de l'ajout du séminaire / réservation : ", e);
+                       QT_TRANSLATE_NOOP("SeminarsTab", "Erreur lors de l'ajout du séminaire / réservation : "), e);
     }
 }
 
@@ -571,7 +569,7 @@ void SeminarsTab::load_data() {
         const QString message = QString::fromUtf8(e.what());
         if (!from_timer || message != last_refresh_error_)
             report_error(QStringLiteral("Chargement des séminaires"),
-                         T("Erreur lors du chargement des séminaires / réservations : ") + message, !from_timer);
+                         QCoreApplication::translate("SeminarsTab", "Erreur lors du chargement des séminaires / réservations : ") + message, !from_timer);
         last_refresh_error_ = message;
         return;
     }
@@ -627,10 +625,10 @@ void SeminarsTab::duplicate_seminar(qint64 sem_id) {
     try {
         const auto copy = copy_seminar(sem_id);
         load_data();
-        if (copy) ui::show_information(this, T("Succès"), T("Séminaire / Réservation dupliqué avec succès."));
+        if (copy) ui::show_information(this, QCoreApplication::translate("SeminarsTab", "Succès"), QCoreApplication::translate("SeminarsTab", "Séminaire / Réservation dupliqué avec succès."));
     } catch (const std::exception& e) {
         report_failure(QStringLiteral("Duplication du séminaire %1").arg(sem_id),
-                       "Erreur lors de la duplication du séminaire / réservation : ", e);
+                       QT_TRANSLATE_NOOP("SeminarsTab", "Erreur lors de la duplication du séminaire / réservation : "), e);
     }
 }
 
@@ -639,20 +637,20 @@ void SeminarsTab::delete_seminar(qint64 sem_id) {
     try {
         const auto info = seminar_deletion_info(sem_id);
         if (!info) return;
-        const QString group = info->groupe ? *info->groupe : T("Inconnu");
+        const QString group = info->groupe ? *info->groupe : QCoreApplication::translate("SeminarsTab", "Inconnu");
         const QDate day = QDate::fromString(info->date, Qt::ISODate);
         const QString day_text = day.isValid() ? day.toString(kDayFormat) : info->date;
-        const QString question = T("Supprimer le séminaire / réservation du") + QLatin1Char(' ') + day_text
-                                 + QStringLiteral(" (") + T("Groupe") + QLatin1Char(' ') + group
+        const QString question = QCoreApplication::translate("SeminarsTab", "Supprimer le séminaire / réservation du") + QLatin1Char(' ') + day_text
+                                 + QStringLiteral(" (") + QCoreApplication::translate("SeminarsTab", "Groupe") + QLatin1Char(' ') + group
                                  + QStringLiteral(") ?");
-        if (!confirm_action(T("Confirmation"), question)) return;
+        if (!confirm_action(QCoreApplication::translate("SeminarsTab", "Confirmation"), question)) return;
         pin.release();
         reservations::delete_seminar(sem_id);
         load_data();
-        ui::show_information(this, T("Succès"), T("Séminaire / Réservation supprimé avec succès."));
+        ui::show_information(this, QCoreApplication::translate("SeminarsTab", "Succès"), QCoreApplication::translate("SeminarsTab", "Séminaire / Réservation supprimé avec succès."));
     } catch (const std::exception& e) {
         report_failure(QStringLiteral("Suppression du séminaire %1").arg(sem_id),
-                       "Erreur lors de la suppression du séminaire / réservation : ", e);
+                       QT_TRANSLATE_NOOP("SeminarsTab", "Erreur lors de la suppression du séminaire / réservation : "), e);
     }
 }
 
@@ -673,7 +671,7 @@ void SeminarsTab::edit_seminar(qint64 sem_id) {
         }
     } catch (const std::exception& e) {
         report_failure(QStringLiteral("Modification du séminaire %1").arg(sem_id),
-                       "Erreur lors de la modification du séminaire / réservation : ", e);
+                       QT_TRANSLATE_NOOP("SeminarsTab", "Erreur lors de la modification du séminaire / réservation : "), e);
     }
 }
 
