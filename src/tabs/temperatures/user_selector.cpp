@@ -123,6 +123,10 @@ UserTileCard::UserTileCard(const HaccpUser& user, QWidget* parent) : QFrame(pare
     col->addWidget(name_label);
     QLabel* last = plain_label(this, tr_("Dernière connexion • ") + _format_last_login(user.last_login), "HaccpUserLast");
     last->setAlignment(Qt::AlignCenter);
+    // Small type even without the dialog's rules, so a long date fits the tile.
+    QFont small = last->font();
+    small.setPixelSize(11);
+    last->setFont(small);
     col->addWidget(last);
     col->addStretch(1);
     const bool locked = _has_code(user);
