@@ -55,6 +55,7 @@ QMessageBox::StandardButton message_box(QWidget* parent, QMessageBox::Icon icon,
         return buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
     }
     QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);  // names and entered text are never markup
     if (default_button != QMessageBox::NoButton) box.setDefaultButton(default_button);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -74,6 +75,7 @@ bool ask_yes_no_labeled(QWidget* parent, const QString& title, const QString& te
         return answer == QMessageBox::Yes;
     }
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(yes_text, QMessageBox::YesRole);
     QPushButton* no = box.addButton(no_text, QMessageBox::NoRole);
     box.setDefaultButton(default_button == QMessageBox::Yes ? yes : no);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 namespace cuivrane {
@@ -25,6 +26,10 @@ struct HaccpSession {
     // An empty code is always granted; "*" and "admin" grant everything.
     bool has_permission(const QString& code) const;
 };
+
+// How the sign-in screens hand a session to the page: one shared object, so a
+// user who comes back to their own tile gets the very session they left.
+using HaccpSessionPtr = std::shared_ptr<HaccpSession>;
 
 // One account as the account lists give it.
 struct HaccpUser {
@@ -127,3 +132,5 @@ public:
 };
 
 }  // namespace cuivrane
+
+Q_DECLARE_METATYPE(cuivrane::HaccpSessionPtr)
