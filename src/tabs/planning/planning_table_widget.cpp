@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -48,7 +49,8 @@ PlanningTableWidget::PlanningTableWidget(QWidget* parent, const QString& plannin
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("week_title"));
     title_->setAlignment(Qt::AlignCenter);
-    title_->setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+    // Set by style sheet: the application's sheet would otherwise win over setFont.
+    title_->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 16pt; font-weight: bold;"));
     layout->addWidget(title_);
 
     auto add_row = [&](const QList<QPair<QString, QString>>& buttons, const QList<void (PlanningTableWidget::*)()>& handlers) {
@@ -74,6 +76,12 @@ PlanningTableWidget::PlanningTableWidget(QWidget* parent, const QString& plannin
     table_->setWordWrap(true);
     QHeaderView* header = table_->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignCenter);
+    table_->verticalHeader()->setVisible(false);
+    // Day columns never narrower than their header: on a small window the
+    // grid scrolls sideways instead of cutting the dates.
+    QFont header_font = header->font();
+    header_font.setBold(true);
+    header->setMinimumSectionSize(QFontMetrics(header_font).horizontalAdvance(QStringLiteral("Mercredi (00/00)")) + 32);
     for (int c = 0; c < TotalsFirst; ++c) header->setSectionResizeMode(c, QHeaderView::Stretch);
     for (int c = PauseColumn; c < TotalColumn; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(TotalColumn, QHeaderView::Fixed);
@@ -193,7 +201,16 @@ void PlanningTableWidget::populate_table(const QList<PlanningRow>& rows) {
         totals.append({r.id, t.overtime, t.to_make_up});
     }
     table_->resizeRowsToContents();
+    fit_title_rows();
     save_row_totals(totals);
+}
+
+void PlanningTableWidget::fit_title_rows() {
+    // A spanning cell is measured against its first column only, which
+    // would wrap the name over several lines: one line is enough.
+    const int height = QFontMetrics(QFont(QStringLiteral("Arial"), 14, QFont::Bold)).height() + 16;
+    for (int r = 0; r < table_->rowCount(); ++r)
+        if (is_title_row(r)) table_->setRowHeight(r, height);
 }
 
 void PlanningTableWidget::set_totals(int detail_row, const QStringList& days, double contract_hours) {
@@ -245,6 +262,7 @@ void PlanningTableWidget::handle_cell_double_click(int row, int column) {
         cell->setData(kStoredTextRole, text);
         cell->setText(display_form(text));
         table_->resizeRowToContents(row);
+        fit_title_rows();
         calculate_totals();
     });
 }

@@ -60,6 +60,7 @@ public slots:
 private:
     void reload();  // throws
     void populate_table(const QList<planning::PlanningRow>& rows);
+    void fit_title_rows();
     void set_totals(int detail_row, const QStringList& days, double contract_hours);
     void step_week(int steps);
     // Runs a store action; a failure is logged, shown once and the grid

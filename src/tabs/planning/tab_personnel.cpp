@@ -81,7 +81,7 @@ PersonnelTab::PersonnelTab(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(tr("Gestion du Personnel"), this);
     title->setObjectName(QStringLiteral("personnel_title"));
-    title->setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 16pt; font-weight: bold;"));
     layout->addWidget(title);
 
     table_ = new QTableWidget(0, 4, this);
