@@ -2,6 +2,7 @@
 
 #include "tabs/planning/planning_dialogs.h"
 #include "tabs/planning/planning_hours.h"
+#include "tabs/planning/tab_planning_errors.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
 #include "utils/log.h"
@@ -34,8 +35,6 @@ QTableWidgetItem* centred(const QString& text) {
     item->setTextAlignment(Qt::AlignCenter);
     return item;
 }
-
-QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 }  // namespace
 
@@ -147,23 +146,14 @@ void PlanningTableWidget::reload() {
 }
 
 void PlanningTableWidget::load_data() {
-    try {
-        reload();
-    } catch (const std::exception& e) {
-        log::exception(QStringLiteral("[Plannings] chargement de '%1', %2").arg(planning_area_, week_filter_));
-        ui::show_critical(this, tr("Erreur"), error_text(e));
-    }
+    planning_ui::run_guarded(this, QStringLiteral("chargement de '%1', %2").arg(planning_area_, week_filter_),
+                             [this] { reload(); });
 }
 
 void PlanningTableWidget::run_action(const QString& context, const std::function<void()>& action) {
-    try {
-        action();
-        return;
-    } catch (const std::exception& e) {
-        log::exception(QStringLiteral("[Plannings] %1 ('%2', %3)").arg(context, planning_area_, week_filter_));
-        ui::show_critical(this, tr("Erreur"), error_text(e));
-    }
-    reload_or_log();
+    if (!planning_ui::run_guarded(this, QStringLiteral("%1 ('%2', %3)").arg(context, planning_area_, week_filter_),
+                                  action))
+        reload_or_log();
 }
 
 void PlanningTableWidget::reload_or_log() {

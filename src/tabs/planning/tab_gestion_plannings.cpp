@@ -2,6 +2,7 @@
 
 #include "tabs/planning/planning_table_widget.h"
 #include "tabs/planning/tab_personnel.h"
+#include "tabs/planning/tab_planning_errors.h"
 #include "tabs/planning/tab_plannings.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
@@ -90,12 +91,9 @@ void GestionPlanningsWidget::add_person_from_personnel(const PersonnelRecord& da
         PlanningTableWidget* grid = plannings_tab->grid(i);
         if (!grid) continue;
         areas->setCurrentIndex(i);
-        try {
-            add_person_row(grid->planning_area(), data.id, data.person_name, data.grade, grid->week());
-        } catch (const std::exception& e) {
-            log::exception(QStringLiteral("[Plannings] ajout de '%1' au planning '%2'")
-                               .arg(data.person_name, grid->planning_area()));
-            ui::show_critical(this, tr("Erreur"), QString::fromUtf8(e.what()));
+        if (!planning_ui::run_guarded(
+                this, QStringLiteral("ajout de '%1' au planning '%2'").arg(data.person_name, grid->planning_area()),
+                [&] { add_person_row(grid->planning_area(), data.id, data.person_name, data.grade, grid->week()); })) {
             grid->reload_or_log();
             return;
         }
@@ -110,11 +108,7 @@ void GestionPlanningsWidget::add_person_from_personnel(const PersonnelRecord& da
 }
 
 void GestionPlanningsWidget::refresh_all_plannings() {
-    try {
-        refresh_person_copies();
-    } catch (const std::exception& e) {
-        log::exception(QStringLiteral("[Plannings] mise à jour des noms copiés"));
-        ui::show_critical(this, tr("Erreur"), QString::fromUtf8(e.what()));
+    if (!planning_ui::run_guarded(this, QStringLiteral("mise à jour des noms copiés"), [] { refresh_person_copies(); })) {
         for (PlanningTableWidget* grid : plannings_tab->grids()) grid->reload_or_log();
         return;
     }

@@ -1,6 +1,7 @@
 #include "tabs/planning/tab_personnel.h"
 
 #include "tabs/planning/planning_hours.h"
+#include "tabs/planning/tab_planning_errors.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
 #include "ui/page_parts.h"
@@ -107,13 +108,7 @@ void PersonnelTab::showEvent(QShowEvent* event) {
 }
 
 void PersonnelTab::run_action(const QString& context, const std::function<void()>& action) {
-    try {
-        action();
-        return;
-    } catch (const std::exception& e) {
-        log::exception(QStringLiteral("[Personnel] ") + context);
-        ui::show_critical(this, tr("Erreur"), QString::fromUtf8(e.what()));
-    }
+    if (planning_ui::run_guarded(this, QStringLiteral("Personnel : ") + context, action)) return;
     try {
         fill(list_personnel());
     } catch (const std::exception&) {
@@ -123,14 +118,9 @@ void PersonnelTab::run_action(const QString& context, const std::function<void()
 
 void PersonnelTab::load_data() {
     QList<PersonnelRecord> staff;
-    try {
-        staff = list_personnel();
-    } catch (const std::exception& e) {
-        log::exception(QStringLiteral("[Personnel] chargement de la liste"));
-        ui::show_critical(this, tr("Erreur"), QString::fromUtf8(e.what()));
-        return;
-    }
-    fill(staff);
+    if (planning_ui::run_guarded(this, QStringLiteral("Personnel : chargement de la liste"),
+                                 [&] { staff = list_personnel(); }))
+        fill(staff);
 }
 
 void PersonnelTab::fill(const QList<PersonnelRecord>& staff) {

@@ -2,9 +2,9 @@
 
 #include "tabs/planning/planning_table_widget.h"
 #include "tabs/planning/plannings_store.h"
+#include "tabs/planning/tab_planning_errors.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
-#include "utils/log.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -66,12 +66,7 @@ bool PlanningsTab::name_taken(const QString& name, int except) const {
 }
 
 void PlanningsTab::run_action(const QString& context, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        log::exception(QStringLiteral("[Plannings] ") + context);
-        ui::show_critical(this, tr("Erreur"), QString::fromUtf8(e.what()));
-    }
+    planning_ui::run_guarded(this, context, action);
 }
 
 void PlanningsTab::on_tab_changed(int index) {
