@@ -155,9 +155,9 @@ private slots:
         QVERIFY(lazy(w->backup_tab)->text().contains(QStringLiteral("BackupTab")));
         QVERIFY(lazy(w->help_tab)->text().contains(QStringLiteral("HelpTab")));
         // Lazy: on first view.
-        w->tabs->setCurrentWidget(w->plannings_tab);
-        QVERIFY(lazy(w->plannings_tab)->text().contains(QStringLiteral("GestionPlanningsWidget")));
-        QCOMPARE(w->built_page(QStringLiteral("plannings_tab")), nullptr);
+        w->tabs->setCurrentWidget(w->admin_tab);
+        QVERIFY(lazy(w->admin_tab)->text().contains(QStringLiteral("AdminTab")));
+        QCOMPARE(w->built_page(QStringLiteral("admin_tab")), nullptr);
     }
 
     void pages_built_with_the_window_exist_before_any_view() {

@@ -182,6 +182,11 @@ QString format_hours(double hours) {
     return text;
 }
 
+QString number_text(double value) {
+    if (std::isfinite(value) && value == std::trunc(value)) return QString::number(value, 'f', 1);
+    return QString::number(value, 'g', 12);
+}
+
 QString display_form(const QString& day_text) {
     QString text = day_text;
     text.replace(QStringLiteral("|PAUSE:"), QStringLiteral(" PAUSE: "));

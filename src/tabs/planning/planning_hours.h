@@ -78,6 +78,10 @@ WeekTotals compute_week_totals(const QStringList& day_texts, double contract_hou
 // 7.5, 35.0, 0.33.
 QString format_hours(double hours);
 
+// A stored number as the staff list shows it: one decimal for a whole
+// number (35.0), else every decimal it has (37.25).
+QString number_text(double value);
+
 // What the week grid shows of a day text: every "|P:" and "|PAUSE:" becomes
 // " PAUSE: ". Shown only, never stored.
 QString display_form(const QString& day_text);

@@ -1,5 +1,7 @@
 #include "tabs/planning/planning_weeks.h"
 
+#include <algorithm>
+
 #include "utils/clock.h"
 
 #include <QRegularExpression>
@@ -48,6 +50,14 @@ QList<QDate> week_dates(const IsoWeek& week) {
     QList<QDate> days;
     for (int i = 0; i < 7; ++i) days << first.addDays(i);
     return days;
+}
+
+IsoWeek step_iso_week(const IsoWeek& week, int steps) {
+    const int last = iso_weeks_in_year(week.year);
+    const int w = std::clamp(week.week, 1, last);
+    const std::optional<QDate> monday = iso_week_monday(w, week.year);
+    if (!monday) return week;
+    return iso_week_of(monday->addDays(7LL * steps));
 }
 
 int assumed_week_year(int week, const QDate& reference) {

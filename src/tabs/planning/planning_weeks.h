@@ -45,6 +45,11 @@ std::optional<QDate> iso_week_monday(int week, int year);
 // today's date takes the Monday's place.
 QList<QDate> week_dates(const IsoWeek& week);
 
+// The ISO week `steps` weeks after `week` (before it when negative), across
+// year ends: 2026 week 53 is followed by 2027 week 1. A week its year lacks
+// is first brought to that year's last week.
+IsoWeek step_iso_week(const IsoWeek& week, int steps);
+
 // The year given to a row of week `week` that carries none: the ISO year,
 // among the one of `reference` and its two neighbours, whose week `week`
 // begins nearest to the week of `reference` (the earlier one on a tie);

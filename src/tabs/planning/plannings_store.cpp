@@ -84,6 +84,15 @@ PlanningRow read_row(SqliteStmt& s, const QDate& today) {
     return r;
 }
 
+void insert_placeholder(SqliteDb& db, const QString& area, const IsoWeek& week) {
+    db.run(QStringLiteral(
+               "INSERT INTO planning (planning_area, personnel_id, week_start, week_year,"
+               " monday, tuesday, wednesday, thursday, friday, saturday, sunday,"
+               " extra_hours, hours_to_rattrap, person_name, grade, order_index)"
+               " VALUES (?, 0, ?, ?, '', '', '', '', '', '', '', 0, 0, '', '', 0)"),
+           area, week_key(week.week), week.year);
+}
+
 bool is_placeholder(const PlanningRow& r) { return r.person_name.isEmpty() && r.personnel_id == 0; }
 
 void assign_missing_years(SqliteDb& db) {
@@ -174,12 +183,7 @@ QStringList get_existing_planning_areas() {
 
 void create_planning_area(const QString& area, const IsoWeek& week) {
     SqliteDb db = open_db();
-    db.run(QStringLiteral(
-               "INSERT INTO planning (planning_area, personnel_id, week_start, week_year,"
-               " monday, tuesday, wednesday, thursday, friday, saturday, sunday,"
-               " extra_hours, hours_to_rattrap, person_name, grade, order_index)"
-               " VALUES (?, 0, ?, ?, '', '', '', '', '', '', '', 0, 0, '', '', 0)"),
-           area, week_key(week.week), week.year);
+    insert_placeholder(db, area, week);
 }
 
 void rename_planning_area(const QString& old_name, const QString& new_name) {
@@ -271,6 +275,8 @@ void copy_week_rows(const QString& area, const IsoWeek& from, const IsoWeek& to)
                " FROM planning WHERE")
                + QString::fromUtf8(kWeekWhere) + QStringLiteral(" ORDER BY order_index, id"),
            week_key(to.week), to.year, area, week_key(from.week), from.year, null_year_rows_match(from));
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM planning WHERE planning_area = ?"), area)->toInt() == 0)
+        insert_placeholder(db, area, to);
     tx.commit();
 }
 

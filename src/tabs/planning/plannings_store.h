@@ -89,6 +89,8 @@ void save_row_totals(const QList<RowTotals>& totals);  // one transaction
 void delete_planning_row(qint64 row_id);
 // Replaces the area's rows of `to` by copies of its rows of `from`
 // (placeholders included; totals 0, `order_index` 999), in one transaction.
+// An area left without any row keeps a placeholder in `to`, so copying an
+// empty week never deletes the area.
 void copy_week_rows(const QString& area, const IsoWeek& from, const IsoWeek& to);
 
 // ---- readers for the recapitulation and the planning sheet ----

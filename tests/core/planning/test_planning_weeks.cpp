@@ -98,6 +98,29 @@ private slots:
         QFETCH(int, year);
         QCOMPARE(assumed_week_year(week, reference), year);
     }
+
+    void stepping_across_year_ends_data() {
+        QTest::addColumn<int>("week");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("to_week");
+        QTest::addColumn<int>("to_year");
+        QTest::newRow("52 to 53 in a 53-week year") << 52 << 2026 << 1 << 53 << 2026;
+        QTest::newRow("53 to week 1 of the next year") << 53 << 2026 << 1 << 1 << 2027;
+        QTest::newRow("week 1 back to 53") << 1 << 2027 << -1 << 53 << 2026;
+        QTest::newRow("52 to week 1 in a 52-week year") << 52 << 2025 << 1 << 1 << 2026;
+        QTest::newRow("week 1 back to 52") << 1 << 2026 << -1 << 52 << 2025;
+        QTest::newRow("inside a year") << 7 << 2025 << -2 << 5 << 2025;
+        QTest::newRow("a week the year lacks is its last") << 53 << 2025 << 1 << 1 << 2026;
+    }
+    void stepping_across_year_ends() {
+        QFETCH(int, week);
+        QFETCH(int, year);
+        QFETCH(int, steps);
+        const IsoWeek to = step_iso_week({week, year}, steps);
+        QTEST(to.week, "to_week");
+        QTEST(to.year, "to_year");
+    }
 };
 
 QTEST_GUILESS_MAIN(PlanningWeeksTest)

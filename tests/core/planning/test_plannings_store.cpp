@@ -211,6 +211,15 @@ private slots:
         QCOMPARE(count_week_rows("Salle", kW6_2026), 2);
         copy_week_rows("Salle", {4, 2026}, kW6_2026);  // empty source empties the week
         QCOMPARE(count_week_rows("Salle", kW6_2026), 0);
+
+        // A new area holds only its placeholder: copying an empty week over
+        // it keeps the area, with its placeholder in the target week.
+        create_planning_area("Bar", kW6_2026);
+        copy_week_rows("Bar", {5, 2026}, kW6_2026);
+        QVERIFY(get_existing_planning_areas().contains("Bar"));
+        QCOMPARE(sql(db, "SELECT personnel_id || '/' || week_start || '/' || week_year FROM planning"
+                         " WHERE planning_area = 'Bar'"),
+                 QString("0/Semaine 6/2026"));
     }
 
     void staff_copies_follow_the_staff_list() {

@@ -1,0 +1,130 @@
+#include "tabs/planning/tab_plannings.h"
+
+#include "tabs/planning/planning_table_widget.h"
+#include "tabs/planning/plannings_store.h"
+#include "tabs/planning/tab_planning_errors.h"
+#include "ui/dialogs.h"
+#include "ui/page_parts.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace cuivrane {
+
+using namespace planning;
+
+PlanningsTab::PlanningsTab(QWidget* main_widget, QWidget* parent) : QWidget(parent), main_widget_(main_widget) {
+    setObjectName(QStringLiteral("PlanningsTab"));
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    const QList<QPair<QString, QString>> texts = {
+        {tr("Créer nouveau planning"), QStringLiteral("create_planning_button")},
+        {tr("Modifier planning actif"), QStringLiteral("modify_planning_button")},
+        {tr("Supprimer planning actif"), QStringLiteral("delete_planning_button")}};
+    const QList<void (PlanningsTab::*)()> handlers = {&PlanningsTab::create_new_planning,
+                                                   &PlanningsTab::modify_current_planning,
+                                                   &PlanningsTab::delete_current_planning};
+    for (int i = 0; i < texts.size(); ++i) {
+        QPushButton* b = ui::named_button(this, texts[i].first, texts[i].second);
+        connect(b, &QPushButton::clicked, this, handlers[i]);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+
+    area_tabs = new QTabWidget(this);
+    area_tabs->setObjectName(QStringLiteral("area_tabs"));
+    layout->addWidget(area_tabs, 1);
+    for (const QString& area : planning::get_existing_planning_areas()) add_area_tab(area);
+    connect(area_tabs, &QTabWidget::currentChanged, this, &PlanningsTab::on_tab_changed);
+}
+
+QStringList PlanningsTab::get_existing_planning_areas() const { return planning::get_existing_planning_areas(); }
+
+PlanningTableWidget* PlanningsTab::grid(int index) const {
+    return qobject_cast<PlanningTableWidget*>(area_tabs->widget(index));
+}
+
+QList<PlanningTableWidget*> PlanningsTab::grids() const {
+    QList<PlanningTableWidget*> out;
+    for (int i = 0; i < area_tabs->count(); ++i)
+        if (PlanningTableWidget* g = grid(i)) out << g;
+    return out;
+}
+
+PlanningTableWidget* PlanningsTab::add_area_tab(const QString& area) {
+    auto* g = new PlanningTableWidget(area_tabs, area);
+    area_tabs->addTab(g, area);
+    return g;
+}
+
+bool PlanningsTab::name_taken(const QString& name, int except) const {
+    for (int i = 0; i < area_tabs->count(); ++i)
+        if (i != except && area_tabs->tabText(i).trimmed().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void PlanningsTab::run_action(const QString& context, const std::function<void()>& action) {
+    planning_ui::run_guarded(this, context, action);
+}
+
+void PlanningsTab::on_tab_changed(int index) {
+    if (PlanningTableWidget* g = grid(index)) g->load_data();
+}
+
+void PlanningsTab::create_new_planning() {
+    bool ok = false;
+    const QString name =
+        ui::get_text(this, tr("Créer planning"), tr("Nom du nouveau planning:"), QString(), &ok).trimmed();
+    if (!ok || name.isEmpty()) return;
+    if (name_taken(name)) {
+        ui::show_information(this, tr("Information"), tr("Un planning avec ce nom existe déjà."));
+        return;
+    }
+    run_action(QStringLiteral("création du planning '%1'").arg(name), [&] {
+        // The placeholder row is what makes the area exist: write it first.
+        create_planning_area(name, current_iso_week());
+        add_area_tab(name);
+    });
+}
+
+void PlanningsTab::modify_current_planning() {
+    const int index = area_tabs->currentIndex();
+    PlanningTableWidget* g = grid(index);
+    if (!g) return;
+    const QString old_name = area_tabs->tabText(index);
+    bool ok = false;
+    const QString name =
+        ui::get_text(this, tr("Modifier planning actif"), tr("Nouveau nom du planning :"), old_name, &ok).trimmed();
+    if (!ok || name.isEmpty() || name == old_name) return;
+    // Renaming onto another area would merge the two for good.
+    if (name_taken(name, index)) {
+        ui::show_information(this, tr("Information"), tr("Un planning avec ce nom existe déjà."));
+        return;
+    }
+    run_action(QStringLiteral("renommage du planning '%1'").arg(old_name), [&] {
+        rename_planning_area(g->planning_area(), name);
+        area_tabs->setTabText(index, name);
+        g->set_planning_area(name);
+        g->load_data();
+    });
+}
+
+void PlanningsTab::delete_current_planning() {
+    const int index = area_tabs->currentIndex();
+    PlanningTableWidget* g = grid(index);
+    if (!g) return;
+    const QString tab_name = area_tabs->tabText(index);
+    if (!ui::ask_yes_no(this, tr("Supprimer planning"),
+                        tr("Voulez-vous vraiment supprimer le planning '%1' ?").arg(tab_name) + QLatin1Char('\n')
+                            + tr("Toutes les données associées seront perdues.")))
+        return;
+    run_action(QStringLiteral("suppression du planning '%1'").arg(tab_name), [&] {
+        delete_planning_area(g->planning_area());
+        area_tabs->removeTab(index);
+        g->deleteLater();
+    });
+}
+
+}  // namespace cuivrane
