@@ -372,6 +372,13 @@
     </message>
 </context>
 <context>
+    <name>GestionPlanningsWidget</name>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ImpressionTab</name>
     <message>
         <source>Impression &amp; Export</source>
@@ -890,6 +897,13 @@
     </message>
 </context>
 <context>
+    <name>UserSelectorWidget</name>
+    <message>
+        <source>Erreur lors de l&apos;authentification HACCP.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::AddCategorieDialog</name>
     <message>
         <source>Ajouter une Catégorie</source>
@@ -1328,6 +1342,33 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::DayScheduleWidget</name>
+    <message>
+        <source>Ajouter créneau</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer créneau</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> est marqué comme </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier statut</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer le statut actuel et activer les créneaux ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::EditCategorieDialog</name>
     <message>
         <source>Modifier Catégorie</source>
@@ -1362,6 +1403,13 @@
     </message>
     <message>
         <source>Le produit est obligatoire.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::EditDayScheduleDialog</name>
+    <message>
+        <source>Modifier l&apos;horaire pour %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1552,6 +1600,53 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::GestionPlanningsWidget</name>
+    <message>
+        <source>Le récapitulatif des heures n&apos;est pas encore disponible dans cette version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L&apos;impression et l&apos;export des plannings ne sont pas encore disponibles dans cette version.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gestion des plannings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plannings</source>
+        <translation type="unfinished">Schedules</translation>
+    </message>
+    <message>
+        <source>Personnel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Récapitulatif</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impression/Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> a été ajouté(e) au planning &apos;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alerte</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun planning &apos;Salle&apos; ou &apos;Cuisine&apos; n&apos;a été trouvé pour y ajouter cette personne.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::MultiCommandeDialog</name>
     <message>
         <source>Ajouter plusieurs commandes</source>
@@ -1618,6 +1713,201 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::PersonnelDialog</name>
+    <message>
+        <source>Ajouter/Modifier Personnel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom &amp; Prénom :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grade :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Heures contractuelles :</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::PersonnelTab</name>
+    <message>
+        <source>Gestion du Personnel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Heures contractuelles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter au planning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmez-vous la suppression de ce personnel ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::PlanningDialog</name>
+    <message>
+        <source>Ajouter/Modifier planning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Personnel :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Semaine : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Semaine :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun personnel enregistré : ajoutez d&apos;abord une personne dans l&apos;onglet « Personnel ».</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::PlanningTableWidget</name>
+    <message>
+        <source>Semaine précédente</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Semaine suivante</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recopier semaine précédente</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Charger semaine précédente</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>➕ Ajouter personne</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Semaine : %1 (%2 %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer de planning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmez-vous la suppression de cette personne du planning ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier horaire</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmez-vous la suppression de ce planning ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune semaine précédente disponible.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>La semaine courante contient déjà des données. Voulez-vous les écraser avec celles de la semaine précédente ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::PlanningsTab</name>
+    <message>
+        <source>Créer nouveau planning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier planning actif</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer planning actif</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créer planning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom du nouveau planning:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Un planning avec ce nom existe déjà.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nouveau nom du planning :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer planning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voulez-vous vraiment supprimer le planning &apos;%1&apos; ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toutes les données associées seront perdues.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::SendOneSupplierDialog</name>
     <message>
         <source>Envoyer au fournisseur</source>
@@ -1645,6 +1935,37 @@
     </message>
     <message>
         <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::TimeSlotDialog</name>
+    <message>
+        <source>Ajouter créneau</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Début :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fin :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pause (min) :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créneau invalide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L&apos;heure de fin doit être après l&apos;heure de début.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>La pause ne peut pas dépasser la durée du créneau.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

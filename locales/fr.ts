@@ -372,6 +372,13 @@
     </message>
 </context>
 <context>
+    <name>GestionPlanningsWidget</name>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+</context>
+<context>
     <name>ImpressionTab</name>
     <message>
         <source>Impression &amp; Export</source>
@@ -890,6 +897,13 @@
     </message>
 </context>
 <context>
+    <name>UserSelectorWidget</name>
+    <message>
+        <source>Erreur lors de l'authentification HACCP.</source>
+        <translation>Erreur lors de l'authentification HACCP.</translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::AddCategorieDialog</name>
     <message>
         <source>Ajouter une Catégorie</source>
@@ -1328,6 +1342,33 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::DayScheduleWidget</name>
+    <message>
+        <source>Ajouter créneau</source>
+        <translation>Ajouter créneau</translation>
+    </message>
+    <message>
+        <source>Supprimer créneau</source>
+        <translation>Supprimer créneau</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source> est marqué comme </source>
+        <translation> est marqué comme </translation>
+    </message>
+    <message>
+        <source>Modifier statut</source>
+        <translation>Modifier statut</translation>
+    </message>
+    <message>
+        <source>Supprimer le statut actuel et activer les créneaux ?</source>
+        <translation>Supprimer le statut actuel et activer les créneaux ?</translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::EditCategorieDialog</name>
     <message>
         <source>Modifier Catégorie</source>
@@ -1363,6 +1404,13 @@
     <message>
         <source>Le produit est obligatoire.</source>
         <translation>Le produit est obligatoire.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::EditDayScheduleDialog</name>
+    <message>
+        <source>Modifier l'horaire pour %1</source>
+        <translation>Modifier l'horaire pour %1</translation>
     </message>
 </context>
 <context>
@@ -1552,6 +1600,53 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::GestionPlanningsWidget</name>
+    <message>
+        <source>Le récapitulatif des heures n'est pas encore disponible dans cette version.</source>
+        <translation>Le récapitulatif des heures n'est pas encore disponible dans cette version.</translation>
+    </message>
+    <message>
+        <source>L'impression et l'export des plannings ne sont pas encore disponibles dans cette version.</source>
+        <translation>L'impression et l'export des plannings ne sont pas encore disponibles dans cette version.</translation>
+    </message>
+    <message>
+        <source>Gestion des plannings</source>
+        <translation>Gestion des plannings</translation>
+    </message>
+    <message>
+        <source>Plannings</source>
+        <translation>Plannings</translation>
+    </message>
+    <message>
+        <source>Personnel</source>
+        <translation>Personnel</translation>
+    </message>
+    <message>
+        <source>Récapitulatif</source>
+        <translation>Récapitulatif</translation>
+    </message>
+    <message>
+        <source>Impression/Export</source>
+        <translation>Impression/Export</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source> a été ajouté(e) au planning '</source>
+        <translation> a été ajouté(e) au planning '</translation>
+    </message>
+    <message>
+        <source>Alerte</source>
+        <translation>Alerte</translation>
+    </message>
+    <message>
+        <source>Aucun planning 'Salle' ou 'Cuisine' n'a été trouvé pour y ajouter cette personne.</source>
+        <translation>Aucun planning 'Salle' ou 'Cuisine' n'a été trouvé pour y ajouter cette personne.</translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::MultiCommandeDialog</name>
     <message>
         <source>Ajouter plusieurs commandes</source>
@@ -1618,6 +1713,201 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::PersonnelDialog</name>
+    <message>
+        <source>Ajouter/Modifier Personnel</source>
+        <translation>Ajouter/Modifier Personnel</translation>
+    </message>
+    <message>
+        <source>Nom &amp; Prénom :</source>
+        <translation>Nom &amp; Prénom :</translation>
+    </message>
+    <message>
+        <source>Grade :</source>
+        <translation>Grade :</translation>
+    </message>
+    <message>
+        <source>Heures contractuelles :</source>
+        <translation>Heures contractuelles :</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::PersonnelTab</name>
+    <message>
+        <source>Gestion du Personnel</source>
+        <translation>Gestion du Personnel</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Grade</source>
+        <translation>Grade</translation>
+    </message>
+    <message>
+        <source>Heures contractuelles</source>
+        <translation>Heures contractuelles</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Ajouter au planning</source>
+        <translation>Ajouter au planning</translation>
+    </message>
+    <message>
+        <source>Confirmez-vous la suppression de ce personnel ?</source>
+        <translation>Confirmez-vous la suppression de ce personnel ?</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::PlanningDialog</name>
+    <message>
+        <source>Ajouter/Modifier planning</source>
+        <translation>Ajouter/Modifier planning</translation>
+    </message>
+    <message>
+        <source>Personnel :</source>
+        <translation>Personnel :</translation>
+    </message>
+    <message>
+        <source>Semaine : </source>
+        <translation>Semaine : </translation>
+    </message>
+    <message>
+        <source>Semaine :</source>
+        <translation>Semaine :</translation>
+    </message>
+    <message>
+        <source>Aucun personnel enregistré : ajoutez d'abord une personne dans l'onglet « Personnel ».</source>
+        <translation>Aucun personnel enregistré : ajoutez d'abord une personne dans l'onglet « Personnel ».</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::PlanningTableWidget</name>
+    <message>
+        <source>Semaine précédente</source>
+        <translation>Semaine précédente</translation>
+    </message>
+    <message>
+        <source>Semaine suivante</source>
+        <translation>Semaine suivante</translation>
+    </message>
+    <message>
+        <source>Recopier semaine précédente</source>
+        <translation>Recopier semaine précédente</translation>
+    </message>
+    <message>
+        <source>Charger semaine précédente</source>
+        <translation>Charger semaine précédente</translation>
+    </message>
+    <message>
+        <source>➕ Ajouter personne</source>
+        <translation>➕ Ajouter personne</translation>
+    </message>
+    <message>
+        <source>Semaine : %1 (%2 %3)</source>
+        <translation>Semaine : %1 (%2 %3)</translation>
+    </message>
+    <message>
+        <source>Supprimer de planning</source>
+        <translation>Supprimer de planning</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Confirmez-vous la suppression de cette personne du planning ?</source>
+        <translation>Confirmez-vous la suppression de cette personne du planning ?</translation>
+    </message>
+    <message>
+        <source>Modifier horaire</source>
+        <translation>Modifier horaire</translation>
+    </message>
+    <message>
+        <source>Confirmez-vous la suppression de ce planning ?</source>
+        <translation>Confirmez-vous la suppression de ce planning ?</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Aucune semaine précédente disponible.</source>
+        <translation>Aucune semaine précédente disponible.</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>La semaine courante contient déjà des données. Voulez-vous les écraser avec celles de la semaine précédente ?</source>
+        <translation>La semaine courante contient déjà des données. Voulez-vous les écraser avec celles de la semaine précédente ?</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::PlanningsTab</name>
+    <message>
+        <source>Créer nouveau planning</source>
+        <translation>Créer nouveau planning</translation>
+    </message>
+    <message>
+        <source>Modifier planning actif</source>
+        <translation>Modifier planning actif</translation>
+    </message>
+    <message>
+        <source>Supprimer planning actif</source>
+        <translation>Supprimer planning actif</translation>
+    </message>
+    <message>
+        <source>Créer planning</source>
+        <translation>Créer planning</translation>
+    </message>
+    <message>
+        <source>Nom du nouveau planning:</source>
+        <translation>Nom du nouveau planning:</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Un planning avec ce nom existe déjà.</source>
+        <translation>Un planning avec ce nom existe déjà.</translation>
+    </message>
+    <message>
+        <source>Nouveau nom du planning :</source>
+        <translation>Nouveau nom du planning :</translation>
+    </message>
+    <message>
+        <source>Supprimer planning</source>
+        <translation>Supprimer planning</translation>
+    </message>
+    <message>
+        <source>Voulez-vous vraiment supprimer le planning '%1' ?</source>
+        <translation>Voulez-vous vraiment supprimer le planning '%1' ?</translation>
+    </message>
+    <message>
+        <source>Toutes les données associées seront perdues.</source>
+        <translation>Toutes les données associées seront perdues.</translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::SendOneSupplierDialog</name>
     <message>
         <source>Envoyer au fournisseur</source>
@@ -1646,6 +1936,37 @@
     <message>
         <source>Annuler</source>
         <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::TimeSlotDialog</name>
+    <message>
+        <source>Ajouter créneau</source>
+        <translation>Ajouter créneau</translation>
+    </message>
+    <message>
+        <source>Début :</source>
+        <translation>Début :</translation>
+    </message>
+    <message>
+        <source>Fin :</source>
+        <translation>Fin :</translation>
+    </message>
+    <message>
+        <source>Pause (min) :</source>
+        <translation>Pause (min) :</translation>
+    </message>
+    <message>
+        <source>Créneau invalide</source>
+        <translation>Créneau invalide</translation>
+    </message>
+    <message>
+        <source>L'heure de fin doit être après l'heure de début.</source>
+        <translation>L'heure de fin doit être après l'heure de début.</translation>
+    </message>
+    <message>
+        <source>La pause ne peut pas dépasser la durée du créneau.</source>
+        <translation>La pause ne peut pas dépasser la durée du créneau.</translation>
     </message>
 </context>
 </TS>

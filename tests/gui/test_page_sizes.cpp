@@ -24,6 +24,8 @@ private slots:
         QTest::newRow("categories") << "inventaires_tab" << 0;
         QTest::newRow("orders") << "commandes_tab" << 0;
         QTest::newRow("past orders") << "commandes_tab" << 1;
+        QTest::newRow("plannings") << "plannings_tab" << 0;
+        QTest::newRow("staff") << "plannings_tab" << 1;
     }
     void nothing_is_cut_at_1200_by_800() {
         QFETCH(QString, page);
