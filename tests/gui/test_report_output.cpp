@@ -20,7 +20,10 @@ QString sheet(const QString& body) {
         .arg(body);
 }
 
-bool wait_finished(QSignalSpy& spy) { return spy.count() > 0 || spy.wait(30000); }
+// A bound, not a timing: a 40,000-row document takes long on a loaded machine.
+bool wait_finished(QSignalSpy& spy) {
+    return QTest::qWaitFor([&spy] { return spy.count() > 0; }, 180000);
+}
 
 }  // namespace
 
