@@ -24,8 +24,6 @@ namespace cuivrane {
 
 namespace {
 
-QString tr_admin(const char* text) { return QCoreApplication::translate("AdminTab", text); }
-
 QString plain_tip(const QString& text) { return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal); }
 
 QColor level_tint(const QString& level) {
@@ -51,20 +49,20 @@ public:
                       std::function<bool(const nlohmann::ordered_json&)> publish)
         : QDialog(parent), existing_(existing != nullptr), publish_(std::move(publish)) {
         setObjectName(QStringLiteral("notifEditor"));
-        setWindowTitle(existing_ ? tr_admin("Modifier notification") : tr_admin("Nouvelle notification"));
+        setWindowTitle(existing_ ? QCoreApplication::translate("AdminTab", "Modifier notification") : QCoreApplication::translate("AdminTab", "Nouvelle notification"));
         setModal(true);
         resize(680, 480);
         auto* v = new QVBoxLayout(this);
-        auto* title_label = new QLabel(tr_admin("Titre"), this);
+        auto* title_label = new QLabel(QCoreApplication::translate("AdminTab", "Titre"), this);
         title_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
         v->addWidget(title_label);
         title_ = new QLineEdit(this);
         title_->setObjectName(QStringLiteral("notifTitle"));
-        title_->setPlaceholderText(tr_admin("Ex: Maintenance / Nouvelle fonctionnalité / Promo..."));
+        title_->setPlaceholderText(QCoreApplication::translate("AdminTab", "Ex: Maintenance / Nouvelle fonctionnalité / Promo..."));
         v->addWidget(title_);
 
         auto* level_row = new QHBoxLayout();
-        level_row->addWidget(new QLabel(tr_admin("Niveau"), this));
+        level_row->addWidget(new QLabel(QCoreApplication::translate("AdminTab", "Niveau"), this));
         level_ = new QComboBox(this);
         level_->setObjectName(QStringLiteral("notifLevel"));
         level_->addItems(level_labels());
@@ -72,13 +70,13 @@ public:
         v->addLayout(level_row);
 
         auto* flags = new QHBoxLayout();
-        active_ = new QCheckBox(tr_admin("Active"), this);
+        active_ = new QCheckBox(QCoreApplication::translate("AdminTab", "Active"), this);
         active_->setObjectName(QStringLiteral("notifActive"));
         active_->setChecked(true);
-        dismiss_ = new QCheckBox(tr_admin("Se ferme au clic (client)"), this);
+        dismiss_ = new QCheckBox(QCoreApplication::translate("AdminTab", "Se ferme au clic (client)"), this);
         dismiss_->setObjectName(QStringLiteral("notifDismiss"));
         dismiss_->setChecked(true);
-        persistent_ = new QCheckBox(tr_admin("Persistante"), this);
+        persistent_ = new QCheckBox(QCoreApplication::translate("AdminTab", "Persistante"), this);
         persistent_->setObjectName(QStringLiteral("notifPersistent"));
         flags->addWidget(active_);
         flags->addStretch(1);
@@ -87,21 +85,21 @@ public:
         flags->addWidget(persistent_);
         v->addLayout(flags);
 
-        auto* key_label = new QLabel(tr_admin("Clé (optionnel)"), this);
+        auto* key_label = new QLabel(QCoreApplication::translate("AdminTab", "Clé (optionnel)"), this);
         key_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
         v->addWidget(key_label);
         key_ = new QLineEdit(this);
         key_->setObjectName(QStringLiteral("notifKey"));
-        key_->setPlaceholderText(tr_admin("Ex: maintenance_fevrier / promo_2026 / update_1_2"));
+        key_->setPlaceholderText(QCoreApplication::translate("AdminTab", "Ex: maintenance_fevrier / promo_2026 / update_1_2"));
         v->addWidget(key_);
         auto* hint = new QLabel(
-            tr_admin("Si une notification avec la même clé existe déjà, elle sera remplacée automatiquement."), this);
+            QCoreApplication::translate("AdminTab", "Si une notification avec la même clé existe déjà, elle sera remplacée automatiquement."), this);
         hint->setStyleSheet(QStringLiteral("color: grey;"));
         hint->setWordWrap(true);
         v->addWidget(hint);
 
         auto* when_row = new QHBoxLayout();
-        when_row->addWidget(new QLabel(tr_admin("Date/heure"), this));
+        when_row->addWidget(new QLabel(QCoreApplication::translate("AdminTab", "Date/heure"), this));
         when_ = new QDateTimeEdit(clock::now(), this);
         when_->setObjectName(QStringLiteral("notifWhen"));
         when_->setCalendarPopup(true);
@@ -109,20 +107,20 @@ public:
         when_row->addWidget(when_, 1);
         v->addLayout(when_row);
 
-        auto* message_label = new QLabel(tr_admin("Message"), this);
+        auto* message_label = new QLabel(QCoreApplication::translate("AdminTab", "Message"), this);
         message_label->setStyleSheet(QStringLiteral("font-weight: bold;"));
         v->addWidget(message_label);
         message_ = new QPlainTextEdit(this);
         message_->setObjectName(QStringLiteral("notifMessage"));
-        message_->setPlaceholderText(tr_admin("Ton message… (multiligne)"));
+        message_->setPlaceholderText(QCoreApplication::translate("AdminTab", "Ton message… (multiligne)"));
         v->addWidget(message_, 1);
 
         auto* buttons = new QHBoxLayout();
         buttons->addStretch(1);
-        auto* cancel = _mk_btn(tr_admin("Annuler"), QString(), 140);
+        auto* cancel = _mk_btn(QCoreApplication::translate("AdminTab", "Annuler"), QString(), 140);
         cancel->setObjectName(QStringLiteral("notifCancel"));
         cancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        auto* confirm = _mk_btn(QStringLiteral("✅ ") + (existing_ ? tr_admin("Enregistrer") : tr_admin("Publier")),
+        auto* confirm = _mk_btn(QStringLiteral("✅ ") + (existing_ ? QCoreApplication::translate("AdminTab", "Enregistrer") : QCoreApplication::translate("AdminTab", "Publier")),
                                 QString(), 180, 34, true);
         confirm->setObjectName(QStringLiteral("notifConfirm"));
         confirm->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -152,7 +150,7 @@ private:
         const QString title = title_->text().trimmed();
         const QString message = message_->toPlainText().trimmed();
         if (title.isEmpty() || message.isEmpty()) {
-            ui::show_warning(this, tr_admin("Erreur"), tr_admin("Titre et message sont obligatoires."));
+            ui::show_warning(this, QCoreApplication::translate("AdminTab", "Erreur"), QCoreApplication::translate("AdminTab", "Titre et message sont obligatoires."));
             return;
         }
         NotifFields f;
@@ -198,18 +196,18 @@ NotificationsAdminDialog::NotificationsAdminDialog(QWidget* parent, const QStrin
       repo_(repository.trimmed()),
       token_(token.trimmed()) {
     setObjectName(QStringLiteral("NotificationsAdminDialog"));
-    setWindowTitle(tr_admin("Notifications globales"));
+    setWindowTitle(QCoreApplication::translate("AdminTab", "Notifications globales"));
     resize(980, 560);
     auto* v = new QVBoxLayout(this);
     auto* top = new QHBoxLayout();
-    auto* title = new QLabel(QStringLiteral("📣 ") + tr_admin("Notifications globales (tous les utilisateurs)"), this);
+    auto* title = new QLabel(QStringLiteral("📣 ") + QCoreApplication::translate("AdminTab", "Notifications globales (tous les utilisateurs)"), this);
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 900;"));
     top->addWidget(title);
     top->addStretch(1);
-    auto* add = _mk_btn(QStringLiteral("➕ ") + tr_admin("Nouvelle"), QString(), 160, 34, true);
+    auto* add = _mk_btn(QStringLiteral("➕ ") + QCoreApplication::translate("AdminTab", "Nouvelle"), QString(), 160, 34, true);
     add->setObjectName(QStringLiteral("notifNew"));
     add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* refresh = _mk_btn(QStringLiteral("🔄 ") + tr_admin("Rafraîchir"), QString(), 160);
+    auto* refresh = _mk_btn(QStringLiteral("🔄 ") + QCoreApplication::translate("AdminTab", "Rafraîchir"), QString(), 160);
     refresh->setObjectName(QStringLiteral("notifRefresh"));
     refresh->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(add);
@@ -221,9 +219,11 @@ NotificationsAdminDialog::NotificationsAdminDialog(QWidget* parent, const QStrin
     table_ = new QTableWidget(0, 9, this);
     table_->setObjectName(QStringLiteral("notifTable"));
     _table_common_setup(table_);
-    table_->setHorizontalHeaderLabels({tr_admin("Actif"), tr_admin("Niveau"), tr_admin("Titre"), tr_admin("Message"),
-                                       tr_admin("Date/heure"), tr_admin("ID"), tr_admin("Actions"), tr_admin("Options"),
-                                       tr_admin("Clé")});
+    // No column is sorted until the user asks: the rows keep the list's order.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setHorizontalHeaderLabels({QCoreApplication::translate("AdminTab", "Actif"), QCoreApplication::translate("AdminTab", "Niveau"), QCoreApplication::translate("AdminTab", "Titre"), QCoreApplication::translate("AdminTab", "Message"),
+                                       QCoreApplication::translate("AdminTab", "Date/heure"), QCoreApplication::translate("AdminTab", "ID"), QCoreApplication::translate("AdminTab", "Actions"), QCoreApplication::translate("AdminTab", "Options"),
+                                       QCoreApplication::translate("AdminTab", "Clé")});
     QHeaderView* h = table_->horizontalHeader();
     h->setSectionsMovable(false);
     const int widths[] = {60, 130, 0, 0, 180, 220, 210, 140, 180};
@@ -237,7 +237,7 @@ NotificationsAdminDialog::NotificationsAdminDialog(QWidget* parent, const QStrin
     }
     table_->verticalHeader()->setDefaultSectionSize(48);
     v->addWidget(table_, 1);
-    auto* hint = new QLabel(tr_admin("Astuce : « Actif » allume/éteint une notification sans la supprimer. La « Clé » "
+    auto* hint = new QLabel(QCoreApplication::translate("AdminTab", "Astuce : « Actif » allume/éteint une notification sans la supprimer. La « Clé » "
                                      "permet de remplacer une notif existante (ex: maintenance_fevrier)."),
                             this);
     hint->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
@@ -248,11 +248,11 @@ NotificationsAdminDialog::NotificationsAdminDialog(QWidget* parent, const QStrin
 
 bool NotificationsAdminDialog::_load_from_github() {
     if (owner_.isEmpty() || repo_.isEmpty()) {
-        ui::show_warning(this, tr_admin("Erreur"), tr_admin("Repo GitHub non configuré (owner/repo vide)."));
+        ui::show_warning(this, QCoreApplication::translate("AdminTab", "Erreur"), QCoreApplication::translate("AdminTab", "Repo GitHub non configuré (owner/repo vide)."));
         return false;
     }
     if (token_.isEmpty()) {
-        ui::show_warning(this, tr_admin("Erreur"), tr_admin("Token GitHub manquant."));
+        ui::show_warning(this, QCoreApplication::translate("AdminTab", "Erreur"), QCoreApplication::translate("AdminTab", "Token GitHub manquant."));
         return false;
     }
     try {
@@ -262,7 +262,7 @@ bool NotificationsAdminDialog::_load_from_github() {
         return true;
     } catch (const std::exception& e) {
         log::error(QStringLiteral("NotificationsAdminDialog load error: ") + QString::fromUtf8(e.what()));
-        ui::show_warning(this, tr_admin("Erreur"), tr_admin("Impossible de charger notifications.json depuis GitHub."));
+        ui::show_warning(this, QCoreApplication::translate("AdminTab", "Erreur"), QCoreApplication::translate("AdminTab", "Impossible de charger notifications.json depuis GitHub."));
         return false;
     }
 }
@@ -274,7 +274,7 @@ bool NotificationsAdminDialog::_save_to_github() {
         return true;
     } catch (const std::exception& e) {
         log::error(QStringLiteral("NotificationsAdminDialog save error: ") + QString::fromUtf8(e.what()));
-        ui::show_warning(this, tr_admin("Erreur"), tr_admin("Impossible d'enregistrer notifications.json sur GitHub."));
+        ui::show_warning(this, QCoreApplication::translate("AdminTab", "Erreur"), QCoreApplication::translate("AdminTab", "Impossible d'enregistrer notifications.json sur GitHub."));
         return false;
     }
 }
@@ -332,7 +332,7 @@ void NotificationsAdminDialog::_fill_table() {
             b->setObjectName(QLatin1String(name));
             b->setProperty("notifId", id);
             b->setToolTip(tip);
-            b->setMinimumSize(44, 34);
+            b->setFixedSize(44, 34);
             b->setAutoDefault(false);
             // Queued: the table, and this button with it, is rebuilt by the action.
             connect(b, &QPushButton::clicked, this, [this, id, fn] {
@@ -340,13 +340,13 @@ void NotificationsAdminDialog::_fill_table() {
             });
             h->addWidget(b);
         };
-        action(QStringLiteral("✏️"), tr_admin("Modifier"), "editButton",
+        action(QStringLiteral("✏️"), QCoreApplication::translate("AdminTab", "Modifier"), "editButton",
                [](NotificationsAdminDialog* d, const QString& i) { d->_open_editor_dialog(i); });
-        action(active ? QStringLiteral("🚫") : QStringLiteral("👁️"), active ? tr_admin("Désactiver") : tr_admin("Activer"),
+        action(active ? QStringLiteral("🚫") : QStringLiteral("👁️"), active ? QCoreApplication::translate("AdminTab", "Désactiver") : QCoreApplication::translate("AdminTab", "Activer"),
                "toggleButton", [](NotificationsAdminDialog* d, const QString& i) { d->_toggle_active(i); });
-        action(QStringLiteral("🗑️"), tr_admin("Supprimer"), "deleteButton",
+        action(QStringLiteral("🗑️"), QCoreApplication::translate("AdminTab", "Supprimer"), "deleteButton",
                [](NotificationsAdminDialog* d, const QString& i) { d->_delete_notif(i); });
-        action(QStringLiteral("📌"), tr_admin("Copier l'ID"), "copyIdButton",
+        action(QStringLiteral("📌"), QCoreApplication::translate("AdminTab", "Copier l'ID"), "copyIdButton",
                [](NotificationsAdminDialog*, const QString& i) { QApplication::clipboard()->setText(i); });
         table_->setCellWidget(r, 6, actions);
 
@@ -369,8 +369,8 @@ void NotificationsAdminDialog::_toggle_active(const QString& id) {
 }
 
 void NotificationsAdminDialog::_delete_notif(const QString& id) {
-    if (!ui::ask_yes_no(this, tr_admin("Confirmation"),
-                        tr_admin("Supprimer définitivement la notification {0} ?").replace(QStringLiteral("{0}"), id)))
+    if (!ui::ask_yes_no(this, QCoreApplication::translate("AdminTab", "Confirmation"),
+                        QCoreApplication::translate("AdminTab", "Supprimer définitivement la notification {0} ?").replace(QStringLiteral("{0}"), id)))
         return;
     if (change_and_save([&id](NotifList& items) { return delete_notif(items, id) > 0; })) reload();
 }

@@ -118,9 +118,9 @@ AdminTab::AdminTab(QWidget* parent) : QWidget(parent) {
 }
 
 void AdminTab::retranslate() {
-    heading_->setText(tr("Administration"));
-    decrypt_button_->setText(QStringLiteral("🔓 ") + tr("Décrypter Logs"));
-    notifications_button_->setText(QStringLiteral("📣 ") + tr("Notifications"));
+    heading_->setText(QCoreApplication::translate("AdminTab", "Administration"));
+    decrypt_button_->setText(QStringLiteral("🔓 ") + QCoreApplication::translate("AdminTab", "Décrypter Logs"));
+    notifications_button_->setText(QStringLiteral("📣 ") + QCoreApplication::translate("AdminTab", "Notifications"));
 }
 
 void AdminTab::changeEvent(QEvent* event) {
@@ -160,13 +160,13 @@ void AdminTab::open_notifications_admin() {
 }
 
 void AdminTab::decrypt_logs() {
-    const QString path = ui::get_open_file_name(this, tr("Sélectionnez le fichier log"), QString(),
-                                                tr("Fichiers log (*.log);;Tous les fichiers (*)"));
+    const QString path = ui::get_open_file_name(this, QCoreApplication::translate("AdminTab", "Sélectionnez le fichier log"), QString(),
+                                                QCoreApplication::translate("AdminTab", "Fichiers log (*.log);;Tous les fichiers (*)"));
     if (path.isEmpty()) return;
     const QString text = decrypt_log_text(path, log_password());
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("decryptedLogsDialog"));
-    dialog.setWindowTitle(tr("Logs Décryptés"));
+    dialog.setWindowTitle(QCoreApplication::translate("AdminTab", "Logs Décryptés"));
     dialog.resize(760, 520);
     auto* layout = new QVBoxLayout(&dialog);
     auto* view = new QPlainTextEdit(&dialog);

@@ -65,7 +65,7 @@ QPushButton:disabled { background: #e5e7eb; color: #9ca3af; border: none; }
 QLabel#sysSmall { color: #4b5563; font-size: 9.2pt; }
 QProgressBar#softProgress { border: 1px solid #e6e8ee; border-radius: 8px; background: #eef2f7; text-align: center; font-size: 9pt; }
 QProgressBar#softProgress::chunk { background: #0078d7; border-radius: 8px; }
-QLabel#badge { border-radius: 999px; padding: 3px 10px; font-size: 9pt; font-weight: 900; }
+QLabel#badge { border-radius: 10px; padding: 3px 10px; font-size: 9pt; font-weight: 900; }
 QLabel#badge[kind="info"] { background: #e0efff; color: #0b5cab; }
 QLabel#badge[kind="ok"] { background: #dcfce7; color: #15803d; }
 QLabel#badge[kind="warn"] { background: #fef3c7; color: #b45309; }
@@ -74,6 +74,7 @@ QLabel#badge[kind="neutral"] { background: #eef0f4; color: #374151; }
 QComboBox, QLineEdit { border: 1px solid #d6dae3; border-radius: 14px; padding: 4px 12px; min-height: 36px; background: white; }
 QComboBox:focus, QLineEdit:focus { border: 1px solid #0078d7; }
 QComboBox QAbstractItemView { background: white; selection-background-color: #0078d7; selection-color: white; }
+QWidget#cardInner, QWidget#badgeBand { background: transparent; }
 QLabel#prefCaption { font-size: 10.5pt; font-weight: 900; color: #111827; }
 QLabel#etabSummary { color: #374151; font-weight: 800; }
 )";
@@ -104,6 +105,7 @@ void select_value(QComboBox* box, const QString& value) {
 
 QWidget* labelled(QWidget* parent, const QString& caption, QWidget* field) {
     auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("cardInner"));
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);

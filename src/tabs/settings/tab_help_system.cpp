@@ -153,8 +153,8 @@ QWidget* HelpTab::build_system_card() {
     QGridLayout* rg = nullptr;
     sys_resources_ = sub_card(QStringLiteral("Ressources"), &rg, 10);
     sys_resources_->setObjectName(QStringLiteral("sysResources"));
-    rg->setColumnStretch(1, 2);
-    rg->setColumnStretch(2, 1);
+    rg->setColumnStretch(1, 3);
+    rg->setColumnStretch(2, 2);
     const std::pair<const char*, const char*> resource_rows[] = {
         {"RAM", "ram"}, {"CPU", "cpu"}, {"Stockage", "disk"}, {"GPU", "gpu_load"}};
     r = 0;
