@@ -6,6 +6,7 @@
 #include "settings_manager.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
+#include "support/gui/window_fixture.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/settings/app_settings_store.h"
@@ -148,6 +149,23 @@ private slots:
         QCOMPARE(settings_by_python()["language"].toString(), QStringLiteral("fr"));
         QCOMPARE(settings_by_python()["theme"].toString(), QStringLiteral("light"));
         QCOMPARE(window.calls, (QStringList{"update_translations", "set_theme:light"}));
+    }
+
+    void the_real_window_takes_the_choices() {
+        WindowFixture fx;
+        auto w = fx.make_window();
+        auto* page = qobject_cast<HelpTab*>(w->help_tab);
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QLabel*>("versionLabel")->text(),
+                 QStringLiteral("<b>Version :</b> ") + w->LOCAL_VERSION.toHtmlEscaped());
+        page->findChild<QComboBox*>("languageCombo")->setCurrentText("Anglais");
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Langue indisponible"));
+        page->findChild<QComboBox*>("menuCombo")->setCurrentText("Droite");
+        QCOMPARE(w->_load_menu_position(), QStringLiteral("right"));
+        w->tabs->setCurrentWidget(w->fournisseurs_tab);
+        page->findChild<QComboBox*>("deviseCombo")->setCurrentText("Dollar ($)");
+        QCOMPARE(w->tabs->currentWidget(), w->accueil_tab);  // refresh_tabs brings the home page forward
+        QCOMPARE(settings_by_python()["devise"].toString(), QStringLiteral("$"));
     }
 
     void failing_menu_call_falls_back_to_refresh() {
