@@ -7,6 +7,7 @@
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/window_fixture.h"
+#include "support/log_capture.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/settings/app_settings_store.h"
@@ -199,6 +200,20 @@ private slots:
         remove_from_startup();
         box->setChecked(false);
         QVERIFY(!autostart_entry_exists());
+    }
+
+    void failed_autostart_entry_is_only_logged() {
+        TempEnv env;
+        write_file(env.root() + "/not-a-folder", "x");
+        env.set_env("XDG_CONFIG_HOME", (env.root() + "/not-a-folder").toUtf8());
+        FakeWindow window;
+        HelpTab page(&window);
+        LogCapture log;
+        page.findChild<QCheckBox*>("autostartCheck")->setChecked(true);
+        QVERIFY(settings_by_python()["auto_start"].toBool());  // the choice is kept
+        QVERIFY(!autostart_entry_exists());
+        QVERIFY(log.contains("[HelpTab] Autostart add failed: "));
+        QVERIFY(window.statusBar()->currentMessage().isEmpty());
     }
 
     void summaries_show_values_as_text() {
