@@ -2,6 +2,7 @@
 // and the notifications editor over a local stand-in for GitHub.
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
+#include "support/installed_program.h"
 #include "support/local_http_server.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
@@ -148,6 +149,23 @@ private slots:
         });
         page.findChild<QPushButton*>("decryptLogsButton")->click();
         QVERIFY(shown.startsWith("2026-01-01 10:00:00,000 INFO: Démarrage <b>x</b>\n"));
+    }
+
+    void decrypts_the_log_of_a_program_run() {
+        TempEnv env;
+        env.set_env("HARNESS_MODE", "quit");
+        env.set_env("HARNESS_SAMPLE_LOG", "1");
+        env.set_env("LOG_ENCRYPTION_PASSWORD", "clé du test");
+        InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
+        QCOMPARE(program.run({}), 0);
+        const QStringList traced = program.trace_messages().filter(QStringLiteral("Encrypted log file: "));
+        QCOMPARE(traced.size(), 1);
+        const QString path = traced[0].mid(QStringLiteral("Encrypted log file: ").size());
+        const QString text = decrypt_log_text(path, QStringLiteral("clé du test"));
+        QVERIFY(text.section('\n', 0, 0).endsWith(QStringLiteral("DEBUG: Application starting…")));
+        QVERIFY(text.contains(QStringLiteral("ERROR: Envoi de la commande à « Crèmerie Dupré »\n")));
+        QVERIFY(!text.contains(QString::fromUtf8(kWrongLine)));
+        QVERIFY(!text.contains(QStringLiteral("Erreur de décryptage")));
     }
 
     void configuration_check_data() {
