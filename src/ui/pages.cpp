@@ -16,6 +16,8 @@
 #include "tabs/reservations/tab_menus.h"
 #include "tabs/reservations/tab_seminars.h"
 #include "tabs/planning/tab_gestion_plannings.h"
+#include "tabs/settings/tab_admin.h"
+#include "tabs/settings/tab_help.h"
 
 namespace cuivrane {
 
@@ -34,8 +36,8 @@ const std::vector<PageSpec>& page_table() {
         {"ai_tab", QT_TRANSLATE_NOOP("MainWindow", "Nos recettes"), "ai.png", "⏳ Nos recettes : chargement…", "Nos recettes", PageBuild::FirstView, unavailable("AITab")},
         {"fiches_techniques_tab", QT_TRANSLATE_NOOP("MainWindow", "Fiches techniques"), "fiche.png", "⏳ Fiches techniques : chargement…", "Fiches techniques", PageBuild::FirstView, unavailable("FichesTechniquesTab")},
         {"backup_tab", QT_TRANSLATE_NOOP("MainWindow", "Gestion des données"), "backup.png", "", "Gestion des données", PageBuild::WithWindow, unavailable("BackupTab")},
-        {"help_tab", QT_TRANSLATE_NOOP("MainWindow", "Paramètres"), "help.png", "", "Paramètres", PageBuild::WithWindow, unavailable("HelpTab")},
-        {"admin_tab", QT_TRANSLATE_NOOP("MainWindow", "⛔ Admin"), "", "⏳ Admin : chargement…", "Admin", PageBuild::FirstView, unavailable("AdminTab")},
+        {"help_tab", QT_TRANSLATE_NOOP("MainWindow", "Paramètres"), "help.png", "", "Paramètres", PageBuild::WithWindow, given_window<HelpTab>()},
+        {"admin_tab", QT_TRANSLATE_NOOP("MainWindow", "⛔ Admin"), "", "⏳ Admin : chargement…", "Admin", PageBuild::FirstView, no_argument<AdminTab>()},
     };
     return table;
 }

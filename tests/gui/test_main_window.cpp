@@ -2,6 +2,7 @@
 // the containers of inner pages, refresh_tabs, translations hooks, theme,
 // window size and compact mode, the toolbar title and the fatal error view.
 #include "support/gui/window_fixture.h"
+#include "tabs/settings/tab_help.h"
 #include "themes.h"
 #include "ui/clickable_label.h"
 #include "ui/lazy_tab_container.h"
@@ -153,7 +154,8 @@ private slots:
         QVERIFY(home->text().startsWith(kErrorHead));
         QVERIFY(home->text().contains(QStringLiteral("AccueilTab")));
         QVERIFY(lazy(w->backup_tab)->text().contains(QStringLiteral("BackupTab")));
-        QVERIFY(lazy(w->help_tab)->text().contains(QStringLiteral("HelpTab")));
+        // The settings page exists: it is built with the window.
+        QVERIFY(qobject_cast<HelpTab*>(w->help_tab));
         // Lazy: on first view.
         w->tabs->setCurrentWidget(w->admin_tab);
         QVERIFY(lazy(w->admin_tab)->text().contains(QStringLiteral("AdminTab")));

@@ -119,6 +119,8 @@ StringMap smtp_fields(const IniDocument& doc) {
 
 }  // namespace
 
+StringMap load_smtp_account_fields() { return smtp_fields(read_file().document); }
+
 StringMap load_smtp_settings() {
     StringMap out = smtp_fields(read_file().document);
     try {

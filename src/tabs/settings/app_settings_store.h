@@ -38,6 +38,9 @@ void save_etablissement_info(const StringMap& data);
 // The six SMTP keys; port "587" and security "STARTTLS" when the key is
 // missing; the password from the credential store, else from the file.
 StringMap load_smtp_settings();
+// The same keys without asking the credential store (summaries): the
+// password is only what the file may still hold.
+StringMap load_smtp_account_fields();
 // Stores the account: values trimmed except the password, which goes to the
 // credential store unchanged (an empty one removes the entry). A password
 // still found in the file is blanked. Throws AppSettingsError on failure.
