@@ -44,13 +44,17 @@ namespace {
 enum Column { ColIngredient, ColQuantite, ColUnite, ColPrix, ColUnitePrix, ColRendement, ColFournisseur, ColNotes };
 
 const char* const APP_QSS = R"(
-FichesTechniquesTab { background: #f3f5f8; font-family: "Segoe UI"; font-size: 10pt; }
+QWidget { background-color: transparent; color: #0f172a; font-family: "Segoe UI"; font-size: 10pt;
+    selection-background-color: rgba(60,120,255,60); selection-color: #0f172a; }
+QListWidget::item:selected, QTableWidget::item:selected { background: rgba(60,120,255,40); color: #0f172a; }
+QWidget#FichesTechniquesTab { background-color: #f3f5f8; }
+QComboBox QAbstractItemView, QMenu { background-color: white; color: #0f172a; }
 QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QListWidget, QTableWidget {
     background: white; border: 1px solid rgba(30,40,70,24); border-radius: 14px; padding: 9px 11px; }
 QPlainTextEdit { background: white; border: 1px solid rgba(30,40,70,24); border-radius: 14px; padding: 10px; }
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus, QListWidget:focus, QTableWidget:focus,
 QPlainTextEdit:focus { border: 2px solid rgba(60,120,255,160); }
-QTableWidget { gridline-color: rgba(30,40,70,18); }
+QTableWidget { gridline-color: rgba(30,40,70,18); alternate-background-color: #f8fafc; }
 QHeaderView::section { background: rgba(245,247,255,1); font-weight: 900; padding: 9px 10px; border: none;
     border-bottom: 1px solid rgba(30,40,70,18); }
 QPushButton { border-radius: 14px; padding: 10px 14px; font-weight: 900; background: rgba(0,120,215,0.10);
@@ -407,6 +411,7 @@ QWidget* FichesTechniquesTab::build_photos_section() {
     preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     preview_->setStyleSheet(QStringLiteral("QLabel#apercuPhoto { border: 1px solid rgba(30,40,70,24);"
                                            " border-radius: 14px; background: white; color: #64748b; }"));
+    preview_->installEventFilter(this);  // drawn again at its size when its section opens
     layout->addWidget(preview_, 1);
     photos_ = new QListWidget(page);
     photos_->setObjectName(QStringLiteral("photos"));
@@ -467,7 +472,7 @@ void FichesTechniquesTab::style_accordion_buttons() {
 void FichesTechniquesTab::update_section_titles(int open_index) {
     for (int i = 0; i < accordion_->count() && i < section_titles_.size(); ++i)
         accordion_->setItemText(i, (i == open_index ? QStringLiteral("▾  ") : QStringLiteral("▸  "))
-                                       + section_titles_.at(i));
+                                       + QString(section_titles_.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 // ---- guarded store access ----
@@ -775,7 +780,7 @@ void FichesTechniquesTab::show_selected_photo() {
         preview_->setText(tr("Impossible de charger l'image"));
         return;
     }
-    const QSize area = preview_->size().expandedTo(QSize(1, 1));
+    const QSize area = preview_->contentsRect().adjusted(6, 6, -6, -6).size().expandedTo(QSize(1, 1));
     preview_->setPixmap(QPixmap::fromImage(image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
@@ -813,6 +818,12 @@ void FichesTechniquesTab::_remove_photo() {
 void FichesTechniquesTab::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (stack_ && stack_->currentWidget() == editor_ && photos_->currentItem()) show_selected_photo();
+}
+
+bool FichesTechniquesTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == preview_ && event->type() == QEvent::Resize && photos_->currentItem())
+        QTimer::singleShot(0, this, &FichesTechniquesTab::show_selected_photo);
+    return QWidget::eventFilter(watched, event);
 }
 
 void FichesTechniquesTab::showEvent(QShowEvent* event) {

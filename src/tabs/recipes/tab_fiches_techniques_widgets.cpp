@@ -90,6 +90,7 @@ RecipeCardWidget::RecipeCardWidget(const QString& title, const QString& ftype, c
 
     auto* name = plain_label((title.isEmpty() ? tr("Sans nom") : title).left(60), this);
     name->setObjectName(QStringLiteral("cardTitle"));
+    name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11pt; color: #0f172a;"));
     layout->addWidget(name);
 
