@@ -107,7 +107,7 @@ struct Fixture : DatedPageFixture<FichesTechniquesTab> {
     bool editing() { return w<QStackedWidget>("fichesStack")->currentIndex() == 1; }
     void click(const char* name) { w<QPushButton>(name)->click(); }
     void open_card(int i) {
-        emit card(i)->clicked();
+        QTest::mouseClick(card(i), Qt::LeftButton, Qt::NoModifier, QPoint(150, 230));
         QVERIFY(editing());
     }
     QTableWidget* table() { return w<QTableWidget>("ingredients"); }
@@ -212,6 +212,12 @@ private slots:
         QTRY_COMPARE(f.w<QLabel>("coutTotal")->text(), QString("3.90 €"));
         QCOMPARE(f.w<QLabel>("coutPortion")->text(), QString("1.30 € / portion"));
         QCOMPARE(f.w<QLabel>("margeBrute")->text(), QString("16.10 € (HT approx)"));
+        f.add_line({"Sel", "1", "kg", "1", "kg", "100", ""});
+        QTRY_COMPARE(f.w<QLabel>("coutTotal")->text(), QString("4.90 €"));
+        f.table()->selectRow(4);
+        f.click("ingredientRetirer");
+        QCOMPARE(f.table()->rowCount(), 4);
+        QTRY_COMPARE(f.w<QLabel>("coutTotal")->text(), QString("3.90 €"));
 
         f.w<StepsEditor>("etapes")->set_steps({"Éplucher", "4- Cuire"});
         QCOMPARE(f.step_texts(), (QStringList{"1) Éplucher", "2) Cuire"}));
