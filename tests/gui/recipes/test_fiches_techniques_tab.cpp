@@ -4,11 +4,13 @@
 // held by another process during a save.
 #include "support/gui/gui_test_main.h"
 #include "support/gui/page_fixture.h"
+#include "support/gui/window_fixture.h"
 #include "support/process_util.h"
 #include "tabs/recipes/fiches_store.h"
 #include "tabs/recipes/tab_fiches_techniques.h"
 #include "tabs/recipes/tab_fiches_techniques_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/main_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -134,6 +136,17 @@ struct Fixture : DatedPageFixture<FichesTechniquesTab> {
 class FichesTechniquesTabTest : public QObject {
     Q_OBJECT
 private slots:
+    void main_window_builds_the_page_on_first_view() {
+        WindowFixture fx;
+        auto window = fx.make_window();
+        QVERIFY(!window->built_page("fiches_techniques_tab"));
+        window->tabs->setCurrentWidget(window->fiches_techniques_tab);
+        auto* page = qobject_cast<FichesTechniquesTab*>(window->built_page("fiches_techniques_tab"));
+        QVERIFY(page);
+        QTRY_COMPARE(page->findChild<QLabel*>("compteFiches")->text(),
+                     QString("Aucune fiche technique pour le moment. Clique sur “Ajouter une fiche”."));
+    }
+
     void empty_catalogue() {
         Fixture f;
         f.open();
@@ -534,7 +547,8 @@ private slots:
         QProcess holder;
         holder.start("sqlite3", {db()});
         QVERIFY(holder.waitForStarted());
-        holder.write("BEGIN EXCLUSIVE;\nINSERT INTO fiches_techniques (nom, created_at, updated_at)"
+        // The shell waits out our own probes of the lock instead of failing its BEGIN.
+        holder.write(".timeout 10000\nBEGIN EXCLUSIVE;\nINSERT INTO fiches_techniques (nom, created_at, updated_at)"
                      " VALUES ('verrou', 'x', 'x');\n");
         QTRY_VERIFY_WITH_TIMEOUT(write_locked(db()), 10000);
 
