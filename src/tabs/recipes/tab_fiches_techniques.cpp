@@ -234,7 +234,8 @@ QWidget* FichesTechniquesTab::build_catalogue() {
     connect(add, &QPushButton::clicked, this, &FichesTechniquesTab::_new_fiche);
     connect(search_, &QLineEdit::textChanged, this, &FichesTechniquesTab::_load_cards);
     connect(cards_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { _load_fiche(item->data(ROLE_FICHE_ID).toLongLong()); });
+            [this](QListWidgetItem* item) { _load_fiche(item->data(ROLE_FICHE_ID).toLongLong()); },
+            Qt::QueuedConnection);
     return view;
 }
 
@@ -509,7 +510,8 @@ void FichesTechniquesTab::_load_cards() {
         auto* widget = new RecipeCardWidget(card.nom, card.type, card.categorie, card.cost_per_portion,
                                             card.photo_path);
         const qint64 id = card.id;
-        connect(widget, &RecipeCardWidget::clicked, this, [this, id] { _load_fiche(id); });
+        // Queued: opening may list the catalogue again, which deletes this card.
+        connect(widget, &RecipeCardWidget::clicked, this, [this, id] { _load_fiche(id); }, Qt::QueuedConnection);
         cards_->setItemWidget(item, widget);
     }
     count_->setText(cards.isEmpty()

@@ -110,7 +110,7 @@ struct Fixture : DatedPageFixture<FichesTechniquesTab> {
     void click(const char* name) { w<QPushButton>(name)->click(); }
     void open_card(int i) {
         QTest::mouseClick(card(i), Qt::LeftButton, Qt::NoModifier, QPoint(150, 230));
-        QVERIFY(editing());
+        QTRY_VERIFY(editing());
     }
     QTableWidget* table() { return w<QTableWidget>("ingredients"); }
     void add_line(const QStringList& cells) {
@@ -282,6 +282,17 @@ private slots:
         QCOMPARE(script.shown().first().kind, kind);
         QCOMPARE(script.shown().first().title, title);
         QCOMPARE(script.shown().first().text, text);
+    }
+
+    void card_of_a_sheet_deleted_elsewhere_lists_again() {
+        Fixture f;
+        f.seed("Gigot");
+        f.open();
+        sql("DELETE FROM fiches_techniques");
+        QTest::mouseClick(f.card(0), Qt::LeftButton, Qt::NoModifier, QPoint(150, 230));
+        QTRY_COMPARE(f.cards()->count(), 0);
+        QVERIFY(!f.editing());
+        QVERIFY(!f.page->current_fiche_id());
     }
 
     void blank_name_is_refused() {
