@@ -19,6 +19,7 @@ struct Script {
     QQueue<QMessageBox::StandardButton> buttons;
     QQueue<QString> files;
     QQueue<QString> texts;
+    QQueue<QString> print_files;
     QList<testing::ShownDialog> shown;
 };
 
@@ -99,14 +100,20 @@ QString get_existing_directory(QWidget* parent, const QString& caption, const QS
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-bool exec_print_dialog(QPrinter* printer, QWidget* parent) {
+bool exec_print_dialog(QPrinter* printer, QWidget* parent, const QString& title) {
     auto& s = script();
     if (s.active) {
-        s.shown.append({QStringLiteral("print"), QString(), QString()});
+        s.shown.append({QStringLiteral("print"), title, QString()});
         const auto button = s.buttons.isEmpty() ? QMessageBox::Cancel : s.buttons.dequeue();
-        return button == QMessageBox::Ok || button == QMessageBox::Yes;
+        const bool accepted = button == QMessageBox::Ok || button == QMessageBox::Yes;
+        if (accepted && !s.print_files.isEmpty() && printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(s.print_files.dequeue());
+        }
+        return accepted;
     }
     QPrintDialog dialog(printer, parent);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -156,6 +163,7 @@ DialogScript::~DialogScript() {
 void DialogScript::answer(QMessageBox::StandardButton button) { script().buttons.enqueue(button); }
 void DialogScript::answer_file(const QString& path) { script().files.enqueue(path); }
 void DialogScript::answer_text(const QString& text) { script().texts.enqueue(text); }
+void DialogScript::answer_print_to_file(const QString& pdf_path) { script().print_files.enqueue(pdf_path); }
 const QList<ShownDialog>& DialogScript::shown() const { return script().shown; }
 QStringList DialogScript::texts(const QString& kind) const {
     QStringList out;
@@ -168,6 +176,7 @@ void DialogScript::clear() {
     s.buttons.clear();
     s.files.clear();
     s.texts.clear();
+    s.print_files.clear();
     s.shown.clear();
 }
 

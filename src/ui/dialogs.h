@@ -40,8 +40,9 @@ QString get_save_file_name(QWidget* parent, const QString& caption, const QStrin
 QString get_open_file_name(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString get_existing_directory(QWidget* parent, const QString& caption, const QString& dir);
 
-// Print dialog on `printer`; true when accepted (scripted: Ok or Yes accepts).
-bool exec_print_dialog(QPrinter* printer, QWidget* parent);
+// Print dialog on `printer`, titled `title` when given; true when accepted
+// (scripted: Ok or Yes accepts).
+bool exec_print_dialog(QPrinter* printer, QWidget* parent, const QString& title = QString());
 
 // Opens a file with the desktop's default application; false when that failed.
 bool open_with_default_app(const QString& path);
@@ -62,6 +63,7 @@ struct ShownDialog {
     QString title;
     QString text;  // message text; the file path for "open_with"; the address for "open_url";
                    // the proposed path for file dialogs; the label for "text"
+                   // (title: the window title; for "print" the dialog's title)
 };
 
 // While an instance lives, nothing is shown: each call is recorded and
@@ -75,6 +77,8 @@ public:
     void answer_file(const QString& path);
     // Answer of the next get_text(); with none queued the question counts as cancelled.
     void answer_text(const QString& text);
+    // The next accepted print dialog sends the printer's output to this PDF file.
+    void answer_print_to_file(const QString& pdf_path);
     const QList<ShownDialog>& shown() const;
     // Texts of the recorded dialogs of one kind ("" for any).
     QStringList texts(const QString& kind = QString()) const;

@@ -36,4 +36,18 @@ QImage read_image_checked(const QString& path, qint64 max_pixels, QString* error
     return read_checked(reader, max_pixels, error);
 }
 
+QImage read_image_cover(const QString& path, const QSize& box, qint64 max_pixels) {
+    if (box.isEmpty()) return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > max_pixels) return {};
+    const QSize scaled = size.scaled(box, Qt::KeepAspectRatioByExpanding);
+    if (scaled.width() < size.width()) reader.setScaledSize(scaled);
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    if (image.size() != scaled) image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.copy(QRect(QPoint((image.width() - box.width()) / 2, (image.height() - box.height()) / 2), box));
+}
+
 }  // namespace cuivrane::ui

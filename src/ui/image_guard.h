@@ -4,6 +4,7 @@
 // huge picture cannot exhaust memory.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace cuivrane::ui {
@@ -16,5 +17,9 @@ constexpr qint64 kMaxImagePixels = 40LL * 1000 * 1000;
 QImage decode_image_checked(const QByteArray& bytes, qint64 max_pixels = kMaxImagePixels, QString* error = nullptr);
 // Same for a file on disk.
 QImage read_image_checked(const QString& path, qint64 max_pixels = kMaxImagePixels, QString* error = nullptr);
+// A file's picture scaled smoothly until it covers `box`, then cut to its
+// centre at exactly that size (decoded at the reduced size where the format
+// allows); a null image when it cannot be read or is too large.
+QImage read_image_cover(const QString& path, const QSize& box, qint64 max_pixels = kMaxImagePixels);
 
 }  // namespace cuivrane::ui
