@@ -171,7 +171,9 @@ QLabel { background: transparent; }
 #welcomeGhostBtn { background: rgba(0,0,0,0.04); border: 1px solid rgba(0,0,0,0.08); border-radius: 12px; padding: 6px 12px; font-weight: 900; color: #0f172a; }
 #welcomeGhostBtn:hover { background: rgba(0,0,0,0.06); }
 QCheckBox { color: #111827; font-weight: 800; padding: 6px 0; }
-#welcomePrimary { background: #0078d7; color: #ffffff; border: none; border-radius: 14px; padding: 10px 18px; font-size: 12.5px; font-weight: 900; min-width: 170px; min-height: 42px; }
+QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid rgba(0,0,0,0.35); border-radius: 4px; background: #ffffff; }
+QCheckBox::indicator:checked { background: #0078d7; border: 1px solid #005ea6; }
+#welcomePrimary { background: #0078d7; color: #ffffff; border: none; border-radius: 14px; padding: 10px 18px; font-size: 12.5px; font-weight: 900; min-width: 134px; min-height: 22px; }
 #welcomePrimary:hover { background: #005ea6; }
 #welcomePrimary:pressed { background: #004c87; }
 #welcomeHint { color: rgba(0,0,0,0.55); font-size: 11px; }

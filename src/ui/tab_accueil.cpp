@@ -44,7 +44,7 @@ QLabel { background: transparent; }
 #StatusLabel { color: rgba(0,0,0,0.55); font-size: 9.5pt; }
 #ColumnWrap { background: rgba(255,255,255,0.92); border: 1px solid rgba(0,0,0,0.08); border-radius: 18px; }
 #ColumnContent { background: transparent; }
-#ColumnTitle { color: #0f172a; font-weight: 900; }
+#ColumnTitle { color: #0f172a; font-size: 12pt; font-weight: 900; }
 #ColumnSubTitle { color: rgba(15,23,42,0.60); font-size: 9.5pt; }
 #ColumnSep[kind="news"] { border-radius: 1px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0,120,215,0.18), stop:0.5 rgba(0,120,215,0.65), stop:1 rgba(0,120,215,0.18)); }
 #ColumnSep[kind="updates"] { border-radius: 1px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(124,58,237,0.18), stop:0.5 rgba(124,58,237,0.65), stop:1 rgba(124,58,237,0.18)); }
