@@ -64,11 +64,20 @@ void set_application_identity() {
 }
 
 QString marker_path() { return QDir(program_dir()).filePath(QStringLiteral("app_settings.ini")); }
-QString fallback_marker_path() { return QDir(get_data_dir()).filePath(QStringLiteral("welcome.ini")); }
+QString fallback_marker_path() {
+    // The data folder may be impossible to create; the marker then lives in
+    // the program folder alone.
+    try {
+        return QDir(get_data_dir()).filePath(QStringLiteral("welcome.ini"));
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("[splash] Dossier de données indisponible : ") + QString::fromUtf8(e.what()));
+        return QString();
+    }
+}
 
 namespace {
 QString read_marker(const QString& path) {
-    if (!QFile::exists(path)) return QString();
+    if (path.isEmpty() || !QFile::exists(path)) return QString();
     QSettings settings(path, QSettings::IniFormat);
     return settings.value(QLatin1String(kMarkerKey)).toString().trimmed();
 }
@@ -96,8 +105,10 @@ bool store_welcome_version(const QString& version) {
     if (write_marker(marker_path(), version)) return true;
     log::warning(QStringLiteral("[splash] Dossier du programme en lecture seule : marqueur d’accueil écrit dans ") +
                  fallback_marker_path());
-    QDir().mkpath(QFileInfo(fallback_marker_path()).absolutePath());
-    return write_marker(fallback_marker_path(), version);
+    const QString fallback = fallback_marker_path();
+    if (fallback.isEmpty()) return false;
+    QDir().mkpath(QFileInfo(fallback).absolutePath());
+    return write_marker(fallback, version);
 }
 
 const QStringList& startup_steps() {

@@ -8,6 +8,7 @@
 #include "ui/menu.h"
 #include "ui/page_containers.h"
 #include "ui/pages.h"
+#include "ui/tab_accueil.h"
 
 #include <QAction>
 #include <QLabel>
@@ -148,11 +149,11 @@ private slots:
         WindowFixture fx;
         auto w = fx.make_window();
         // Built with the window: its place shows the error view at once.
-        auto* home = lazy(w->accueil_tab);
-        QVERIFY(home);
-        QVERIFY(home->text().startsWith(kErrorHead));
-        QVERIFY(home->text().contains(QStringLiteral("AccueilTab")));
-        QVERIFY(lazy(w->backup_tab)->text().contains(QStringLiteral("BackupTab")));
+        QVERIFY(qobject_cast<AccueilTab*>(w->accueil_tab));
+        auto* backup = lazy(w->backup_tab);
+        QVERIFY(backup);
+        QVERIFY(backup->text().startsWith(kErrorHead));
+        QVERIFY(backup->text().contains(QStringLiteral("BackupTab")));
         QVERIFY(lazy(w->help_tab)->text().contains(QStringLiteral("HelpTab")));
         // Lazy: on first view.
         w->tabs->setCurrentWidget(w->plannings_tab);
