@@ -17,7 +17,10 @@ constexpr auto DOT = QRegularExpression::DotMatchesEverythingOption;
 struct Tag {
     int start = -1;
     int end = -1;  // just past ">"
-    QString name;  // lower-cased, without "/"
+    QStringRef name;  // as written, without "/"
+    bool is(const QString& n) const { return name.compare(n, Qt::CaseInsensitive) == 0; }
+    bool is(const char* n) const { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; }
+    bool is_lower(const QString& n) const { return name == n; }
     bool closing = false;
 };
 
@@ -51,7 +54,7 @@ public:
             const int name_start = i;
             while (i < gt_ && is_name_char(text_.at(i))) ++i;
             if (i > name_start) {
-                tag.name = text_.mid(name_start, i - name_start).toLower();
+                tag.name = text_.midRef(name_start, i - name_start);
                 return tag;
             }
             lt = text_.indexOf(QLatin1Char('<'), lt + 1);
@@ -80,6 +83,18 @@ bool contains_any(const QString& value, std::initializer_list<const char*> words
     return false;
 }
 
+// The text with A-Z folded to a-z, same length: every word the rules look
+// for is ASCII, so case-insensitive searches become plain (fast) ones.
+QString ascii_lower(const QString& text) {
+    QString low = text;
+    QChar* d = low.data();
+    for (int i = 0, n = low.size(); i < n; ++i) {
+        const ushort c = d[i].unicode();
+        if (c >= 'A' && c <= 'Z') d[i] = QChar(ushort(c + 32));
+    }
+    return low;
+}
+
 // End of the first closing tag "</name ...>" at or after `from`, or -1.
 int closing_end(const QString& text, const QString& name, int from) {
     const QString needle = QStringLiteral("</") + name;
@@ -100,22 +115,27 @@ using TagTest = std::function<bool(const Tag& tag, const QStringRef& tag_text)>;
 // Removes every element of the given names whose opening tag passes the test,
 // from its opening tag to the first following closing tag of the same name.
 // `void_tag`: the opening tag alone is removed (img).
-QString remove_elements(const QString& text, const QSet<QString>& names, const TagTest& test = {},
+// `low` is ascii_lower(text); tags are found and tested on it.
+QString remove_elements(const QString& text, const QString& low, const QStringList& names, const TagTest& test = {},
                         bool void_tag = false) {
     QString out;
-    TagScanner scanner(text);
+    TagScanner scanner(low);
     QSet<QString> unclosed;  // names with no closing tag left: no later element can end
     int copied = 0, pos = 0;
     while (auto tag = scanner.next(pos)) {
         pos = tag->end;
-        if (tag->closing || !names.contains(tag->name) || unclosed.contains(tag->name)) continue;
-        const QStringRef tag_text = text.midRef(tag->start, tag->end - tag->start);
+        if (tag->closing) continue;
+        const QString* name = nullptr;
+        for (const QString& n : names)
+            if (tag->is_lower(n)) name = &n;
+        if (!name || unclosed.contains(*name)) continue;
+        const QStringRef tag_text = low.midRef(tag->start, tag->end - tag->start);
         if (test && !test(*tag, tag_text)) continue;
         int end = tag->end;
         if (!void_tag) {
-            end = closing_end(text, tag->name, tag->end);
+            end = closing_end(low, *name, tag->end);
             if (end < 0) {
-                unclosed.insert(tag->name);
+                unclosed.insert(*name);
                 continue;
             }
         }
@@ -127,9 +147,43 @@ QString remove_elements(const QString& text, const QSet<QString>& names, const T
     return out;
 }
 
+// Applies removal passes, keeping the folded copy in step with the text.
+struct Working {
+    QString text;
+    QString low;
+    explicit Working(const QString& t) : text(t), low(ascii_lower(t)) {}
+    void set(QString next) {
+        if (next.constData() == text.constData() && next.size() == text.size()) return;
+        text = std::move(next);
+        low = ascii_lower(text);
+    }
+    // `needs`: words a matching tag must hold; a pass whose names or words
+    // occur nowhere in the text cannot match and is skipped.
+    void remove(const QStringList& names, const TagTest& test = {}, bool void_tag = false,
+                std::initializer_list<const char*> needs = {}) {
+        bool named = false;
+        for (const QString& n : names) named = named || low.contains(QLatin1Char('<') + n);
+        if (!named || (needs.size() > 0 && !has_any(needs))) return;
+        set(remove_elements(text, low, names, test, void_tag));
+    }
+    bool has_any(std::initializer_list<const char*> words) const {
+        for (const char* w : words)
+            if (low.contains(QLatin1String(w))) return true;
+        return false;
+    }
+};
+
 TagTest class_has(std::initializer_list<const char*> words) {
     std::vector<const char*> list(words);
     return [list](const Tag&, const QStringRef& tag_text) {
+        // Most tags hold none of the words: no need to read their class.
+        bool any = false;
+        for (const char* w : list)
+            if (tag_text.contains(QLatin1String(w))) {
+                any = true;
+                break;
+            }
+        if (!any) return false;
         const QString cls = attribute(tag_text, "class");
         for (const char* w : list)
             if (cls.contains(QLatin1String(w), Qt::CaseInsensitive)) return true;
@@ -200,7 +254,7 @@ QString remove_navigation_lists(const QString& text) {
     int copied = 0, pos = 0;
     while (auto tag = scanner.next(pos)) {
         pos = tag->end;
-        if (tag->closing || (tag->name != QLatin1String("ul") && tag->name != QLatin1String("ol"))) continue;
+        if (tag->closing || (!tag->is("ul") && !tag->is("ol"))) continue;
         const QRegularExpressionMatch phrase = nav_phrase().match(text, tag->end);
         if (!phrase.hasMatch()) break;
         const int ul = closing_end(text, QStringLiteral("ul"), phrase.capturedEnd());
@@ -242,88 +296,97 @@ QString origin_of(const QString& address) {
 
 }  // namespace
 
+namespace {
+void remove_media_in(Working& w) {
+    w.remove({QStringLiteral("figure"), QStringLiteral("picture"), QStringLiteral("video"), QStringLiteral("iframe")});
+    w.remove({QStringLiteral("img")}, {}, true);
+}
+}  // namespace
+
 QString remove_media(const QString& fragment) {
-    QString t = remove_elements(fragment, {QStringLiteral("figure"), QStringLiteral("picture"),
-                                           QStringLiteral("video"), QStringLiteral("iframe")});
-    return remove_elements(t, {QStringLiteral("img")}, {}, true);
+    Working w(fragment);
+    remove_media_in(w);
+    return w.text;
 }
 
 QString _clean_extracted_content(const QString& fragment) {
-    QString t = fragment;
+    Working w(fragment);
     // 1-2: scripts, styles and quoted event attributes
-    t = remove_elements(t, {QStringLiteral("script"), QStringLiteral("style")});
-    t = remove_event_attributes(t);
+    w.remove({QStringLiteral("script"), QStringLiteral("style")});
+    w.set(remove_event_attributes(w.text));
     // 3: page furniture
-    t = remove_elements(t, {QStringLiteral("header"), QStringLiteral("footer"), QStringLiteral("nav"),
+    w.remove({QStringLiteral("header"), QStringLiteral("footer"), QStringLiteral("nav"),
                             QStringLiteral("aside"), QStringLiteral("form")});
     // 4: sharing buttons
-    const auto share = class_has({"sharedaddy", "jp-share", "share-", "sd-sharing", "heateor", "addtoany", "addthis",
-                                  "a2a_"});
-    t = remove_elements(t, {QStringLiteral("div")}, share);
-    t = remove_elements(t, {QStringLiteral("section")}, share);
+#define WORDS_SHARE {"sharedaddy", "jp-share", "share-", "sd-sharing", "heateor", "addtoany", "addthis", "a2a_"}
+    w.remove({QStringLiteral("div")}, class_has(WORDS_SHARE), false, WORDS_SHARE);
+    w.remove({QStringLiteral("section")}, class_has(WORDS_SHARE), false, WORDS_SHARE);
     // 5-6: related posts and terms
-    t = remove_elements(t, {QStringLiteral("div")}, class_has({"jp-relatedposts", "related", "related-posts", "yarpp"}));
-    t = remove_elements(t, {QStringLiteral("div")},
-                        class_has({"post-tags", "tags-links", "cat-links", "entry-terms", "wp-block-post-terms",
-                                   "tax-links", "term-links"}));
+#define WORDS_RELATED {"jp-relatedposts", "related", "related-posts", "yarpp"}
+#define WORDS_TERMS {"post-tags", "tags-links", "cat-links", "entry-terms", "wp-block-post-terms", "tax-links", "term-links"}
+    w.remove({QStringLiteral("div")}, class_has(WORDS_RELATED), false, WORDS_RELATED);
+    w.remove({QStringLiteral("div")}, class_has(WORDS_TERMS), false, WORDS_TERMS);
     // 7-10: comments
-    t = remove_elements(t, {QStringLiteral("div")}, [](const Tag&, const QStringRef& tag_text) {
+    w.remove({QStringLiteral("div")}, [](const Tag&, const QStringRef& tag_text) {
+        if (!tag_text.contains(QLatin1String("comments"))) return false;
         return attribute(tag_text, "id").compare(QLatin1String("comments"), Qt::CaseInsensitive) == 0;
-    });
-    t = remove_elements(t, {QStringLiteral("div")},
-                        class_has({"comments-area", "comment-respond", "respond", "wp-comments", "comments-template",
-                                   "commentlist", "comment-list", "comments-link", "comment-link"}));
-    t = remove_elements(t, {QStringLiteral("section")},
-                        class_has({"comments-area", "comment-respond", "respond", "wp-comments", "comments-link",
-                                   "comment-link"}));
-    t = remove_elements(t, {QStringLiteral("ol")}, class_has({"comment-list", "commentlist"}));
+    }, false, {"comments"});
+#define WORDS_COMMENTS_DIV {"comments-area", "comment-respond", "respond", "wp-comments", "comments-template", \
+                            "commentlist", "comment-list", "comments-link", "comment-link"}
+#define WORDS_COMMENTS_SECTION {"comments-area", "comment-respond", "respond", "wp-comments", "comments-link", \
+                                "comment-link"}
+    w.remove({QStringLiteral("div")}, class_has(WORDS_COMMENTS_DIV), false, WORDS_COMMENTS_DIV);
+    w.remove({QStringLiteral("section")}, class_has(WORDS_COMMENTS_SECTION), false, WORDS_COMMENTS_SECTION);
+    w.remove({QStringLiteral("ol")}, class_has({"comment-list", "commentlist"}), false, {"comment-list", "commentlist"});
     // 11: post navigation
-    t = remove_elements(t, {QStringLiteral("div")}, [](const Tag&, const QStringRef& tag_text) {
+    w.remove({QStringLiteral("div")}, [](const Tag&, const QStringRef& tag_text) {
         static const QRegularExpression nav(QStringLiteral("navigation\\s+post-navigation"), CI);
+        if (!tag_text.contains(QLatin1String("nav"))) return false;
         const QString cls = attribute(tag_text, "class");
         return contains_any(cls, {"post-navigation", "navigation-post", "nav-links", "nav-previous", "nav-next",
                                   "post-nav-links"}) ||
                nav.match(cls).hasMatch();
-    });
+    }, false, {"navigation", "nav-"});
     // 12: links to the comments
-    t = remove_elements(t, {QStringLiteral("a")}, [](const Tag&, const QStringRef& tag_text) {
+    w.remove({QStringLiteral("a")}, [](const Tag&, const QStringRef& tag_text) {
+        if (!tag_text.contains(QLatin1String("comment"))) return false;
         return attribute(tag_text, "href").contains(QLatin1String("#comments"), Qt::CaseInsensitive) ||
                contains_any(attribute(tag_text, "class"), {"comments-link", "comment-link"});
-    });
+    }, false, {"#comments", "comments-link", "comment-link"});
     // 13: comment labels alone in their block
-    if (contains_any(t, {"comment", "reply"})) {
+    if (w.has_any({"comment", "reply"})) {
         static const QRegularExpression labels(
             QStringLiteral("<(?:p|div|span|li)\\b[^>]*>\\s*(?:Leave a Comment|Cancel Comment|Leave a Reply|Reply|"
                            "\\d+\\s*Comments?)\\s*</(?:p|div|span|li)\\s*>"),
             CI | DOT);
-        t = remove_by_regex(t, labels);
+        w.set(remove_by_regex(w.text, labels));
     }
     // 14-15: previous / next links
-    if (nav_phrase().match(t).hasMatch()) {
+    if (w.has_any({"previous", "next"}) && nav_phrase().match(w.text).hasMatch()) {
         static const QRegularExpression blocks(
             QStringLiteral("<(?:p|div|li)\\b[^>]*>\\s*(?:Previous\\s?Post|Next\\s?Post|Previous\\s?Article|"
                            "Next\\s?Article)[^<]*(?:<(?!/(?:p|div|li)\\b)[^<]*)*</(?:p|div|li)\\s*>"),
             CI | DOT);
-        t = remove_by_regex(t, blocks);
-        t = remove_navigation_lists(t);
+        w.set(remove_by_regex(w.text, blocks));
+        w.set(remove_navigation_lists(w.text));
     }
     // 16: empty labels
-    if (contains_any(t, {"tag", "share"})) {
+    if (w.has_any({"tag", "share"})) {
         static const QRegularExpression empty_labels(
             QStringLiteral("<(?:p|li|div|span)\\b[^>]*>\\s*(?:Tags?|Share)\\s*:\\s*</(?:p|li|div|span)\\s*>"), CI);
-        t = remove_by_regex(t, empty_labels);
+        w.set(remove_by_regex(w.text, empty_labels));
     }
     // 17: media
-    t = remove_media(t);
+    remove_media_in(w);
     // 18: stray labels in running text
     static const QRegularExpression words(
         QStringLiteral("\\b(?:Tags?\\s*:|Share\\s*:|\\d+\\s*Comments?|Leave a Comment|Cancel Comment|Previous Post|"
                        "Next Post|Standard WP Gallery Post|Leave a Reply)\\b"),
         CI);
-    t = remove_by_regex(t, words);
+    w.set(remove_by_regex(w.text, words));
     // 19-20
-    t = remove_html_comments(t);
-    return collapse_runs(t);
+    w.set(remove_html_comments(w.text));
+    return collapse_runs(w.text);
 }
 
 QString _make_abs_urls(const QString& fragment, const QString& base_address) {
@@ -360,7 +423,7 @@ QString _extract_article_content(const QString& page, const QString& base_addres
         int pos = 0;
         while (auto tag = scanner.next(pos)) {
             pos = tag->end;
-            if (tag->closing || tag->name != QLatin1String("div")) continue;
+            if (tag->closing || !tag->is("div")) continue;
             const QString cls = attribute(page.midRef(tag->start, tag->end - tag->start), "class");
             if (!contains_any(cls, {"entry-content", "wp-block-post-content"})) continue;
             const int close = page.indexOf(QLatin1String("</div>"), tag->end, Qt::CaseInsensitive);
@@ -376,7 +439,7 @@ QString _extract_article_content(const QString& page, const QString& base_addres
         int pos = 0;
         while (auto tag = scanner.next(pos)) {
             pos = tag->end;
-            if (tag->closing || tag->name != QLatin1String(name)) continue;
+            if (tag->closing || !tag->is(name)) continue;
             const int close = page.indexOf(QStringLiteral("</%1").arg(QLatin1String(name)), tag->end, Qt::CaseInsensitive);
             if (close >= 0 && page.indexOf(QLatin1Char('>'), close) >= 0) {
                 fragment = page.mid(tag->end, close - tag->end);
