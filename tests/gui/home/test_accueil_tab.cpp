@@ -138,18 +138,32 @@ private slots:
         QVERIFY(column_text(page.get(), "updates").startsWith(QStringLiteral("Impossible de charger les mises à jour.")));
         QCOMPARE(server->request_count("/rss/"), 0);
 
+        // Let the start-up triggers (construction, first show, activation) pass,
+        // then start from a success.
+        QTest::qWait(800);
+        const auto atom = LocalHttpServer::Reply::text("<feed xmlns='http://www.w3.org/2005/Atom'/>");
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("btnPrimary"));
+        server->route("GET", "/feed/", LocalHttpServer::Reply::text(feed(item_xml("Bonjour", "https://s/b"))));
+        QTRY_VERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(cards_in(page.get(), "news").size(), 1);
+        QCOMPARE(page->retry_ms(), 0);
+        QVERIFY(!page->retry_timer()->isActive());
+
+        // Seven failures in a row, each after the previous retry expired.
+        server->route("GET", "/feed/", atom);
         const int expected_ms[] = {15000, 27000, 48600, 87480, 157464, 283435, 300000};
         const int shown_s[] = {15, 27, 48, 87, 157, 283, 300};
         for (int i = 0; i < 7; ++i) {
+            page->retry_timer()->stop();  // as if it had expired
+            const int id = page->load_id();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(page->load_id() > id && button->isEnabled());
             QTRY_COMPARE(page->retry_ms(), expected_ms[i]);
-            QTRY_VERIFY(page->retry_timer()->isActive());
+            QVERIFY(page->retry_timer()->isActive());
             QCOMPARE(page->retry_timer()->interval(), expected_ms[i]);
             QCOMPARE(status(page.get()),
                      QStringLiteral("Erreur de synchronisation — nouvelle tentative dans %1s…").arg(shown_s[i]));
-            if (i == 6) break;
-            const int id = page->load_id();
-            page->retry_timer()->start(0);  // the retry comes now
-            QTRY_VERIFY(page->load_id() > id);
         }
         // A success resets the delay.
         server->route("GET", "/feed/", LocalHttpServer::Reply::text(feed(item_xml("Bonjour", "https://s/b"))));
