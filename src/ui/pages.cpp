@@ -19,6 +19,7 @@
 #include "tabs/settings/tab_admin.h"
 #include "tabs/settings/tab_help.h"
 #include "tabs/recipes/tab_fiches_techniques.h"
+#include "ui/tab_accueil.h"
 
 namespace cuivrane {
 
@@ -27,7 +28,7 @@ using namespace page_loaders;
 const std::vector<PageSpec>& page_table() {
     static const std::vector<PageSpec> table = {
         // attribute, label, menu icon, loading text, log name, when built, loader
-        {"accueil_tab", QT_TRANSLATE_NOOP("MainWindow", "Accueil"), "accueil.png", "", "Accueil", PageBuild::WithWindow, unavailable("AccueilTab")},
+        {"accueil_tab", QT_TRANSLATE_NOOP("MainWindow", "Accueil"), "accueil.png", "", "Accueil", PageBuild::WithWindow, given_window<AccueilTab>()},
         {"reservations_tab", QT_TRANSLATE_NOOP("MainWindow", "Réservations"), "reservations.png", "⏳ Réservations : chargement…", "Réservations", PageBuild::FirstView, given_window<ReservationsTab>()},
         {"temperatures_tab", QT_TRANSLATE_NOOP("MainWindow", "HACCP"), "temperature.png", "⏳ HACCP : chargement…", "Températures (HACCP)", PageBuild::FirstView, retry_once(unavailable("TemperaturesTab"))},
         {"fournisseurs_tab", QT_TRANSLATE_NOOP("MainWindow", "Fournisseurs"), "fournisseurs.png", "⏳ Fournisseurs : chargement…", "Fournisseurs", PageBuild::FirstView, no_argument<FournisseursTab>()},

@@ -215,6 +215,8 @@ struct Global {
     QThread* thread = nullptr;
     Engine* engine = nullptr;
     bool post_routine = false;
+    // The application whose network thread was stopped: no new one for it.
+    const QCoreApplication* closed_for = nullptr;
 };
 
 Global& global() {
@@ -234,6 +236,7 @@ void shutdown_engine() {
         g.thread = nullptr;
         g.engine = nullptr;
         g.post_routine = false;
+        g.closed_for = QCoreApplication::instance();
     }
     if (!engine) return;
     QMetaObject::invokeMethod(engine, [engine] { engine->shutdown(); }, Qt::BlockingQueuedConnection);
@@ -249,6 +252,10 @@ Engine* engine_or_null(QString* error) {
     if (g.engine) return g.engine;
     if (!QCoreApplication::instance()) {
         *error = QStringLiteral("pas d'objet application");
+        return nullptr;
+    }
+    if (g.closed_for == QCoreApplication::instance()) {
+        *error = QStringLiteral("arrêt du programme");
         return nullptr;
     }
     g.thread = new QThread;
@@ -311,6 +318,8 @@ QString refused_address(const QUrl& url) {
         .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
 }
 }  // namespace
+
+void shutdown() { shutdown_engine(); }
 
 Response send(const Request& request) {
     if (!is_web_url(request.url)) return failed(refused_address(request.url));

@@ -64,6 +64,10 @@ private:
 // fetches or opens. Anything else fails at once, without a try.
 bool is_web_url(const QUrl& url);
 
+// Ends every exchange under way (as failed) and refuses new ones for the
+// rest of this application object's life; also runs when it is destroyed.
+void shutdown();
+
 // Blocking; callable from any thread except inside a progress callback.
 // Needs an application object.
 Response send(const Request& request);

@@ -9,6 +9,7 @@
 #include "ui/menu.h"
 #include "ui/page_containers.h"
 #include "ui/pages.h"
+#include "ui/tab_accueil.h"
 
 #include <QAction>
 #include <QLabel>
@@ -149,17 +150,17 @@ private slots:
         WindowFixture fx;
         auto w = fx.make_window();
         // Built with the window: its place shows the error view at once.
-        auto* home = lazy(w->accueil_tab);
-        QVERIFY(home);
-        QVERIFY(home->text().startsWith(kErrorHead));
-        QVERIFY(home->text().contains(QStringLiteral("AccueilTab")));
-        QVERIFY(lazy(w->backup_tab)->text().contains(QStringLiteral("BackupTab")));
+        QVERIFY(qobject_cast<AccueilTab*>(w->accueil_tab));
+        auto* backup = lazy(w->backup_tab);
+        QVERIFY(backup);
+        QVERIFY(backup->text().startsWith(kErrorHead));
+        QVERIFY(backup->text().contains(QStringLiteral("BackupTab")));
         // The settings page exists: it is built with the window.
         QVERIFY(qobject_cast<HelpTab*>(w->help_tab));
         // Lazy: on first view.
-        w->tabs->setCurrentWidget(w->admin_tab);
-        QVERIFY(lazy(w->admin_tab)->text().contains(QStringLiteral("AdminTab")));
-        QCOMPARE(w->built_page(QStringLiteral("admin_tab")), nullptr);
+        w->tabs->setCurrentWidget(w->ai_tab);
+        QVERIFY(lazy(w->ai_tab)->text().contains(QStringLiteral("AITab")));
+        QCOMPARE(w->built_page(QStringLiteral("ai_tab")), nullptr);
     }
 
     void pages_built_with_the_window_exist_before_any_view() {

@@ -24,6 +24,11 @@ InstalledProgram::InstalledProgram(const QString& program_dir, const QString& bi
         const QString source = bin_dir + QLatin1Char('/') + QLatin1String(shipped);
         if (QFileInfo::exists(source)) QFile::link(source, dir_ + QLatin1Char('/') + QLatin1String(shipped));
     }
+    // The welcome page (a modal dialog at the first start of a version) is
+    // already acknowledged, so the program runs on unattended.
+    const QByteArray version = read_file(dir_ + QStringLiteral("/version.txt")).trimmed();
+    const QString marker = dir_ + QStringLiteral("/app_settings.ini");
+    if (!QFileInfo::exists(marker)) write_file(marker, "[General]\nwelcome_shown_version=" + version + "\n");
 }
 
 QString InstalledProgram::executable() const { return dir_ + QLatin1Char('/') + binary_; }

@@ -1,0 +1,442 @@
+#include "ui/preview_dialog.h"
+
+#include "ui/dialogs.h"
+#include "ui/feed_images.h"
+#include "ui/report_output.h"
+#include "utils/article_content.h"
+#include "utils/clock.h"
+#include "utils/install_config.h"
+#include "utils/http_client.h"
+#include "utils/log.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace cuivrane {
+
+using namespace news_feed;
+
+namespace {
+
+QString tr_(const char* text) { return QCoreApplication::translate("PreviewDialog", text); }
+
+const char* const kDialogStyle = R"(
+QDialog { background: #f3f5f8; }
+#PreviewHero { background: rgba(0,0,0,0.04); border: 1px solid rgba(0,0,0,0.10); border-radius: 16px; color: rgba(15,23,42,0.55); font-weight: 900; }
+#PreviewContentWrap { background: white; border: 1px solid rgba(0,0,0,0.08); border-radius: 16px; }
+#SkeletonShimmer { border-radius: 16px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #eef1f5, stop:0.5 #f7f9fb, stop:1 #eef1f5); }
+#PreviewWeb { border: none; border-radius: 16px; background: white; }
+#PreviewBrowser { border: none; border-radius: 16px; background: white; padding: 12px; }
+#btnPrimary { background: #0078d7; color: white; border: none; border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 240px; }
+#btnPrimary:hover { background: #005ea6; }
+#btnPrimary:pressed { background: #004c87; }
+#btnGhost { background: rgba(255,255,255,0.92); color: #0f172a; border: 1px solid rgba(0,0,0,0.10); border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 140px; }
+#btnGhost:hover { background: rgba(255,255,255,1.0); }
+#btnGhost:pressed { background: rgba(0,0,0,0.03); }
+)";
+
+// The preview's page: no scripts of the article run, and the view follows
+// only web links (our own documents are loaded through setHtml).
+class PreviewPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    void allow_next_document() { own_documents_ = true; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
+        if (type == NavigationTypeTyped && own_documents_ && main_frame &&
+            (url.scheme() == QLatin1String("data") || http::is_web_url(url)))
+            return true;
+        return http::is_web_url(url);
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    bool own_documents_ = false;
+};
+
+QString accent_for(const QString& kind) {
+    return kind == QLatin1String("updates") ? QStringLiteral("#7c3aed") : QStringLiteral("#0078d7");
+}
+
+QString loading_content() {
+    return QStringLiteral("<p style='text-align:center;color:rgba(15,23,42,.62);font-weight:800;margin:8px 0;'>") +
+           tr_("Chargement de l’article…") + QStringLiteral("</p>");
+}
+
+QString excerpt_content(const FeedItem& item) {
+    return QStringLiteral("<p>") + ui::html_escape(item.excerpt) + QStringLiteral("</p>");
+}
+
+}  // namespace
+
+bool preview_uses_text_browser() {
+    return install_setting(QStringLiteral("preview_engine"), QStringLiteral("web")).trimmed().toLower() ==
+           QLatin1String("text");
+}
+
+QString _first_category(const FeedItem& item) {
+    for (const QString& c : item.categories)
+        if (!c.trimmed().isEmpty()) return c.trimmed();
+    return QString();
+}
+
+QString _build_preview_engine_html(const FeedItem& item, const QString& content, const QString& kind,
+                                   bool simple_mode) {
+    const QString dash = QStringLiteral("—");
+    const QString date = ui::html_escape(item.date_text.isEmpty() ? dash : item.date_text);
+    const QString category = ui::html_escape(_first_category(item).isEmpty() ? dash : _first_category(item));
+    const QString type = ui::html_escape(kind == QLatin1String("updates") ? tr_("Mise à jour") : tr_("Actualité"));
+    const QString version_number = _extract_version(item.title);
+    const QString version = ui::html_escape(version_number.isEmpty() ? dash : QStringLiteral("v") + version_number);
+    const QString title = ui::html_escape(item.title);
+    const QString accent = accent_for(kind);
+    const QString body = article::remove_media(content);
+    const QString labels[4] = {tr_("Publié le"), tr_("Catégorie"), tr_("Type"), tr_("Version")};
+    const QString values[4] = {date, category, type, version};
+
+    if (simple_mode) {
+        QString cells;
+        for (int i = 0; i < 4; ++i)
+            cells += QStringLiteral("<td width='25%' valign='top'><table width='100%' cellpadding='10' "
+                                    "style='background:#ffffff;border:1px solid #dddddd;border-radius:10px;'><tr>"
+                                    "<td align='center'><b>%1</b><br>%2</td></tr></table></td>")
+                         .arg(ui::html_escape(labels[i]), values[i]);
+        return QStringLiteral(
+                   "<html><head><meta charset='utf-8'></head>"
+                   "<body style='margin:0;padding:0;background:#ffffff;font-family:\"Segoe UI\",Arial,sans-serif;"
+                   "font-size:13px;line-height:1.6;'>"
+                   "<div style='max-width:980px;margin:0 auto;padding:12px 14px 22px 14px;'>"
+                   "<div style='height:6px;border-radius:6px;background:%1;margin-bottom:12px;'></div>"
+                   "<table width='100%' cellspacing='8' cellpadding='0' border='0'><tr>%2</tr></table>"
+                   "<div style='margin-top:12px;background:#ffffff;border:1px solid #dddddd;border-radius:12px;"
+                   "padding:14px;'>"
+                   "<div style='text-align:center;font-size:20px;font-weight:800;margin:2px 0 12px 0;'>%3</div>"
+                   "%4</div></div></body></html>")
+            .arg(accent, cells, title, body);
+    }
+
+    QString cards;
+    for (int i = 0; i < 4; ++i)
+        cards += QStringLiteral("<div class='card'><div class='k'>%1</div><div class='v'>%2</div></div>")
+                     .arg(ui::html_escape(labels[i]), values[i]);
+    return QStringLiteral(
+               "<!doctype html><html><head><meta charset='utf-8'>"
+               "<meta name='viewport' content='width=device-width, initial-scale=1'>"
+               "<style>"
+               "html,body{margin:0;padding:0;background:transparent;color:#0f172a;"
+               "font-family:\"Segoe UI\",\"Segoe UI Emoji\",\"Segoe UI Symbol\",Arial,sans-serif;font-size:14px;"
+               "line-height:1.65;}"
+               ".wrap{max-width:980px;margin:0 auto;padding:14px 16px 26px 16px;}"
+               ".accent{height:6px;border-radius:6px;background:%1;margin-bottom:12px;}"
+               ".grid{display:grid;grid-template-columns:repeat(4,1fr);gap:10px;margin:10px 0 14px 0;}"
+               "@media (max-width:860px){.grid{grid-template-columns:repeat(2,1fr);}}"
+               "@media (max-width:520px){.grid{grid-template-columns:1fr;}}"
+               ".card{border-radius:16px;border:1px solid rgba(0,0,0,.08);background:rgba(255,255,255,.96);"
+               "box-shadow:0 8px 20px rgba(15,23,42,.06);padding:10px 12px;text-align:center;}"
+               ".k{font-size:12px;font-weight:900;color:rgba(15,23,42,.55);}"
+               ".v{font-size:13.5px;font-weight:900;color:rgba(15,23,42,.88);margin-top:2px;word-break:break-word;}"
+               ".content{background:#fff;border:1px solid rgba(0,0,0,.06);border-radius:16px;padding:16px;"
+               "box-shadow:0 10px 28px rgba(15,23,42,.06);word-break:break-word;}"
+               "h1{text-align:center;margin:2px 0 12px 0;font-weight:950;font-size:22px;line-height:1.18;}"
+               "img,figure,picture,video,iframe{display:none !important;}"
+               "a{color:#005ea6;font-weight:800;text-decoration:none;}a:hover{text-decoration:underline;}"
+               "img.wp-smiley,img.emoji{width:1em;height:1em;display:inline;vertical-align:-0.15em;}"
+               "</style></head><body><div class='wrap'><div class='accent'></div>"
+               "<div class='grid'>%2</div>"
+               "<div class='content'><h1>%3</h1>%4</div></div></body></html>")
+        .arg(accent, cards, title, body);
+}
+
+// ---------------------------------------------------------------------------
+
+PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* parent)
+    : QDialog(parent), item_(std::move(item)), caches_(caches ? std::move(caches) : std::make_shared<FeedCaches>()),
+      signals_(new _PreviewSignals) {
+    if (!item_) item_ = std::make_shared<FeedItem>();
+    signals_->setParent(this);
+    mailbox_ = std::make_shared<Mailbox>(signals_);
+    connect(signals_, &_PreviewSignals::content_ready, this, &PreviewDialog::_apply_content_ui);
+    connect(signals_, &_PreviewSignals::hero_ready, this, &PreviewDialog::_apply_hero_bytes_ui);
+    connect(signals_, &_PreviewSignals::hero_hide, this, &PreviewDialog::_hide_hero_ui);
+    connect(signals_, &_PreviewSignals::failed, this, &PreviewDialog::_fallback_ui);
+
+    setWindowTitle(tr_("Aperçu — CUIVRANE"));
+    setModal(true);
+    resize(1040, 840);
+    setStyleSheet(QLatin1String(kDialogStyle));
+    _use_web = !preview_uses_text_browser();
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(14, 14, 14, 14);
+    col->setSpacing(10);
+    hero_ = new QLabel(tr_("Chargement de l’image…"), this);
+    hero_->setObjectName(QStringLiteral("PreviewHero"));
+    hero_->setMinimumHeight(240);
+    hero_->setMaximumHeight(290);
+    hero_->setAlignment(Qt::AlignCenter);
+    col->addWidget(hero_);
+    auto* accent = new QFrame(this);
+    accent->setObjectName(QStringLiteral("PreviewAccent"));
+    accent->setFixedHeight(6);
+    accent->setStyleSheet(QStringLiteral("#PreviewAccent { background: %1; border-radius: 3px; }").arg(accent_for(kind())));
+    col->addWidget(accent);
+
+    auto* wrap = new QFrame(this);
+    wrap->setObjectName(QStringLiteral("PreviewContentWrap"));
+    stack_ = new QStackedLayout(wrap);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    auto* shimmer = new QFrame(wrap);
+    shimmer->setObjectName(QStringLiteral("SkeletonShimmer"));
+    stack_->addWidget(shimmer);
+    QWidget* view = nullptr;
+    if (_use_web) {
+        web_ = new QWebEngineView(wrap);
+        web_->setObjectName(QStringLiteral("PreviewWeb"));
+        web_->setFocusPolicy(Qt::StrongFocus);
+        auto* page = new PreviewPage(web_);
+        web_->setPage(page);
+        QWebEngineSettings* s = page->settings();
+        // The article's own scripts never run; the document we build has none.
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+        s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        view = web_;
+    } else {
+        browser_ = new QTextBrowser(wrap);
+        browser_->setObjectName(QStringLiteral("PreviewBrowser"));
+        browser_->setOpenLinks(false);
+        connect(browser_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { ui::open_url(url); });
+        view = browser_;
+    }
+    opacity_ = new QGraphicsOpacityEffect(view);
+    opacity_->setOpacity(0.0);
+    view->setGraphicsEffect(opacity_);
+    stack_->addWidget(view);
+    col->addWidget(wrap, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    auto* open_site = new QPushButton(tr_("Lire l’article sur le site"), this);
+    open_site->setObjectName(QStringLiteral("btnPrimary"));
+    open_site->setFixedHeight(40);
+    open_site->setAutoDefault(false);
+    connect(open_site, &QPushButton::clicked, this, &PreviewDialog::_open_site);
+    actions->addWidget(open_site, 1);
+    auto* close = new QPushButton(tr_("Fermer"), this);
+    close->setObjectName(QStringLiteral("btnGhost"));
+    close->setFixedHeight(40);
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addWidget(close, 0);
+    col->addLayout(actions);
+
+    watchdog_ = new QTimer(this);
+    watchdog_->setSingleShot(true);
+    connect(watchdog_, &QTimer::timeout, this, [this] { _fallback_ui(tr_("Timeout aperçu (watchdog)")); });
+    watchdog_->start(WATCHDOG_MS);
+    hero_timer_ = new QTimer(this);
+    hero_timer_->setSingleShot(true);
+    connect(hero_timer_, &QTimer::timeout, this, &PreviewDialog::_hide_hero_ui);
+    hero_timer_->start(HERO_TIMEOUT_MS);
+
+    _apply_fast_preview_phase1();
+    QPointer<_PreviewSignals> carrier(signals_);
+    run_in_background([item = item_, caches = caches_, simple = !_use_web, k = kind(), mailbox = mailbox_, carrier] {
+        _load_preview_thread(item, caches, simple, k, mailbox, carrier);
+    });
+    QTimer::singleShot(120, this, &PreviewDialog::_ensure_scroll_ok);
+    QTimer::singleShot(420, this, &PreviewDialog::_ensure_scroll_ok);
+}
+
+PreviewDialog::~PreviewDialog() { mailbox_->close(); }
+
+QString PreviewDialog::kind() const {
+    return _is_update_item(*item_) ? QStringLiteral("updates") : QStringLiteral("news");
+}
+
+void PreviewDialog::set_document(const QString& document, const QString& base_address) {
+    shown_document_ = document;
+    if (web_) {
+        static_cast<PreviewPage*>(web_->page())->allow_next_document();
+        web_->setHtml(document, QUrl(base_address));
+    } else {
+        browser_->setHtml(document);
+    }
+}
+
+void PreviewDialog::_apply_fast_preview_phase1() {
+    const QString key = item_->link.isEmpty() ? base_site() : item_->link;
+    QString document;
+    {
+        std::lock_guard<std::mutex> g(caches_->lock);
+        auto it = caches_->preview.constFind(key);
+        if (it != caches_->preview.constEnd() && clock::msecs_since_epoch() / 1000 - it->first < 600)
+            document = it->second;
+    }
+    if (document.isEmpty()) document = _build_preview_engine_html(*item_, loading_content(), kind(), !_use_web);
+    set_document(document, key);
+    _show_content();
+}
+
+void PreviewDialog::_show_content() {
+    stack_->setCurrentIndex(1);
+    auto* fade = new QPropertyAnimation(opacity_, "opacity", this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(240);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    QWidget* view = stack_->currentWidget();
+    QTimer::singleShot(0, view, [view] { view->setFocus(); });
+}
+
+void PreviewDialog::_ensure_scroll_ok() {
+    QWidget* view = stack_->currentWidget();
+    if (view) view->setFocus();
+    // Runs in the application's own script world: the page's scripts stay off.
+    if (web_) web_->page()->runJavaScript(QStringLiteral("window.scrollBy(0,0);"), QWebEngineScript::ApplicationWorld);
+}
+
+void PreviewDialog::_open_site() {
+    if (!item_->link.isEmpty()) ui::open_url(QUrl(item_->link));
+}
+
+void PreviewDialog::_apply_content_ui(const QString& document, const QString& base_address) {
+    if (_done) return;
+    _done = true;
+    watchdog_->stop();
+    if (!item_->link.isEmpty()) {
+        std::lock_guard<std::mutex> g(caches_->lock);
+        caches_->preview.insert(item_->link, qMakePair(clock::msecs_since_epoch() / 1000, document));
+    }
+    set_document(document, base_address);
+    _show_content();
+}
+
+void PreviewDialog::_fallback_ui(const QString& reason) {
+    if (_done) return;
+    _done = true;
+    watchdog_->stop();
+    _hide_hero_ui();
+    const QString content =
+        QStringLiteral("<p style='text-align:center;color:rgba(15,23,42,.65);font-weight:800;'>") +
+        tr_("Aperçu indisponible.") +
+        QStringLiteral("</p><p style='text-align:center;color:rgba(15,23,42,.55);font-size:12px;'>") +
+        ui::html_escape(reason) + QStringLiteral("</p>");
+    set_document(_build_preview_engine_html(*item_, content, kind(), !_use_web),
+                 item_->link.isEmpty() ? base_site() : item_->link);
+    _show_content();
+}
+
+void PreviewDialog::_hide_hero_ui() {
+    hero_timer_->stop();
+    hero_hidden_ = true;
+    if (hero_->isVisible() || !hero_->isHidden()) hero_->hide();
+}
+
+void PreviewDialog::_apply_hero_bytes_ui(const QByteArray& bytes, const QString& address) {
+    hero_timer_->stop();
+    const QImage image = _pixmap_from_bytes(bytes, address);
+    if (image.isNull()) {
+        _hide_hero_ui();
+        return;
+    }
+    {
+        const QPixmap pix = QPixmap::fromImage(image);
+        std::lock_guard<std::mutex> g(caches_->lock);
+        if (!item_->link.isEmpty()) caches_->pix.insert(item_->link, pix);
+        if (!address.isEmpty()) caches_->pix.insert(address, pix);
+    }
+    if (!hero_hidden_ && (hero_->width() <= 10 || hero_->height() <= 10)) {
+        QTimer::singleShot(60, this, [this, bytes, address] { _apply_hero_bytes_ui(bytes, address); });
+        return;
+    }
+    const QPixmap cover = _rounded_cover_pixmap(image, hero_->size(), 16);
+    if (cover.isNull()) {
+        _hide_hero_ui();
+        return;
+    }
+    hero_->setPixmap(cover);
+    hero_->setText(QString());
+}
+
+void PreviewDialog::_load_preview_thread(FeedItemPtr item, FeedCachesPtr caches, bool simple, QString kind,
+                                         MailboxPtr mailbox, QPointer<_PreviewSignals> carrier) {
+    auto post = [&mailbox, carrier](std::function<void(_PreviewSignals*)> f) {
+        mailbox->post([carrier, f] {
+            if (carrier) f(carrier);
+        });
+    };
+    const QString link = item->link;
+    try {
+        if (link.isEmpty()) {
+            post([](_PreviewSignals* s) { emit s->failed(tr_("Lien article manquant")); });
+            return;
+        }
+        const auto body = _fetch_url(link, HTML_ACCEPT, base_site());
+        if (!body) {
+            post([](_PreviewSignals* s) { emit s->failed(tr_("Impossible de récupérer la page (réseau)")); });
+            return;
+        }
+        const QString page = QString::fromUtf8(*body);
+        QString hero = _extract_og_image_from_html(page);
+        if (hero.isEmpty()) hero = caches->og_for(link);
+        if (hero.isEmpty()) {
+            std::lock_guard<std::mutex> g(caches->lock);
+            hero = item->image_url;
+        }
+        if (!hero.isEmpty()) {
+            const QString n = _safe_abs_url(hero);
+            if (!n.isEmpty()) hero = n;
+            if (path_ends_with(hero, {".webp"})) {
+                const QString other = _prefer_non_webp_image(page);
+                if (!other.isEmpty()) hero = other;
+            }
+        }
+        QString content = article::_extract_article_content(page, link);
+        if (content.trimmed().isEmpty()) content = excerpt_content(*item);
+        QString document = _build_preview_engine_html(*item, content, kind, simple);
+        // A document too large for the view would show blank: the excerpt
+        // stands in for the article's text.
+        if (document.toUtf8().size() > kMaxPreviewDocumentBytes)
+            document = _build_preview_engine_html(*item, excerpt_content(*item), kind, simple);
+        post([document, link](_PreviewSignals* s) { emit s->content_ready(document, link); });
+
+        if (hero.isEmpty()) {
+            post([](_PreviewSignals* s) { emit s->hero_hide(); });
+            return;
+        }
+        const ImageBytes got = _fetch_image_bytes_best_effort(hero, link);
+        if (!got.bytes) {
+            post([](_PreviewSignals* s) { emit s->hero_hide(); });
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> g(caches->lock);
+            caches->og.insert(link, got.address);
+            item->image_url = got.address;
+        }
+        post([bytes = *got.bytes, address = got.address](_PreviewSignals* s) { emit s->hero_ready(bytes, address); });
+    } catch (const std::exception& e) {
+        const QString reason = tr_("Exception aperçu: ") + QString::fromUtf8(e.what());
+        post([reason](_PreviewSignals* s) { emit s->failed(reason); });
+    }
+}
+
+}  // namespace cuivrane

@@ -1,0 +1,95 @@
+#pragma once
+// The article preview: the article of a feed card shown inside the
+// application (hero image, information cards, the cleaned text), loaded in
+// two phases so that it opens at once.
+#include "ui/feed_workers.h"
+#include "utils/news_feed.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QUrl>
+
+class QLabel;
+class QStackedLayout;
+class QTextBrowser;
+class QTimer;
+class QWebEngineView;
+class QGraphicsOpacityEffect;
+
+namespace cuivrane {
+
+using news_feed::FeedCachesPtr;
+using news_feed::FeedItem;
+using news_feed::FeedItemPtr;
+
+// Documents larger than this (UTF-8 bytes) cannot be handed to the web view
+// in one piece; the excerpt document stands in for them.
+constexpr int kMaxPreviewDocumentBytes = 1000 * 1000;
+
+QString _first_category(const FeedItem& item);
+QString _build_preview_engine_html(const FeedItem& item, const QString& content, const QString& kind,
+                                   bool simple_mode);
+// True when previews use the text browser instead of the web view
+// (installation setting CUIVRANE_PREVIEW_ENGINE=text).
+bool preview_uses_text_browser();
+
+class _PreviewSignals : public QObject {
+    Q_OBJECT
+signals:
+    void content_ready(const QString& document, const QString& base_address);
+    void hero_ready(const QByteArray& bytes, const QString& address);
+    void hero_hide();
+    void failed(const QString& reason);
+};
+
+class PreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int WATCHDOG_MS = 10000;
+    static constexpr int HERO_TIMEOUT_MS = 3500;
+
+    PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* parent = nullptr);
+    ~PreviewDialog() override;
+
+    // Read by tests.
+    QString shown_document() const { return shown_document_; }
+    bool done() const { return _done; }
+    bool uses_web() const { return _use_web; }
+    QTimer* watchdog() const { return watchdog_; }
+    QWebEngineView* web_view() const { return web_; }
+    QTextBrowser* text_browser() const { return browser_; }
+    QLabel* hero() const { return hero_; }
+
+    void _apply_content_ui(const QString& document, const QString& base_address);
+    void _apply_hero_bytes_ui(const QByteArray& bytes, const QString& address);
+    void _hide_hero_ui();
+    void _fallback_ui(const QString& reason);
+
+private:
+    void _apply_fast_preview_phase1();
+    void _show_content();
+    void _ensure_scroll_ok();
+    void _open_site();
+    void set_document(const QString& document, const QString& base_address);
+    QString kind() const;
+    static void _load_preview_thread(FeedItemPtr item, FeedCachesPtr caches, bool simple, QString kind,
+                                     news_feed::MailboxPtr mailbox, QPointer<_PreviewSignals> carrier);
+
+    FeedItemPtr item_;
+    FeedCachesPtr caches_;
+    news_feed::MailboxPtr mailbox_;
+    _PreviewSignals* signals_;
+    bool _done = false;
+    bool _use_web = true;
+    bool hero_hidden_ = false;
+    QString shown_document_;
+    QLabel* hero_;
+    QStackedLayout* stack_;
+    QWebEngineView* web_ = nullptr;
+    QTextBrowser* browser_ = nullptr;
+    QGraphicsOpacityEffect* opacity_ = nullptr;
+    QTimer* watchdog_;
+    QTimer* hero_timer_;
+};
+
+}  // namespace cuivrane
