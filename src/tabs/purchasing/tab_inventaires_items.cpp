@@ -171,10 +171,8 @@ void InventairesItemsTab::build_ui() {
     total_ = new QLabel(this);
     total_->setObjectName(QStringLiteral("total_inventaire"));
     total_->setAlignment(Qt::AlignCenter);
-    QFont font = total_->font();
-    font.setBold(true);
-    font.setPointSize(16);
-    total_->setFont(font);
+    // A style sheet, so the application's style sheets do not override it.
+    total_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
     set_total_text(QStringLiteral("0"));
     layout->addWidget(total_);
 
@@ -329,6 +327,8 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
     table_->setRowCount(lines.size() + groups.size());
     const QColor group_color(173, 216, 230);
     const QColor stripe(240, 240, 240);
+    // The fixed light backgrounds keep dark text under the dark theme too.
+    const QColor dark_text(20, 20, 20);
     QFont bold = table_->font();
     bold.setBold(true);
     int row = 0;
@@ -340,6 +340,7 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
                                + g.fournisseurs.join(QStringLiteral(", ")));
         head->setFont(bold);
         head->setBackground(group_color);
+        head->setForeground(dark_text);
         table_->setItem(row, 0, head);
         table_->setSpan(row, 0, 1, kColumns);
         ++row;
@@ -356,7 +357,10 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
                                           text_item(_fmt_money(l.prix_ht) + QLatin1Char(' ') + devise_),
                                           text_item(_fmt_money(l.value()) + QLatin1Char(' ') + devise_)};
             for (int c = 0; c < 6; ++c) {
-                if (striped) cells[c]->setBackground(stripe);
+                if (striped) {
+                    cells[c]->setBackground(stripe);
+                    cells[c]->setForeground(dark_text);
+                }
                 table_->setItem(row, c, cells[c]);
             }
             auto* actions = new QWidget;
