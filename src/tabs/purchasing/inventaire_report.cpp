@@ -38,6 +38,13 @@ QString csv_field(const QString& field) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// The system's line end.
+#ifdef Q_OS_WIN
+const QLatin1String kLineEnd("\r\n");
+#else
+const QLatin1String kLineEnd("\n");
+#endif
+
 int text_length(const QString& text) { return text.toUcs4().size(); }
 
 }  // namespace
@@ -143,7 +150,7 @@ QByteArray csv_bytes(const QList<QStringList>& rows) {
     for (const QStringList& row : rows) {
         QStringList fields;
         for (const QString& f : row) fields << csv_field(f);
-        text += fields.join(QLatin1Char(';')) + QLatin1Char('\n');
+        text += fields.join(QLatin1Char(';')) + kLineEnd;
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }

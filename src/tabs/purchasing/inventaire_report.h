@@ -30,7 +30,7 @@ QList<QStringList> excel_sheet_rows(const QList<InventaireLine>& data, const QSt
 // spreadsheet would take for a formula are prefixed with an apostrophe.
 QList<QStringList> build_csv_rows(int year, int month, const QString& devise);
 QList<QStringList> csv_rows(const QList<InventaireLine>& data, const QString& devise);
-// UTF-8 with a byte-order mark, ";" between fields, "\n" line ends.
+// UTF-8 with a byte-order mark, ";" between fields, the system's line ends.
 QByteArray csv_bytes(const QList<QStringList>& rows);
 // Writes the month's CSV file atomically; throws on failure.
 void write_inventaire_csv(const QString& path, int year, int month, const QString& devise);
