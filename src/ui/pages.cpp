@@ -12,6 +12,8 @@
 #include "tabs/reservations/tab_clients.h"
 #include "tabs/purchasing/tab_commandes.h"
 #include "tabs/purchasing/tab_fournisseurs.h"
+#include "tabs/purchasing/tab_impressions_inventaire.h"
+#include "tabs/purchasing/tab_inventaires_items.h"
 #include "tabs/reservations/tab_impression.h"
 #include "tabs/reservations/tab_menus.h"
 #include "tabs/reservations/tab_seminars.h"
@@ -58,9 +60,9 @@ const std::vector<InnerPageSpec>& reservations_inner_pages() {
 const std::vector<InnerPageSpec>& inventaires_inner_pages() {
     static const std::vector<InnerPageSpec> table = {
         {QT_TRANSLATE_NOOP("MainWindow", "Catégories"), no_argument<CategoriesTab>()},
-        {QT_TRANSLATE_NOOP("MainWindow", "Inventaires"), unavailable("InventairesItemsTab")},
+        {QT_TRANSLATE_NOOP("MainWindow", "Inventaires"), no_argument<InventairesItemsTab>()},
         // The print page takes the container as its Qt parent (host_parent).
-        {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), unavailable("ImpressionsInventaireTab")},
+        {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), host_parent<ImpressionsInventaireTab>()},
     };
     return table;
 }

@@ -34,6 +34,10 @@ void remove_later(const QString& path, int delay_ms) {
 
 QString html_escape(const QString& text) { return text.toHtmlEscaped(); }
 
+void disable_scripts(QWebEngineView* view) {
+    view->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+}
+
 void load_html(QWebEngineView* view, const QString& html) {
     // The view owns the temporary copy of its current document, if any.
     const QString file_name = QStringLiteral("cuivrane_report_html");
@@ -71,10 +75,12 @@ void ReportOutput::render_pdf(const QString& html, PdfCallback on_pdf, std::func
     auto* view = new QWebEngineView(page_);
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->hide();
+    disable_scripts(view);
     temp_view_ = view;  // a second render replaces the field; the first still finishes on its own view
 
     QPointer<QWebEngineView> guard(view);
-    connect(view, &QWebEngineView::loadFinished, view, [guard, on_pdf, on_load_failed](bool ok) {
+    const QPageLayout::Orientation orientation = orientation_;
+    connect(view, &QWebEngineView::loadFinished, view, [guard, on_pdf, on_load_failed, orientation](bool ok) {
         if (!guard) return;
         QWebEngineView* v = guard.data();
         QObject::disconnect(v, &QWebEngineView::loadFinished, nullptr, nullptr);
@@ -83,7 +89,7 @@ void ReportOutput::render_pdf(const QString& html, PdfCallback on_pdf, std::func
             if (on_load_failed) on_load_failed();
             return;
         }
-        const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+        const QPageLayout layout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0));
         v->page()->printToPdf(
             [guard, on_pdf](const QByteArray& pdf) {
                 if (guard) guard->deleteLater();
@@ -114,7 +120,7 @@ void ReportOutput::export_pdf(const QString& html, const QString& path, const Re
                 self->tell(false, texts.export_title, texts.export_done);
                 emit self->finished(true);
             } else {
-                self->tell(true, texts.error_title, texts.export_failed + QLatin1Char('\n') + error);
+                self->tell(true, texts.error_title, texts.export_failed + texts.error_separator + error);
                 emit self->finished(false);
             }
         },
@@ -129,7 +135,7 @@ void ReportOutput::print(const QString& html, const ReportTexts& texts) {
     QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/cuivrane_print_XXXXXX.pdf"));
     temp.setAutoRemove(false);
     if (!temp.open()) {
-        tell(true, texts.error_title, texts.temp_failed + QLatin1Char('\n') + temp.errorString());
+        tell(true, texts.error_title, texts.temp_failed + texts.error_separator + temp.errorString());
         emit finished(false);
         return;
     }
@@ -148,7 +154,7 @@ void ReportOutput::print(const QString& html, const ReportTexts& texts) {
                 const QString error = pdf.isEmpty() ? QStringLiteral("le rendu PDF n’a produit aucune page") : file.errorString();
                 file.close();
                 QFile::remove(temp_path);
-                self->tell(true, texts.error_title, texts.temp_failed + QLatin1Char('\n') + error);
+                self->tell(true, texts.error_title, texts.temp_failed + texts.error_separator + error);
                 emit self->finished(false);
                 return;
             }
@@ -172,6 +178,7 @@ void ReportOutput::print(const QString& html, const ReportTexts& texts) {
             if (texts.fallback_to_print_dialog) {
                 self->load_and_print_pdf(temp_path, texts);
             } else {
+                QFile::remove(temp_path);
                 emit self->finished(false);
             }
         },

@@ -5,6 +5,7 @@
 // dialog as the fallback. Every outcome is told in a message box.
 #include <QByteArray>
 #include <QObject>
+#include <QPageLayout>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -34,6 +35,8 @@ struct ReportTexts {
     QString temp_pdf_load_failed = QStringLiteral("Le chargement du PDF temporaire a échoué.");
     QString print_done = QStringLiteral("Impression terminée.");
     QString print_failed = QStringLiteral("Échec de l'impression.");
+    // Between export_failed or temp_failed and the error text.
+    QString error_separator = QStringLiteral("\n");
 };
 
 class ReportOutput : public QObject {
@@ -56,6 +59,8 @@ public:
     // How long a temporary PDF handed to the print command is kept (30 s).
     void set_temp_removal_delay_ms(int ms) { removal_delay_ms_ = ms; }
     QWebEngineView* temp_view() const { return temp_view_; }
+    // Orientation of the A4 pages of the following renders (portrait by default).
+    void set_orientation(QPageLayout::Orientation orientation) { orientation_ = orientation; }
 
 signals:
     // Emitted after each export or print has told its outcome (for tests and callers).
@@ -71,7 +76,11 @@ private:
     QPointer<QWebEngineView> temp_view_;
     QPointer<QWebEngineView> print_view_;
     int removal_delay_ms_ = 30000;
+    QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
 };
+
+// Our own documents run no scripts in a view.
+void disable_scripts(QWebEngineView* view);
 
 // Loads a whole HTML document into a view; documents beyond what setHtml()
 // takes go through a temporary file that lives as long as the view's document.

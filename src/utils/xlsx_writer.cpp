@@ -103,6 +103,8 @@ void Worksheet::set_row_height(int row, double height) {
 
 void Worksheet::set_landscape() { worksheet_set_landscape(sheet_); }
 
+void Worksheet::set_portrait() { worksheet_set_portrait(sheet_); }
+
 void Worksheet::fit_to_pages(int width, int height) { worksheet_fit_to_pages(sheet_, width, height); }
 
 void Worksheet::set_margins(double left, double right, double top, double bottom) {

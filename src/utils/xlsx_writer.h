@@ -50,6 +50,8 @@ public:
     void set_column_width(int first_col, int last_col, double width);
     void set_row_height(int row, double height);
     void set_landscape();
+    // Portrait written out (it is also what a sheet without page setup prints in).
+    void set_portrait();
     // Fits the printout to `width` by `height` pages (0: as many as needed).
     void fit_to_pages(int width, int height);
     // Page margins in inches.

@@ -1,0 +1,507 @@
+#include "tabs/purchasing/tab_inventaires_items.h"
+
+#include "tabs/purchasing/edit_inventaire_dialog.h"
+#include "tabs/purchasing/inventaire_store.h"
+#include "ui/dialogs.h"
+#include "ui/page_parts.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace cuivrane {
+namespace {
+
+constexpr int kThrottleMs = 220;
+constexpr int kMinSpacingMs = 700;
+constexpr int kTickMs = 1500;
+constexpr qint64 kCarryOverGateMs = 3000;
+constexpr int kColumns = 7;
+
+QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+QTableWidgetItem* text_item(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+// Fills a list with its "none" entry, then the names; the list's change
+// signal stays blocked meanwhile and its first entry is chosen.
+void fill_list(QComboBox* box, const QString& none_text, const std::function<QList<IdName>()>& read) {
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItem(none_text, NO_REF);
+    try {
+        for (const IdName& item : read()) box->addItem(item.nom, item.id);
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("[Inventaires] liste illisible : ") + error_text(e));
+    }
+    box->setCurrentIndex(0);
+}
+
+}  // namespace
+
+InventairesItemsTab::InventairesItemsTab(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("InventairesItemsTab"));
+    devise_ = devise_from_settings();
+    build_ui();
+    refill_lists();
+    throttle_ = new QTimer(this);
+    throttle_->setSingleShot(true);
+    connect(throttle_, &QTimer::timeout, this, &InventairesItemsTab::_refresh_if_dirty);
+    tick_ = new QTimer(this);
+    tick_->setInterval(kTickMs);
+    connect(tick_, &QTimer::timeout, this, &InventairesItemsTab::_tick_refresh);
+    // Waits for the first showing.
+    mark_dirty(true);
+}
+
+void InventairesItemsTab::build_ui() {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* title = new QLabel(QStringLiteral("<h2>Gestion des Inventaires</h2>"), this);
+    title->setObjectName(QStringLiteral("InventairesTitle"));
+    layout->addWidget(title);
+
+    auto* selection = new QGroupBox(QStringLiteral("Sélection de l'inventaire"), this);
+    selection->setObjectName(QStringLiteral("selection_group"));
+    auto* sel = new QHBoxLayout(selection);
+    sel->setContentsMargins(5, 5, 5, 5);
+    sel->setSpacing(8);
+    mois_ = new QComboBox(selection);
+    mois_->setObjectName(QStringLiteral("mois"));
+    for (int m = 1; m <= 12; ++m) mois_->addItem(mois_nom(m), m);
+    annee_ = new QComboBox(selection);
+    annee_->setObjectName(QStringLiteral("annee"));
+    const QDate today = clock::today();
+    for (int y = 2020; y <= today.year() + 1; ++y) annee_->addItem(QString::number(y), y);
+    mois_->setCurrentIndex(today.month() - 1);
+    annee_->setCurrentIndex(std::max(0, annee_->findData(today.year())));
+    QPushButton* charger = ui::named_button(selection, QStringLiteral("Charger"), QStringLiteral("charger"));
+    QPushButton* reset = ui::named_button(selection, QStringLiteral("Réinitialiser le mois"),
+                                          QStringLiteral("reinitialiser"));
+    sel->addWidget(new QLabel(QStringLiteral("Mois:"), selection));
+    sel->addWidget(mois_);
+    sel->addWidget(new QLabel(QStringLiteral("Année:"), selection));
+    sel->addWidget(annee_);
+    sel->addWidget(charger);
+    sel->addStretch();
+    sel->addWidget(reset);
+    layout->addWidget(selection);
+
+    auto* filters = new QHBoxLayout;
+    filters->setSpacing(10);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("recherche"));
+    search_->setPlaceholderText(QStringLiteral("Rechercher par produit ou catégorie..."));
+    filter_categorie_ = new QComboBox(this);
+    filter_categorie_->setObjectName(QStringLiteral("filtre_categorie"));
+    filter_fournisseur_ = new QComboBox(this);
+    filter_fournisseur_->setObjectName(QStringLiteral("filtre_fournisseur"));
+    filters->addWidget(new QLabel(QStringLiteral("Recherche :"), this));
+    filters->addWidget(search_, 1);
+    filters->addWidget(new QLabel(QStringLiteral("Catégorie :"), this));
+    filters->addWidget(filter_categorie_);
+    filters->addWidget(new QLabel(QStringLiteral("Fournisseur :"), this));
+    filters->addWidget(filter_fournisseur_);
+    layout->addLayout(filters);
+
+    auto* add_group = new QGroupBox(QStringLiteral("Ajouter un article"), this);
+    add_group->setObjectName(QStringLiteral("ajout_group"));
+    auto* add = new QHBoxLayout(add_group);
+    add->setSpacing(10);
+    produit_ = new QLineEdit(add_group);
+    produit_->setObjectName(QStringLiteral("produit"));
+    produit_->setPlaceholderText(QStringLiteral("Produit"));
+    add_categorie_ = new QComboBox(add_group);
+    add_categorie_->setObjectName(QStringLiteral("ajout_categorie"));
+    add_fournisseur_ = new QComboBox(add_group);
+    add_fournisseur_->setObjectName(QStringLiteral("ajout_fournisseur"));
+    quantite_ = new QLineEdit(add_group);
+    quantite_->setObjectName(QStringLiteral("quantite"));
+    quantite_->setPlaceholderText(QStringLiteral("Quantité"));
+    quantite_->setValidator(inventaire_number_validator(3, quantite_));
+    prix_ = new QLineEdit(add_group);
+    prix_->setObjectName(QStringLiteral("prix_ht"));
+    prix_->setPlaceholderText(QStringLiteral("Prix HT"));
+    prix_->setValidator(inventaire_number_validator(2, prix_));
+    QPushButton* ajouter = ui::named_button(add_group, QStringLiteral("Ajouter"), QStringLiteral("ajouter"));
+    add->addWidget(produit_, 2);
+    add->addWidget(add_categorie_, 1);
+    add->addWidget(add_fournisseur_, 1);
+    add->addWidget(quantite_, 1);
+    add->addWidget(prix_, 1);
+    add->addWidget(ajouter);
+    layout->addWidget(add_group);
+
+    table_ = new QTableWidget(0, kColumns, this);
+    table_->setObjectName(QStringLiteral("inventaire_table"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Fournisseur(s)"), QStringLiteral("Produit(s)"),
+                                       QStringLiteral("Catégorie(s)"), QStringLiteral("Quantité(s)"),
+                                       QStringLiteral("Prix HT"), QStringLiteral("Total"), QStringLiteral("Actions")});
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->verticalHeader()->setVisible(false);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(50);
+    QHeaderView* header = table_->horizontalHeader();
+    for (int c = 0; c < kColumns - 1; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(6, QHeaderView::Interactive);
+    table_->setColumnWidth(6, 120);
+    layout->addWidget(table_, 1);
+
+    total_ = new QLabel(this);
+    total_->setObjectName(QStringLiteral("total_inventaire"));
+    total_->setAlignment(Qt::AlignCenter);
+    // A style sheet, so the application's style sheets do not override it.
+    total_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
+    set_total_text(QStringLiteral("0"));
+    layout->addWidget(total_);
+
+    connect(charger, &QPushButton::clicked, this, &InventairesItemsTab::on_date_changed);
+    connect(reset, &QPushButton::clicked, this, &InventairesItemsTab::reset_current_month);
+    connect(ajouter, &QPushButton::clicked, this, &InventairesItemsTab::add_inventaire);
+    connect(search_, &QLineEdit::textChanged, this, [this] { mark_dirty(false); });
+    connect(filter_categorie_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { mark_dirty(false); });
+    connect(filter_fournisseur_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this] { mark_dirty(false); });
+    connect(add_categorie_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &InventairesItemsTab::refill_add_suppliers);
+}
+
+void InventairesItemsTab::set_total_text(const QString& amount) {
+    total_->setText(QStringLiteral("Total HT de l'inventaire : ") + amount + QLatin1Char(' ') + devise_);
+}
+
+void InventairesItemsTab::refill_lists() {
+    fill_list(add_categorie_, sans_categorie(), list_categories_by_name);
+    refill_add_suppliers();
+    fill_list(filter_categorie_, QStringLiteral("Toutes catégories"), list_categories_by_name);
+    fill_list(filter_fournisseur_, QStringLiteral("Tous fournisseurs"), list_suppliers_by_name);
+}
+
+void InventairesItemsTab::refill_add_suppliers() {
+    fill_category_suppliers(add_fournisseur_, add_categorie_->currentData().toLongLong());
+}
+
+int InventairesItemsTab::chosen_month() const { return mois_->currentData().toInt(); }
+int InventairesItemsTab::chosen_year() const { return annee_->currentData().toInt(); }
+
+// ------------------------------------------------------------ refresh control
+
+void InventairesItemsTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    visible_ = true;
+    refill_lists();
+    if (tick_ && !closing_) tick_->start();
+    mark_dirty(true);
+}
+
+void InventairesItemsTab::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    visible_ = false;
+    if (tick_) tick_->stop();
+}
+
+void InventairesItemsTab::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    for (QTimer** timer : {&throttle_, &tick_}) {
+        if (*timer) {
+            (*timer)->stop();
+            (*timer)->deleteLater();
+            *timer = nullptr;
+        }
+    }
+    QWidget::closeEvent(event);
+}
+
+void InventairesItemsTab::mark_dirty(bool immediate) {
+    stale_ = true;
+    if (immediate) {
+        _refresh_if_dirty();
+    } else if (throttle_ && !closing_) {
+        throttle_->start(kThrottleMs);
+    }
+}
+
+void InventairesItemsTab::_refresh_if_dirty() {
+    if (closing_ || loading_ || !visible_ || !stale_) return;
+    const qint64 now = clock::msecs_since_epoch();
+    if (last_load_ms_ >= 0 && now - last_load_ms_ < kMinSpacingMs) {
+        if (throttle_ && !throttle_->isActive()) throttle_->start(kMinSpacingMs);
+        return;
+    }
+    stale_ = false;
+    last_load_ms_ = now;
+    load_inventaires();
+}
+
+void InventairesItemsTab::_tick_refresh() {
+    if (!visible_ || closing_) return;
+    _refresh_if_dirty();
+}
+
+// ------------------------------------------------------------ load
+
+void InventairesItemsTab::load_inventaires() {
+    if (closing_ || loading_) return;
+    loading_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{loading_};
+
+    const int year = chosen_year();
+    const int month = chosen_month();
+    const int scroll = table_->verticalScrollBar()->value();
+    QList<InventaireLine> lines;
+    try {
+        ensure_inventaire_schema();
+        maybe_carry_over(year, month);
+        if (closing_) return;
+        InventaireFilter filter;
+        filter.categorie_id = filter_categorie_->currentData().toLongLong();
+        filter.fournisseur_id = filter_fournisseur_->currentData().toLongLong();
+        filter.search = search_->text();
+        lines = query_month(year, month, filter);
+    } catch (const std::exception& e) {
+        // The table keeps what it showed; a tick never piles up boxes, so only log.
+        log::warning(QStringLiteral("[Inventaires] chargement impossible : ") + error_text(e));
+        return;
+    }
+    rebuild_table(lines);
+    set_total_text(_fmt_money(lines_total(lines)));
+    table_->verticalScrollBar()->setValue(scroll);
+    emit inventaire_loaded();
+}
+
+void InventairesItemsTab::maybe_carry_over(int year, int month) {
+    if (question_open_ || carry_refused_) return;
+    const qint64 now = clock::msecs_since_epoch();
+    if (last_carry_step_ms_ && now - *last_carry_step_ms_ <= kCarryOverGateMs) return;
+    if (count_month(year, month) > 0) return;
+    last_carry_step_ms_ = now;
+    const int prev_month = month == 1 ? 12 : month - 1;
+    const int prev_year = month == 1 ? year - 1 : year;
+    if (count_month(prev_year, prev_month) == 0) return;
+
+    question_open_ = true;
+    const bool yes = ui::ask_yes_no(this, QStringLiteral("Reprendre l'inventaire précédent"),
+                                    QStringLiteral("L'inventaire du mois précédent existe.\n\n"
+                                                   "Voulez-vous le reprendre dans ce mois (les quantités seront "
+                                                   "remises à zéro) ?"));
+    question_open_ = false;
+    if (!yes) {
+        carry_refused_ = true;
+        return;
+    }
+    carry_over_month(prev_year, prev_month, year, month);
+    ui::show_information(this, QStringLiteral("Succès"),
+                         QStringLiteral("L'inventaire a été importé avec les quantités réinitialisées à zéro."));
+    stale_ = true;
+}
+
+void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
+    const QList<InventaireGroup> groups = group_by_category(lines);
+    table_->setUpdatesEnabled(false);
+    // Removed rows release their buttons later: one may be running this load.
+    table_->setRowCount(0);
+    table_->setRowCount(lines.size() + groups.size());
+    const QColor group_color(173, 216, 230);
+    const QColor stripe(240, 240, 240);
+    // The fixed light backgrounds keep dark text under the dark theme too.
+    const QColor dark_text(20, 20, 20);
+    QFont bold = table_->font();
+    bold.setBold(true);
+    int row = 0;
+    int line_number = 0;
+    for (const InventaireGroup& g : groups) {
+        const QString label = g.fournisseurs.size() > 1 ? QStringLiteral("Fournisseurs") : QStringLiteral("Fournisseur");
+        auto* head = text_item(g.categorie + QStringLiteral(" - Total HT : ") + _fmt_money(g.total) + QLatin1Char(' ')
+                               + devise_ + QLatin1Char('\n') + label + QStringLiteral(" : ")
+                               + g.fournisseurs.join(QStringLiteral(", ")));
+        head->setFont(bold);
+        head->setBackground(group_color);
+        head->setForeground(dark_text);
+        table_->setItem(row, 0, head);
+        table_->setSpan(row, 0, 1, kColumns);
+        ++row;
+        for (const InventaireLine& l : g.lines) {
+            const bool striped = (line_number++ % 2) == 1;
+            auto* produit = text_item(l.produit.toUpper());
+            produit->setData(IdRole, l.id);
+            produit->setData(CategorieRole, l.categorie_id);
+            produit->setData(FournisseurRole, l.fournisseur_id);
+            QTableWidgetItem* cells[6] = {text_item(l.fournisseur.toUpper()),
+                                          produit,
+                                          text_item(l.categorie.toUpper()),
+                                          text_item(_fmt_qty(l.quantite)),
+                                          text_item(_fmt_money(l.prix_ht) + QLatin1Char(' ') + devise_),
+                                          text_item(_fmt_money(l.value()) + QLatin1Char(' ') + devise_)};
+            for (int c = 0; c < 6; ++c) {
+                if (striped) {
+                    cells[c]->setBackground(stripe);
+                    cells[c]->setForeground(dark_text);
+                }
+                table_->setItem(row, c, cells[c]);
+            }
+            auto* actions = new QWidget;
+            auto* box = new QHBoxLayout(actions);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->setSpacing(10);
+            auto* edit = new QPushButton(QStringLiteral("📋"), actions);
+            edit->setObjectName(QStringLiteral("modifier"));
+            edit->setToolTip(QStringLiteral("Modifier"));
+            edit->setFixedSize(44, 35);
+            auto* remove = new QPushButton(QStringLiteral("🗑️"), actions);
+            remove->setObjectName(QStringLiteral("supprimer"));
+            remove->setToolTip(QStringLiteral("Supprimer"));
+            remove->setFixedSize(44, 35);
+            box->addWidget(edit);
+            box->addWidget(remove);
+            box->addStretch();
+            const qint64 id = l.id;
+            // Queued: the action reloads the table, which releases these buttons.
+            connect(edit, &QPushButton::clicked, this, [this, id] {
+                const int r = row_of(id);
+                if (r >= 0) edit_inventaire(r);
+            }, Qt::QueuedConnection);
+            connect(remove, &QPushButton::clicked, this, [this, id] {
+                const int r = row_of(id);
+                if (r >= 0) delete_inventaire(r);
+            }, Qt::QueuedConnection);
+            table_->setCellWidget(row, 6, actions);
+            ++row;
+        }
+    }
+    table_->setUpdatesEnabled(true);
+}
+
+int InventairesItemsTab::row_of(qint64 id) const {
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        const QTableWidgetItem* item = table_->item(r, 1);
+        if (item && item->data(IdRole).isValid() && item->data(IdRole).toLongLong() == id) return r;
+    }
+    return -1;
+}
+
+// ------------------------------------------------------------ changes
+
+void InventairesItemsTab::on_date_changed() {
+    carry_refused_ = false;
+    mark_dirty(true);
+}
+
+void InventairesItemsTab::add_inventaire() {
+    const QString produit = produit_->text().trimmed();
+    if (produit.isEmpty()) {
+        ui::show_warning(this, QStringLiteral("Erreur"), QStringLiteral("Le nom du produit est obligatoire."));
+        return;
+    }
+    const std::optional<double> quantite = parse_number(quantite_->text());
+    if (!quantite) {
+        ui::show_warning(this, QStringLiteral("Erreur"), QStringLiteral("La quantité doit être un nombre."));
+        return;
+    }
+    const std::optional<double> prix = parse_number(prix_->text());
+    if (!prix) {
+        ui::show_warning(this, QStringLiteral("Erreur"), QStringLiteral("Le prix HT doit être un nombre."));
+        return;
+    }
+    try {
+        add_line(InventaireValues{produit, *quantite, *prix, add_categorie_->currentData().toLongLong(),
+                                  add_fournisseur_->currentData().toLongLong()},
+                 chosen_year(), chosen_month());
+    } catch (const std::exception& e) {
+        log::exception(QStringLiteral("Ajout d'une ligne d'inventaire"));
+        ui::show_critical(this, QStringLiteral("Erreur"),
+                          QStringLiteral("Impossible d'ajouter le produit : ") + error_text(e));
+        return;
+    }
+    produit_->clear();
+    quantite_->clear();
+    prix_->clear();
+    mark_dirty(true);
+    ui::show_information(this, QStringLiteral("Succès"), QStringLiteral("Produit ajouté."));
+}
+
+void InventairesItemsTab::edit_inventaire(int row) {
+    const QTableWidgetItem* item = table_->item(row, 1);
+    if (!item || !item->data(IdRole).isValid()) return;
+    const qint64 id = item->data(IdRole).toLongLong();
+    // The stored values, not the rounded ones the table shows.
+    std::optional<InventaireLine> line;
+    try {
+        line = get_line(id);
+    } catch (const std::exception& e) {
+        log::exception(QStringLiteral("Lecture d'une ligne d'inventaire"));
+        ui::show_critical(this, QStringLiteral("Erreur"), QStringLiteral("Impossible d'enregistrer : ") + error_text(e));
+        return;
+    }
+    if (!line) {
+        mark_dirty(true);
+        return;
+    }
+    EditInventaireDialog dialog(id, line->produit, line->quantite.toDouble(), line->prix_ht.toDouble(),
+                                item->data(CategorieRole).toLongLong(), item->data(FournisseurRole).toLongLong(), this);
+    if (dialog.exec() == QDialog::Accepted) mark_dirty(true);
+}
+
+void InventairesItemsTab::delete_inventaire(int row) {
+    const QTableWidgetItem* item = table_->item(row, 1);
+    if (!item || !item->data(IdRole).isValid()) return;
+    const qint64 id = item->data(IdRole).toLongLong();
+    if (!ui::ask_yes_no(this, QStringLiteral("Confirmation"), QStringLiteral("Supprimer ce produit ?"))) return;
+    try {
+        delete_line(id);
+        if (count_month(chosen_year(), chosen_month()) == 0) last_carry_step_ms_.reset();
+    } catch (const std::exception& e) {
+        log::exception(QStringLiteral("Suppression d'une ligne d'inventaire"));
+        ui::show_critical(this, QStringLiteral("Erreur"), QStringLiteral("Impossible de supprimer : ") + error_text(e));
+        return;
+    }
+    mark_dirty(true);
+    ui::show_information(this, QStringLiteral("Succès"), QStringLiteral("Produit supprimé."));
+}
+
+void InventairesItemsTab::reset_current_month() {
+    if (!ui::ask_yes_no(this, QStringLiteral("Réinitialiser le mois"),
+                        QStringLiteral("Êtes-vous sûr de vouloir réinitialiser totalement l'inventaire du mois courant ?")))
+        return;
+    try {
+        delete_month(chosen_year(), chosen_month());
+    } catch (const std::exception& e) {
+        log::exception(QStringLiteral("Réinitialisation d'un mois d'inventaire"));
+        ui::show_critical(this, QStringLiteral("Erreur"),
+                          QStringLiteral("Une erreur est survenue lors de la réinitialisation : ") + error_text(e));
+        return;
+    }
+    last_carry_step_ms_.reset();
+    mark_dirty(true);
+    ui::show_information(this, QStringLiteral("Succès"), QStringLiteral("L'inventaire du mois courant a été réinitialisé."));
+}
+
+void InventairesItemsTab::refresh_ui_texts() {
+    devise_ = devise_from_settings();
+    mark_dirty(true);
+}
+
+}  // namespace cuivrane
