@@ -2,6 +2,231 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
+    <name>AccueilTab</name>
+    <message>
+        <source>Aucun flux RSS détecté. Vérifie que </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> est accessible.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flux RSS trouvé mais aucun contenu exploitable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AdminTab</name>
+    <message>
+        <source>Modifier notification</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nouvelle notification</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Titre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ex: Maintenance / Nouvelle fonctionnalité / Promo...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Niveau</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Se ferme au clic (client)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Persistante</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clé (optionnel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ex: maintenance_fevrier / promo_2026 / update_1_2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Si une notification avec la même clé existe déjà, elle sera remplacée automatiquement.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date/heure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ton message… (multiligne)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Publier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Titre et message sont obligatoires.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notifications globales</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notifications globales (tous les utilisateurs)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nouvelle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rafraîchir</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actif</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Astuce : « Actif » allume/éteint une notification sans la supprimer. La « Clé » permet de remplacer une notif existante (ex: maintenance_fevrier).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Repo GitHub non configuré (owner/repo vide).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Token GitHub manquant.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de charger notifications.json depuis GitHub.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer notifications.json sur GitHub.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Désactiver</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copier l&apos;ID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer définitivement la notification {0} ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Configuration GitHub manquante</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;accéder à GitHub car GITHUB_OWNER / GITHUB_REPO sont vides.
+Vérifiez la configuration de l&apos;installation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Token GitHub manquant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun token GitHub configuré.
+
+✅ Solutions:
+• Mets CUIVRANE_GITHUB_TOKEN en variable d’environnement
+• ou ajoute dans app_settings.ini:
+  [github]
+  token=xxxx</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Administration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Décrypter Logs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionnez le fichier log</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fichiers log (*.log);;Tous les fichiers (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Logs Décryptés</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ClientsTab</name>
     <message>
         <source>&lt;h2&gt;Gestion des Clients&lt;/h2&gt;</source>
@@ -372,9 +597,78 @@
     </message>
 </context>
 <context>
+    <name>EtablissementDialog</name>
+    <message>
+        <source>Nom établissement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adresse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code postal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ville</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Téléphone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIRET</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FicheDocument</name>
+    <message>
+        <source>Ingrédient</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Qté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prix</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rdt%</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GestionPlanningsWidget</name>
     <message>
         <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HelpTab</name>
+    <message>
+        <source>Non disponible</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1465,6 +1759,357 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::FichesTechniquesTab</name>
+    <message>
+        <source>📋 Fiches techniques</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>➕ Ajouter une fiche</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher (nom / catégorie / type)…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>← Retour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>💾 Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>📄 PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🖨️ Imprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>✨ Remplissage IA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🗑️ Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🧾 Informations générales</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🥕 Ingrédients &amp; coût</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Procédé &amp; dressage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>📸 Photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🧊 Infos cuisine / HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom de la recette…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie (rôtisserie, sauce, à partager…)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Optionnel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chef</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Portions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Difficulté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prépa (min)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cuisson (min)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total (auto)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prix vente TTC (€)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TVA (%)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coût matière total</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Marge brute (approx)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coût / portion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ingrédient</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prix unitaire (€)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unité prix</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rendement %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>➕ Ajouter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>➖ Retirer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🧮 Recalculer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Décris le plat en 2-3 lignes (concept, goût, style rôtisserie)…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conseils de dressage / service…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Étapes (auto numérotées)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dressage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aperçu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>📷 Ajouter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🗑️ Retirer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Matériel : plaque, gastro, thermo, bac GN, mixeur…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes : gluten, lait, œuf, moutarde…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conservation : DLC, frigo 0-3°C, remise en température…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ex: 63°C (chaud) / 4°C (froid)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes internes : variantes, points de vigilance, coût, astuces…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Matériel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Température service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur base de données : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune fiche technique pour le moment. Clique sur “Ajouter une fiche”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> fiche(s) trouvée(s).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter une fiche</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune fiche sélectionnée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le nom de la fiche est obligatoire.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fiche technique enregistrée ✅</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Suppression</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer cette fiche technique (ingrédients + photos inclus) ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fichier introuvable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de charger l&apos;image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crée ou sélectionne une fiche d&apos;abord.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter une photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.webp)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copie impossible : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter en PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur PDF : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF créé ✅</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imprimer la fiche technique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur impression : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::FournisseursTab</name>
     <message>
         <source>Gestion des fournisseurs</source>
@@ -1908,6 +2553,29 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::RecipeCardWidget</name>
+    <message>
+        <source>Aucune photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🖊 Modifier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sans nom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coût / portion : %1 €</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coût / portion : —</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::SendOneSupplierDialog</name>
     <message>
         <source>Envoyer au fournisseur</source>
@@ -1939,6 +2607,29 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::StepsEditor</name>
+    <message>
+        <source>➕ Ajouter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🗑️ Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⬆ Monter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⬇ Descendre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nouvelle étape…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::TimeSlotDialog</name>
     <message>
         <source>Ajouter créneau</source>
@@ -1966,6 +2657,121 @@
     </message>
     <message>
         <source>La pause ne peut pas dépasser la durée du créneau.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::fiches</name>
+    <message>
+        <source>Aucune photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Édité le </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Portions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Difficulté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chef</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prépa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cuisson</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coût matière</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coût / portion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Marge (approx)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prix TTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TVA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Température service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Résumé :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ingrédients</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Procédé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dressage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Infos cuisine / HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Matériel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de démarrer l&apos;impression/PDF.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ajouter une page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de terminer l&apos;impression/PDF.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>le fichier PDF n&apos;a pas pu être écrit.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

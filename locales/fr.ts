@@ -2,6 +2,238 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
 <context>
+    <name>AccueilTab</name>
+    <message>
+        <source>Aucun flux RSS détecté. Vérifie que </source>
+        <translation>Aucun flux RSS détecté. Vérifie que </translation>
+    </message>
+    <message>
+        <source> est accessible.</source>
+        <translation> est accessible.</translation>
+    </message>
+    <message>
+        <source>Flux RSS trouvé mais aucun contenu exploitable.</source>
+        <translation>Flux RSS trouvé mais aucun contenu exploitable.</translation>
+    </message>
+</context>
+<context>
+    <name>AdminTab</name>
+    <message>
+        <source>Modifier notification</source>
+        <translation>Modifier notification</translation>
+    </message>
+    <message>
+        <source>Nouvelle notification</source>
+        <translation>Nouvelle notification</translation>
+    </message>
+    <message>
+        <source>Titre</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Ex: Maintenance / Nouvelle fonctionnalité / Promo...</source>
+        <translation>Ex: Maintenance / Nouvelle fonctionnalité / Promo...</translation>
+    </message>
+    <message>
+        <source>Niveau</source>
+        <translation>Niveau</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Se ferme au clic (client)</source>
+        <translation>Se ferme au clic (client)</translation>
+    </message>
+    <message>
+        <source>Persistante</source>
+        <translation>Persistante</translation>
+    </message>
+    <message>
+        <source>Clé (optionnel)</source>
+        <translation>Clé (optionnel)</translation>
+    </message>
+    <message>
+        <source>Ex: maintenance_fevrier / promo_2026 / update_1_2</source>
+        <translation>Ex: maintenance_fevrier / promo_2026 / update_1_2</translation>
+    </message>
+    <message>
+        <source>Si une notification avec la même clé existe déjà, elle sera remplacée automatiquement.</source>
+        <translation>Si une notification avec la même clé existe déjà, elle sera remplacée automatiquement.</translation>
+    </message>
+    <message>
+        <source>Date/heure</source>
+        <translation>Date/heure</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Ton message… (multiligne)</source>
+        <translation>Ton message… (multiligne)</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Publier</source>
+        <translation>Publier</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Titre et message sont obligatoires.</source>
+        <translation>Titre et message sont obligatoires.</translation>
+    </message>
+    <message>
+        <source>Notifications globales</source>
+        <translation>Notifications globales</translation>
+    </message>
+    <message>
+        <source>Notifications globales (tous les utilisateurs)</source>
+        <translation>Notifications globales (tous les utilisateurs)</translation>
+    </message>
+    <message>
+        <source>Nouvelle</source>
+        <translation>Nouvelle</translation>
+    </message>
+    <message>
+        <source>Rafraîchir</source>
+        <translation>Rafraîchir</translation>
+    </message>
+    <message>
+        <source>Actif</source>
+        <translation>Actif</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Clé</source>
+        <translation>Clé</translation>
+    </message>
+    <message>
+        <source>Astuce : « Actif » allume/éteint une notification sans la supprimer. La « Clé » permet de remplacer une notif existante (ex: maintenance_fevrier).</source>
+        <translation>Astuce : « Actif » allume/éteint une notification sans la supprimer. La « Clé » permet de remplacer une notif existante (ex: maintenance_fevrier).</translation>
+    </message>
+    <message>
+        <source>Repo GitHub non configuré (owner/repo vide).</source>
+        <translation>Repo GitHub non configuré (owner/repo vide).</translation>
+    </message>
+    <message>
+        <source>Token GitHub manquant.</source>
+        <translation>Token GitHub manquant.</translation>
+    </message>
+    <message>
+        <source>Impossible de charger notifications.json depuis GitHub.</source>
+        <translation>Impossible de charger notifications.json depuis GitHub.</translation>
+    </message>
+    <message>
+        <source>Impossible d'enregistrer notifications.json sur GitHub.</source>
+        <translation>Impossible d'enregistrer notifications.json sur GitHub.</translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Désactiver</source>
+        <translation>Désactiver</translation>
+    </message>
+    <message>
+        <source>Activer</source>
+        <translation>Activer</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Copier l'ID</source>
+        <translation>Copier l'ID</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Supprimer définitivement la notification {0} ?</source>
+        <translation>Supprimer définitivement la notification {0} ?</translation>
+    </message>
+    <message>
+        <source>Configuration GitHub manquante</source>
+        <translation>Configuration GitHub manquante</translation>
+    </message>
+    <message>
+        <source>Impossible d'accéder à GitHub car GITHUB_OWNER / GITHUB_REPO sont vides.
+Vérifiez la configuration de l'installation.</source>
+        <translation>Impossible d'accéder à GitHub car GITHUB_OWNER / GITHUB_REPO sont vides.
+Vérifiez la configuration de l'installation.</translation>
+    </message>
+    <message>
+        <source>Token GitHub manquant</source>
+        <translation>Token GitHub manquant</translation>
+    </message>
+    <message>
+        <source>Aucun token GitHub configuré.
+
+✅ Solutions:
+• Mets CUIVRANE_GITHUB_TOKEN en variable d’environnement
+• ou ajoute dans app_settings.ini:
+  [github]
+  token=xxxx</source>
+        <translation>Aucun token GitHub configuré.
+
+✅ Solutions:
+• Mets CUIVRANE_GITHUB_TOKEN en variable d’environnement
+• ou ajoute dans app_settings.ini:
+  [github]
+  token=xxxx</translation>
+    </message>
+    <message>
+        <source>Administration</source>
+        <translation>Administration</translation>
+    </message>
+    <message>
+        <source>Décrypter Logs</source>
+        <translation>Décrypter Logs</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Sélectionnez le fichier log</source>
+        <translation>Sélectionnez le fichier log</translation>
+    </message>
+    <message>
+        <source>Fichiers log (*.log);;Tous les fichiers (*)</source>
+        <translation>Fichiers log (*.log);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Logs Décryptés</source>
+        <translation>Logs Décryptés</translation>
+    </message>
+</context>
+<context>
     <name>ClientsTab</name>
     <message>
         <source>&lt;h2&gt;Gestion des Clients&lt;/h2&gt;</source>
@@ -372,10 +604,79 @@
     </message>
 </context>
 <context>
+    <name>EtablissementDialog</name>
+    <message>
+        <source>Nom établissement</source>
+        <translation>Nom établissement</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>Adresse</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Code postal</source>
+        <translation>Code postal</translation>
+    </message>
+    <message>
+        <source>Ville</source>
+        <translation>Ville</translation>
+    </message>
+    <message>
+        <source>Téléphone</source>
+        <translation>Téléphone</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>SIRET</source>
+        <translation>SIRET</translation>
+    </message>
+</context>
+<context>
+    <name>FicheDocument</name>
+    <message>
+        <source>Ingrédient</source>
+        <translation>Ingrédient</translation>
+    </message>
+    <message>
+        <source>Qté</source>
+        <translation>Qté</translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation>Unité</translation>
+    </message>
+    <message>
+        <source>Prix</source>
+        <translation>Prix</translation>
+    </message>
+    <message>
+        <source>Rdt%</source>
+        <translation>Rdt%</translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation>Fournisseur</translation>
+    </message>
+</context>
+<context>
     <name>GestionPlanningsWidget</name>
     <message>
         <source>Erreur</source>
         <translation>Erreur</translation>
+    </message>
+</context>
+<context>
+    <name>HelpTab</name>
+    <message>
+        <source>Non disponible</source>
+        <translation>Non disponible</translation>
     </message>
 </context>
 <context>
@@ -1465,6 +1766,357 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::FichesTechniquesTab</name>
+    <message>
+        <source>📋 Fiches techniques</source>
+        <translation>📋 Fiches techniques</translation>
+    </message>
+    <message>
+        <source>➕ Ajouter une fiche</source>
+        <translation>➕ Ajouter une fiche</translation>
+    </message>
+    <message>
+        <source>Rechercher (nom / catégorie / type)…</source>
+        <translation>Rechercher (nom / catégorie / type)…</translation>
+    </message>
+    <message>
+        <source>← Retour</source>
+        <translation>← Retour</translation>
+    </message>
+    <message>
+        <source>💾 Enregistrer</source>
+        <translation>💾 Enregistrer</translation>
+    </message>
+    <message>
+        <source>📄 PDF</source>
+        <translation>📄 PDF</translation>
+    </message>
+    <message>
+        <source>🖨️ Imprimer</source>
+        <translation>🖨️ Imprimer</translation>
+    </message>
+    <message>
+        <source>✨ Remplissage IA</source>
+        <translation>✨ Remplissage IA</translation>
+    </message>
+    <message>
+        <source>🗑️ Supprimer</source>
+        <translation>🗑️ Supprimer</translation>
+    </message>
+    <message>
+        <source>🧾 Informations générales</source>
+        <translation>🧾 Informations générales</translation>
+    </message>
+    <message>
+        <source>🥕 Ingrédients &amp; coût</source>
+        <translation>🥕 Ingrédients &amp; coût</translation>
+    </message>
+    <message>
+        <source>Procédé &amp; dressage</source>
+        <translation>Procédé &amp; dressage</translation>
+    </message>
+    <message>
+        <source>📸 Photos</source>
+        <translation>📸 Photos</translation>
+    </message>
+    <message>
+        <source>🧊 Infos cuisine / HACCP</source>
+        <translation>🧊 Infos cuisine / HACCP</translation>
+    </message>
+    <message>
+        <source>Nom de la recette…</source>
+        <translation>Nom de la recette…</translation>
+    </message>
+    <message>
+        <source>Catégorie (rôtisserie, sauce, à partager…)</source>
+        <translation>Catégorie (rôtisserie, sauce, à partager…)</translation>
+    </message>
+    <message>
+        <source>Optionnel</source>
+        <translation>Optionnel</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Chef</source>
+        <translation>Chef</translation>
+    </message>
+    <message>
+        <source>Portions</source>
+        <translation>Portions</translation>
+    </message>
+    <message>
+        <source>Difficulté</source>
+        <translation>Difficulté</translation>
+    </message>
+    <message>
+        <source>Prépa (min)</source>
+        <translation>Prépa (min)</translation>
+    </message>
+    <message>
+        <source>Cuisson (min)</source>
+        <translation>Cuisson (min)</translation>
+    </message>
+    <message>
+        <source>Total (auto)</source>
+        <translation>Total (auto)</translation>
+    </message>
+    <message>
+        <source>Prix vente TTC (€)</source>
+        <translation>Prix vente TTC (€)</translation>
+    </message>
+    <message>
+        <source>TVA (%)</source>
+        <translation>TVA (%)</translation>
+    </message>
+    <message>
+        <source>Coût matière total</source>
+        <translation>Coût matière total</translation>
+    </message>
+    <message>
+        <source>Marge brute (approx)</source>
+        <translation>Marge brute (approx)</translation>
+    </message>
+    <message>
+        <source>Coût / portion</source>
+        <translation>Coût / portion</translation>
+    </message>
+    <message>
+        <source>Ingrédient</source>
+        <translation>Ingrédient</translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantité</translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation>Unité</translation>
+    </message>
+    <message>
+        <source>Prix unitaire (€)</source>
+        <translation>Prix unitaire (€)</translation>
+    </message>
+    <message>
+        <source>Unité prix</source>
+        <translation>Unité prix</translation>
+    </message>
+    <message>
+        <source>Rendement %</source>
+        <translation>Rendement %</translation>
+    </message>
+    <message>
+        <source>Fournisseur</source>
+        <translation>Fournisseur</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>➕ Ajouter</source>
+        <translation>➕ Ajouter</translation>
+    </message>
+    <message>
+        <source>➖ Retirer</source>
+        <translation>➖ Retirer</translation>
+    </message>
+    <message>
+        <source>🧮 Recalculer</source>
+        <translation>🧮 Recalculer</translation>
+    </message>
+    <message>
+        <source>Décris le plat en 2-3 lignes (concept, goût, style rôtisserie)…</source>
+        <translation>Décris le plat en 2-3 lignes (concept, goût, style rôtisserie)…</translation>
+    </message>
+    <message>
+        <source>Conseils de dressage / service…</source>
+        <translation>Conseils de dressage / service…</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Étapes (auto numérotées)</source>
+        <translation>Étapes (auto numérotées)</translation>
+    </message>
+    <message>
+        <source>Dressage</source>
+        <translation>Dressage</translation>
+    </message>
+    <message>
+        <source>Aperçu</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>📷 Ajouter</source>
+        <translation>📷 Ajouter</translation>
+    </message>
+    <message>
+        <source>🗑️ Retirer</source>
+        <translation>🗑️ Retirer</translation>
+    </message>
+    <message>
+        <source>Matériel : plaque, gastro, thermo, bac GN, mixeur…</source>
+        <translation>Matériel : plaque, gastro, thermo, bac GN, mixeur…</translation>
+    </message>
+    <message>
+        <source>Allergènes : gluten, lait, œuf, moutarde…</source>
+        <translation>Allergènes : gluten, lait, œuf, moutarde…</translation>
+    </message>
+    <message>
+        <source>Conservation : DLC, frigo 0-3°C, remise en température…</source>
+        <translation>Conservation : DLC, frigo 0-3°C, remise en température…</translation>
+    </message>
+    <message>
+        <source>Ex: 63°C (chaud) / 4°C (froid)</source>
+        <translation>Ex: 63°C (chaud) / 4°C (froid)</translation>
+    </message>
+    <message>
+        <source>Notes internes : variantes, points de vigilance, coût, astuces…</source>
+        <translation>Notes internes : variantes, points de vigilance, coût, astuces…</translation>
+    </message>
+    <message>
+        <source>Matériel</source>
+        <translation>Matériel</translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation>Allergènes</translation>
+    </message>
+    <message>
+        <source>Conservation</source>
+        <translation>Conservation</translation>
+    </message>
+    <message>
+        <source>Température service</source>
+        <translation>Température service</translation>
+    </message>
+    <message>
+        <source>Erreur base de données : %1</source>
+        <translation>Erreur base de données : %1</translation>
+    </message>
+    <message>
+        <source>Aucune fiche technique pour le moment. Clique sur “Ajouter une fiche”.</source>
+        <translation>Aucune fiche technique pour le moment. Clique sur “Ajouter une fiche”.</translation>
+    </message>
+    <message>
+        <source> fiche(s) trouvée(s).</source>
+        <translation> fiche(s) trouvée(s).</translation>
+    </message>
+    <message>
+        <source>Ajouter une fiche</source>
+        <translation>Ajouter une fiche</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Aucune fiche sélectionnée.</source>
+        <translation>Aucune fiche sélectionnée.</translation>
+    </message>
+    <message>
+        <source>Le nom de la fiche est obligatoire.</source>
+        <translation>Le nom de la fiche est obligatoire.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Fiche technique enregistrée ✅</source>
+        <translation>Fiche technique enregistrée ✅</translation>
+    </message>
+    <message>
+        <source>Suppression</source>
+        <translation>Suppression</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Supprimer cette fiche technique (ingrédients + photos inclus) ?</source>
+        <translation>Supprimer cette fiche technique (ingrédients + photos inclus) ?</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Fichier introuvable</source>
+        <translation>Fichier introuvable</translation>
+    </message>
+    <message>
+        <source>Impossible de charger l'image</source>
+        <translation>Impossible de charger l'image</translation>
+    </message>
+    <message>
+        <source>Crée ou sélectionne une fiche d'abord.</source>
+        <translation>Crée ou sélectionne une fiche d'abord.</translation>
+    </message>
+    <message>
+        <source>Ajouter une photo</source>
+        <translation>Ajouter une photo</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.webp)</source>
+        <translation>Images (*.png *.jpg *.jpeg *.webp)</translation>
+    </message>
+    <message>
+        <source>Copie impossible : %1</source>
+        <translation>Copie impossible : %1</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Exporter en PDF</source>
+        <translation>Exporter en PDF</translation>
+    </message>
+    <message>
+        <source>PDF (*.pdf)</source>
+        <translation>PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Erreur PDF : %1</source>
+        <translation>Erreur PDF : %1</translation>
+    </message>
+    <message>
+        <source>PDF créé ✅</source>
+        <translation>PDF créé ✅</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Imprimer la fiche technique</source>
+        <translation>Imprimer la fiche technique</translation>
+    </message>
+    <message>
+        <source>Erreur impression : %1</source>
+        <translation>Erreur impression : %1</translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::FournisseursTab</name>
     <message>
         <source>Gestion des fournisseurs</source>
@@ -1908,6 +2560,29 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::RecipeCardWidget</name>
+    <message>
+        <source>Aucune photo</source>
+        <translation>Aucune photo</translation>
+    </message>
+    <message>
+        <source>🖊 Modifier</source>
+        <translation>🖊 Modifier</translation>
+    </message>
+    <message>
+        <source>Sans nom</source>
+        <translation>Sans nom</translation>
+    </message>
+    <message>
+        <source>Coût / portion : %1 €</source>
+        <translation>Coût / portion : %1 €</translation>
+    </message>
+    <message>
+        <source>Coût / portion : —</source>
+        <translation>Coût / portion : —</translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::SendOneSupplierDialog</name>
     <message>
         <source>Envoyer au fournisseur</source>
@@ -1939,6 +2614,29 @@
     </message>
 </context>
 <context>
+    <name>cuivrane::StepsEditor</name>
+    <message>
+        <source>➕ Ajouter</source>
+        <translation>➕ Ajouter</translation>
+    </message>
+    <message>
+        <source>🗑️ Supprimer</source>
+        <translation>🗑️ Supprimer</translation>
+    </message>
+    <message>
+        <source>⬆ Monter</source>
+        <translation>⬆ Monter</translation>
+    </message>
+    <message>
+        <source>⬇ Descendre</source>
+        <translation>⬇ Descendre</translation>
+    </message>
+    <message>
+        <source>Nouvelle étape…</source>
+        <translation>Nouvelle étape…</translation>
+    </message>
+</context>
+<context>
     <name>cuivrane::TimeSlotDialog</name>
     <message>
         <source>Ajouter créneau</source>
@@ -1967,6 +2665,121 @@
     <message>
         <source>La pause ne peut pas dépasser la durée du créneau.</source>
         <translation>La pause ne peut pas dépasser la durée du créneau.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::fiches</name>
+    <message>
+        <source>Aucune photo</source>
+        <translation>Aucune photo</translation>
+    </message>
+    <message>
+        <source>Édité le </source>
+        <translation>Édité le </translation>
+    </message>
+    <message>
+        <source>Portions</source>
+        <translation>Portions</translation>
+    </message>
+    <message>
+        <source>Difficulté</source>
+        <translation>Difficulté</translation>
+    </message>
+    <message>
+        <source>Chef</source>
+        <translation>Chef</translation>
+    </message>
+    <message>
+        <source>Prépa</source>
+        <translation>Prépa</translation>
+    </message>
+    <message>
+        <source>Cuisson</source>
+        <translation>Cuisson</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Coût matière</source>
+        <translation>Coût matière</translation>
+    </message>
+    <message>
+        <source>Coût / portion</source>
+        <translation>Coût / portion</translation>
+    </message>
+    <message>
+        <source>Marge (approx)</source>
+        <translation>Marge (approx)</translation>
+    </message>
+    <message>
+        <source>Prix TTC</source>
+        <translation>Prix TTC</translation>
+    </message>
+    <message>
+        <source>TVA</source>
+        <translation>TVA</translation>
+    </message>
+    <message>
+        <source>Température service</source>
+        <translation>Température service</translation>
+    </message>
+    <message>
+        <source>Résumé :</source>
+        <translation>Résumé :</translation>
+    </message>
+    <message>
+        <source>Ingrédients</source>
+        <translation>Ingrédients</translation>
+    </message>
+    <message>
+        <source>Procédé</source>
+        <translation>Procédé</translation>
+    </message>
+    <message>
+        <source>Dressage</source>
+        <translation>Dressage</translation>
+    </message>
+    <message>
+        <source>Infos cuisine / HACCP</source>
+        <translation>Infos cuisine / HACCP</translation>
+    </message>
+    <message>
+        <source>Matériel</source>
+        <translation>Matériel</translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation>Allergènes</translation>
+    </message>
+    <message>
+        <source>Conservation</source>
+        <translation>Conservation</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Impossible de démarrer l'impression/PDF.</source>
+        <translation>Impossible de démarrer l'impression/PDF.</translation>
+    </message>
+    <message>
+        <source>Impossible d'ajouter une page.</source>
+        <translation>Impossible d'ajouter une page.</translation>
+    </message>
+    <message>
+        <source>Impossible de terminer l'impression/PDF.</source>
+        <translation>Impossible de terminer l'impression/PDF.</translation>
+    </message>
+    <message>
+        <source>le fichier PDF n'a pas pu être écrit.</source>
+        <translation>le fichier PDF n'a pas pu être écrit.</translation>
     </message>
 </context>
 </TS>

@@ -24,6 +24,11 @@ private slots:
         QTest::newRow("categories") << "inventaires_tab" << 0;
         QTest::newRow("orders") << "commandes_tab" << 0;
         QTest::newRow("past orders") << "commandes_tab" << 1;
+        QTest::newRow("inventory") << "inventaires_tab" << 1;
+        QTest::newRow("home") << "accueil_tab" << -1;
+        QTest::newRow("settings") << "help_tab" << -1;
+        QTest::newRow("administration") << "admin_tab" << -1;
+        QTest::newRow("technical sheets") << "fiches_techniques_tab" << -1;
         QTest::newRow("plannings") << "plannings_tab" << 0;
         QTest::newRow("staff") << "plannings_tab" << 1;
     }
