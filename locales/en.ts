@@ -15,6 +15,90 @@
         <source>Flux RSS trouvé mais aucun contenu exploitable.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chargement…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accueil</source>
+        <translation type="unfinished">Home</translation>
+    </message>
+    <message>
+        <source>News &amp; mises à jour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rafraîchir</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Les dernières news publiées sur le site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mises à jour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Versions, changelog et évolutions prévues</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Récupération des infos…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chargement des actualités…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chargement des mises à jour…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune actualité détectée pour l’instant.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune mise à jour détectée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dernière mise à jour : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur inconnue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de charger les actualités.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de charger les mises à jour.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur de synchronisation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur de synchronisation — nouvelle tentative dans </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Résumé des mises à jour</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AdminTab</name>
@@ -223,6 +307,124 @@ Vérifiez la configuration de l&apos;installation.</source>
     </message>
     <message>
         <source>Logs Décryptés</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BuiltInUsersAdminDialog</name>
+    <message>
+        <source>⚙️ Gestion des utilisateurs HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gestion des utilisateurs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créer, sécuriser et supprimer des utilisateurs (fallback intégré).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>↻ Actualiser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher un utilisateur…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>➕ Créer un utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🔒 Définir / modifier le code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🗑️ Supprimer l&apos;utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de charger les utilisateurs.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun utilisateur correspondant.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun utilisateur sélectionné</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionnez un utilisateur à gauche pour afficher les actions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rôle (restauration) : %1
+Dernière connexion : %2
+Sécurité : %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Protégé (code)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Libre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créer un utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom de l&apos;utilisateur :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rôle (restauration) :
+(ex: Chef, Second, Serveur, Pizzaiolo, Plongeur, Manager…)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de créer l&apos;utilisateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cet utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer %1 ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de supprimer l&apos;utilisateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible : dernier admin protégé.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionne d&apos;abord un utilisateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code invalide</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le code doit être composé de %1 à %2 chiffres.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -657,11 +859,145 @@ Vérifiez la configuration de l&apos;installation.</source>
         <source>Fournisseur</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Aucune photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Édité le </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Portions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Difficulté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chef</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prépa</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cuisson</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coût matière</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coût / portion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Marge (approx)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prix TTC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TVA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Température service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Résumé :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ingrédients</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Procédé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dressage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Infos cuisine / HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Matériel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conservation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FichesTechniquesTab</name>
+    <message>
+        <source>Impossible de démarrer l&apos;impression/PDF.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ajouter une page.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de terminer l&apos;impression/PDF.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>le fichier PDF n&apos;a pas pu être écrit.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GestionPlanningsWidget</name>
     <message>
         <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HaccpAvatar</name>
+    <message>
+        <source>Utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dernière connexion • </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compte protégé (code)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compte libre (sans code)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -794,6 +1130,90 @@ Vérifiez la configuration de l&apos;installation.</source>
     </message>
     <message>
         <source>Catégories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Barre d’outils</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ouvrir / fermer le menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Envoyer un rapport de bug ou une suggestion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vérification de la connexion…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fermer le menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ouvrir le menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cliquez pour désactiver la synchronisation automatique.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cliquez pour activer la synchronisation automatique.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>❌ Pas d’Internet : impossible de modifier la synchronisation.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🔄 Synchronisation activée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⏸️ Synchronisation désactivée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecté à Internet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🌐 Connexion restaurée : synchronisation réactivée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🔁 Réseau changé (LAN: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Non connecté à Internet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>❌ Pas d’Internet : synchronisation désactivée temporairement.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bienvenue sur Cuivrane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ne plus afficher ce message</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Si coché, cette fenêtre ne s&apos;affichera plus tant que la version ne change pas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continuer</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -941,6 +1361,148 @@ Vérifiez la configuration de l&apos;installation.</source>
     </message>
     <message>
         <source>Menu supprimé avec succès.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PinKeypad</name>
+    <message>
+        <source>Le code doit contenir entre %1 et %2 chiffres.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Valider</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connexion — %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saisissez votre code (chiffres uniquement) • %1 à %2 chiffres.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entrez votre nouveau code (%1 à %2 chiffres).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sécurité — %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmez le code.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Les codes ne correspondent pas. Recommencez.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Migration sécurité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Migration — %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ancien mot de passe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continuer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez saisir l&apos;ancien mot de passe.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mot de passe incorrect.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Migration annulée</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vous devez définir un code numérique pour continuer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer le code.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PreviewDialog</name>
+    <message>
+        <source>Chargement de l’article…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mise à jour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actualité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Publié le</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aperçu — CUIVRANE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chargement de l’image…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lire l’article sur le site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Timeout aperçu (watchdog)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aperçu indisponible.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lien article manquant</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer la page (réseau)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exception aperçu: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1194,6 +1756,117 @@ Vérifiez la configuration de l&apos;installation.</source>
     <name>UserSelectorWidget</name>
     <message>
         <source>Erreur lors de l&apos;authentification HACCP.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>👤 Sélectionnez un utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vos actions seront enregistrées dans les rapports HACCP.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dernière connexion • </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compte protégé (code)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compte libre (sans code)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cliquez sur un profil pour continuer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accès refusé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de connecter cet utilisateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code incorrect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code incorrect.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun utilisateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accès refusé : droits administrateur requis.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;ouvrir la gestion des utilisateurs.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connexion HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun utilisateur. Veuillez créer un utilisateur via l&apos;administration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeDialog</name>
+    <message>
+        <source>Version locale : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> • Plateforme de gestion premium</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cuivrane centralise vos outils : gestion, planning, inventaires, HACCP et bien plus.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voici les dernières informations publiées sur </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chargement…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dernière actualité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Récupération de la dernière actualité…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dernière mise à jour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Récupération de la dernière mise à jour…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Indisponible pour le moment.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2657,121 +3330,6 @@ Vérifiez la configuration de l&apos;installation.</source>
     </message>
     <message>
         <source>La pause ne peut pas dépasser la durée du créneau.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>cuivrane::fiches</name>
-    <message>
-        <source>Aucune photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Édité le </source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Portions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Difficulté</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Chef</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Prépa</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Cuisson</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Total</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Coût matière</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Coût / portion</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Marge (approx)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Prix TTC</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>TVA</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Température service</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Résumé :</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ingrédients</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Procédé</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Dressage</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Infos cuisine / HACCP</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Matériel</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Allergènes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Conservation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Notes</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Photos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Impossible de démarrer l&apos;impression/PDF.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Impossible d&apos;ajouter une page.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Impossible de terminer l&apos;impression/PDF.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>le fichier PDF n&apos;a pas pu être écrit.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -15,6 +15,90 @@
         <source>Flux RSS trouvé mais aucun contenu exploitable.</source>
         <translation>Flux RSS trouvé mais aucun contenu exploitable.</translation>
     </message>
+    <message>
+        <source>Site</source>
+        <translation>Site</translation>
+    </message>
+    <message>
+        <source>Chargement…</source>
+        <translation>Chargement…</translation>
+    </message>
+    <message>
+        <source>Accueil</source>
+        <translation>Accueil</translation>
+    </message>
+    <message>
+        <source>News &amp; mises à jour</source>
+        <translation>News &amp; mises à jour</translation>
+    </message>
+    <message>
+        <source>Rafraîchir</source>
+        <translation>Rafraîchir</translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation>Actualités</translation>
+    </message>
+    <message>
+        <source>Les dernières news publiées sur le site</source>
+        <translation>Les dernières news publiées sur le site</translation>
+    </message>
+    <message>
+        <source>Mises à jour</source>
+        <translation>Mises à jour</translation>
+    </message>
+    <message>
+        <source>Versions, changelog et évolutions prévues</source>
+        <translation>Versions, changelog et évolutions prévues</translation>
+    </message>
+    <message>
+        <source>Récupération des infos…</source>
+        <translation>Récupération des infos…</translation>
+    </message>
+    <message>
+        <source>Chargement des actualités…</source>
+        <translation>Chargement des actualités…</translation>
+    </message>
+    <message>
+        <source>Chargement des mises à jour…</source>
+        <translation>Chargement des mises à jour…</translation>
+    </message>
+    <message>
+        <source>Aucune actualité détectée pour l’instant.</source>
+        <translation>Aucune actualité détectée pour l’instant.</translation>
+    </message>
+    <message>
+        <source>Aucune mise à jour détectée.</source>
+        <translation>Aucune mise à jour détectée.</translation>
+    </message>
+    <message>
+        <source>Dernière mise à jour : </source>
+        <translation>Dernière mise à jour : </translation>
+    </message>
+    <message>
+        <source>Erreur inconnue</source>
+        <translation>Erreur inconnue</translation>
+    </message>
+    <message>
+        <source>Impossible de charger les actualités.</source>
+        <translation>Impossible de charger les actualités.</translation>
+    </message>
+    <message>
+        <source>Impossible de charger les mises à jour.</source>
+        <translation>Impossible de charger les mises à jour.</translation>
+    </message>
+    <message>
+        <source>Erreur de synchronisation.</source>
+        <translation>Erreur de synchronisation.</translation>
+    </message>
+    <message>
+        <source>Erreur de synchronisation — nouvelle tentative dans </source>
+        <translation>Erreur de synchronisation — nouvelle tentative dans </translation>
+    </message>
+    <message>
+        <source>Résumé des mises à jour</source>
+        <translation>Résumé des mises à jour</translation>
+    </message>
 </context>
 <context>
     <name>AdminTab</name>
@@ -231,6 +315,127 @@ Vérifiez la configuration de l'installation.</translation>
     <message>
         <source>Logs Décryptés</source>
         <translation>Logs Décryptés</translation>
+    </message>
+</context>
+<context>
+    <name>BuiltInUsersAdminDialog</name>
+    <message>
+        <source>⚙️ Gestion des utilisateurs HACCP</source>
+        <translation>⚙️ Gestion des utilisateurs HACCP</translation>
+    </message>
+    <message>
+        <source>Gestion des utilisateurs</source>
+        <translation>Gestion des utilisateurs</translation>
+    </message>
+    <message>
+        <source>Créer, sécuriser et supprimer des utilisateurs (fallback intégré).</source>
+        <translation>Créer, sécuriser et supprimer des utilisateurs (fallback intégré).</translation>
+    </message>
+    <message>
+        <source>↻ Actualiser</source>
+        <translation>↻ Actualiser</translation>
+    </message>
+    <message>
+        <source>Rechercher un utilisateur…</source>
+        <translation>Rechercher un utilisateur…</translation>
+    </message>
+    <message>
+        <source>➕ Créer un utilisateur</source>
+        <translation>➕ Créer un utilisateur</translation>
+    </message>
+    <message>
+        <source>🔒 Définir / modifier le code</source>
+        <translation>🔒 Définir / modifier le code</translation>
+    </message>
+    <message>
+        <source>🗑️ Supprimer l'utilisateur</source>
+        <translation>🗑️ Supprimer l'utilisateur</translation>
+    </message>
+    <message>
+        <source>Impossible de charger les utilisateurs.</source>
+        <translation>Impossible de charger les utilisateurs.</translation>
+    </message>
+    <message>
+        <source>Aucun utilisateur correspondant.</source>
+        <translation>Aucun utilisateur correspondant.</translation>
+    </message>
+    <message>
+        <source>Aucun utilisateur sélectionné</source>
+        <translation>Aucun utilisateur sélectionné</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un utilisateur à gauche pour afficher les actions.</source>
+        <translation>Sélectionnez un utilisateur à gauche pour afficher les actions.</translation>
+    </message>
+    <message>
+        <source>Rôle (restauration) : %1
+Dernière connexion : %2
+Sécurité : %3</source>
+        <translation>Rôle (restauration) : %1
+Dernière connexion : %2
+Sécurité : %3</translation>
+    </message>
+    <message>
+        <source>Protégé (code)</source>
+        <translation>Protégé (code)</translation>
+    </message>
+    <message>
+        <source>Libre</source>
+        <translation>Libre</translation>
+    </message>
+    <message>
+        <source>Créer un utilisateur</source>
+        <translation>Créer un utilisateur</translation>
+    </message>
+    <message>
+        <source>Nom de l'utilisateur :</source>
+        <translation>Nom de l'utilisateur :</translation>
+    </message>
+    <message>
+        <source>Rôle (restauration) :
+(ex: Chef, Second, Serveur, Pizzaiolo, Plongeur, Manager…)</source>
+        <translation>Rôle (restauration) :
+(ex: Chef, Second, Serveur, Pizzaiolo, Plongeur, Manager…)</translation>
+    </message>
+    <message>
+        <source>Impossible de créer l'utilisateur.</source>
+        <translation>Impossible de créer l'utilisateur.</translation>
+    </message>
+    <message>
+        <source>cet utilisateur</source>
+        <translation>cet utilisateur</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Supprimer %1 ?</source>
+        <translation>Supprimer %1 ?</translation>
+    </message>
+    <message>
+        <source>Impossible de supprimer l'utilisateur.</source>
+        <translation>Impossible de supprimer l'utilisateur.</translation>
+    </message>
+    <message>
+        <source>Impossible : dernier admin protégé.</source>
+        <translation>Impossible : dernier admin protégé.</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Sélectionne d'abord un utilisateur.</source>
+        <translation>Sélectionne d'abord un utilisateur.</translation>
+    </message>
+    <message>
+        <source>Code invalide</source>
+        <translation>Code invalide</translation>
+    </message>
+    <message>
+        <source>Le code doit être composé de %1 à %2 chiffres.</source>
+        <translation>Le code doit être composé de %1 à %2 chiffres.</translation>
     </message>
 </context>
 <context>
@@ -664,12 +869,146 @@ Vérifiez la configuration de l'installation.</translation>
         <source>Fournisseur</source>
         <translation>Fournisseur</translation>
     </message>
+    <message>
+        <source>Aucune photo</source>
+        <translation>Aucune photo</translation>
+    </message>
+    <message>
+        <source>Édité le </source>
+        <translation>Édité le </translation>
+    </message>
+    <message>
+        <source>Portions</source>
+        <translation>Portions</translation>
+    </message>
+    <message>
+        <source>Difficulté</source>
+        <translation>Difficulté</translation>
+    </message>
+    <message>
+        <source>Chef</source>
+        <translation>Chef</translation>
+    </message>
+    <message>
+        <source>Prépa</source>
+        <translation>Prépa</translation>
+    </message>
+    <message>
+        <source>Cuisson</source>
+        <translation>Cuisson</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Coût matière</source>
+        <translation>Coût matière</translation>
+    </message>
+    <message>
+        <source>Coût / portion</source>
+        <translation>Coût / portion</translation>
+    </message>
+    <message>
+        <source>Marge (approx)</source>
+        <translation>Marge (approx)</translation>
+    </message>
+    <message>
+        <source>Prix TTC</source>
+        <translation>Prix TTC</translation>
+    </message>
+    <message>
+        <source>TVA</source>
+        <translation>TVA</translation>
+    </message>
+    <message>
+        <source>Température service</source>
+        <translation>Température service</translation>
+    </message>
+    <message>
+        <source>Résumé :</source>
+        <translation>Résumé :</translation>
+    </message>
+    <message>
+        <source>Ingrédients</source>
+        <translation>Ingrédients</translation>
+    </message>
+    <message>
+        <source>Procédé</source>
+        <translation>Procédé</translation>
+    </message>
+    <message>
+        <source>Dressage</source>
+        <translation>Dressage</translation>
+    </message>
+    <message>
+        <source>Infos cuisine / HACCP</source>
+        <translation>Infos cuisine / HACCP</translation>
+    </message>
+    <message>
+        <source>Matériel</source>
+        <translation>Matériel</translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation>Allergènes</translation>
+    </message>
+    <message>
+        <source>Conservation</source>
+        <translation>Conservation</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+</context>
+<context>
+    <name>FichesTechniquesTab</name>
+    <message>
+        <source>Impossible de démarrer l'impression/PDF.</source>
+        <translation>Impossible de démarrer l'impression/PDF.</translation>
+    </message>
+    <message>
+        <source>Impossible d'ajouter une page.</source>
+        <translation>Impossible d'ajouter une page.</translation>
+    </message>
+    <message>
+        <source>Impossible de terminer l'impression/PDF.</source>
+        <translation>Impossible de terminer l'impression/PDF.</translation>
+    </message>
+    <message>
+        <source>le fichier PDF n'a pas pu être écrit.</source>
+        <translation>le fichier PDF n'a pas pu être écrit.</translation>
+    </message>
 </context>
 <context>
     <name>GestionPlanningsWidget</name>
     <message>
         <source>Erreur</source>
         <translation>Erreur</translation>
+    </message>
+</context>
+<context>
+    <name>HaccpAvatar</name>
+    <message>
+        <source>Utilisateur</source>
+        <translation>Utilisateur</translation>
+    </message>
+    <message>
+        <source>Dernière connexion • </source>
+        <translation>Dernière connexion • </translation>
+    </message>
+    <message>
+        <source>Compte protégé (code)</source>
+        <translation>Compte protégé (code)</translation>
+    </message>
+    <message>
+        <source>Compte libre (sans code)</source>
+        <translation>Compte libre (sans code)</translation>
     </message>
 </context>
 <context>
@@ -802,6 +1141,90 @@ Vérifiez la configuration de l'installation.</translation>
     <message>
         <source>Catégories</source>
         <translation>Catégories</translation>
+    </message>
+    <message>
+        <source>Barre d’outils</source>
+        <translation>Barre d’outils</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>Ouvrir / fermer le menu</source>
+        <translation>Ouvrir / fermer le menu</translation>
+    </message>
+    <message>
+        <source>Envoyer un rapport de bug ou une suggestion</source>
+        <translation>Envoyer un rapport de bug ou une suggestion</translation>
+    </message>
+    <message>
+        <source>Vérification de la connexion…</source>
+        <translation>Vérification de la connexion…</translation>
+    </message>
+    <message>
+        <source>Fermer le menu</source>
+        <translation>Fermer le menu</translation>
+    </message>
+    <message>
+        <source>Ouvrir le menu</source>
+        <translation>Ouvrir le menu</translation>
+    </message>
+    <message>
+        <source>Cliquez pour désactiver la synchronisation automatique.</source>
+        <translation>Cliquez pour désactiver la synchronisation automatique.</translation>
+    </message>
+    <message>
+        <source>Cliquez pour activer la synchronisation automatique.</source>
+        <translation>Cliquez pour activer la synchronisation automatique.</translation>
+    </message>
+    <message>
+        <source>❌ Pas d’Internet : impossible de modifier la synchronisation.</source>
+        <translation>❌ Pas d’Internet : impossible de modifier la synchronisation.</translation>
+    </message>
+    <message>
+        <source>🔄 Synchronisation activée.</source>
+        <translation>🔄 Synchronisation activée.</translation>
+    </message>
+    <message>
+        <source>⏸️ Synchronisation désactivée.</source>
+        <translation>⏸️ Synchronisation désactivée.</translation>
+    </message>
+    <message>
+        <source>Connecté à Internet</source>
+        <translation>Connecté à Internet</translation>
+    </message>
+    <message>
+        <source>🌐 Connexion restaurée : synchronisation réactivée.</source>
+        <translation>🌐 Connexion restaurée : synchronisation réactivée.</translation>
+    </message>
+    <message>
+        <source>🔁 Réseau changé (LAN: </source>
+        <translation>🔁 Réseau changé (LAN: </translation>
+    </message>
+    <message>
+        <source>Non connecté à Internet</source>
+        <translation>Non connecté à Internet</translation>
+    </message>
+    <message>
+        <source>❌ Pas d’Internet : synchronisation désactivée temporairement.</source>
+        <translation>❌ Pas d’Internet : synchronisation désactivée temporairement.</translation>
+    </message>
+    <message>
+        <source>Bienvenue sur Cuivrane</source>
+        <translation>Bienvenue sur Cuivrane</translation>
+    </message>
+    <message>
+        <source>Ne plus afficher ce message</source>
+        <translation>Ne plus afficher ce message</translation>
+    </message>
+    <message>
+        <source>Si coché, cette fenêtre ne s'affichera plus tant que la version ne change pas</source>
+        <translation>Si coché, cette fenêtre ne s'affichera plus tant que la version ne change pas</translation>
+    </message>
+    <message>
+        <source>Continuer</source>
+        <translation>Continuer</translation>
     </message>
 </context>
 <context>
@@ -949,6 +1372,148 @@ Vérifiez la configuration de l'installation.</translation>
     <message>
         <source>Menu supprimé avec succès.</source>
         <translation>Menu supprimé avec succès.</translation>
+    </message>
+</context>
+<context>
+    <name>PinKeypad</name>
+    <message>
+        <source>Le code doit contenir entre %1 et %2 chiffres.</source>
+        <translation>Le code doit contenir entre %1 et %2 chiffres.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Valider</source>
+        <translation>Valider</translation>
+    </message>
+    <message>
+        <source>Connexion — %1</source>
+        <translation>Connexion — %1</translation>
+    </message>
+    <message>
+        <source>Saisissez votre code (chiffres uniquement) • %1 à %2 chiffres.</source>
+        <translation>Saisissez votre code (chiffres uniquement) • %1 à %2 chiffres.</translation>
+    </message>
+    <message>
+        <source>Entrez votre nouveau code (%1 à %2 chiffres).</source>
+        <translation>Entrez votre nouveau code (%1 à %2 chiffres).</translation>
+    </message>
+    <message>
+        <source>Sécurité — %1</source>
+        <translation>Sécurité — %1</translation>
+    </message>
+    <message>
+        <source>Confirmez le code.</source>
+        <translation>Confirmez le code.</translation>
+    </message>
+    <message>
+        <source>Les codes ne correspondent pas. Recommencez.</source>
+        <translation>Les codes ne correspondent pas. Recommencez.</translation>
+    </message>
+    <message>
+        <source>Migration sécurité</source>
+        <translation>Migration sécurité</translation>
+    </message>
+    <message>
+        <source>Migration — %1</source>
+        <translation>Migration — %1</translation>
+    </message>
+    <message>
+        <source>Ancien mot de passe</source>
+        <translation>Ancien mot de passe</translation>
+    </message>
+    <message>
+        <source>Continuer</source>
+        <translation>Continuer</translation>
+    </message>
+    <message>
+        <source>Veuillez saisir l'ancien mot de passe.</source>
+        <translation>Veuillez saisir l'ancien mot de passe.</translation>
+    </message>
+    <message>
+        <source>Mot de passe incorrect.</source>
+        <translation>Mot de passe incorrect.</translation>
+    </message>
+    <message>
+        <source>Migration annulée</source>
+        <translation>Migration annulée</translation>
+    </message>
+    <message>
+        <source>Vous devez définir un code numérique pour continuer.</source>
+        <translation>Vous devez définir un code numérique pour continuer.</translation>
+    </message>
+    <message>
+        <source>Impossible d'enregistrer le code.</source>
+        <translation>Impossible d'enregistrer le code.</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewDialog</name>
+    <message>
+        <source>Chargement de l’article…</source>
+        <translation>Chargement de l’article…</translation>
+    </message>
+    <message>
+        <source>Mise à jour</source>
+        <translation>Mise à jour</translation>
+    </message>
+    <message>
+        <source>Actualité</source>
+        <translation>Actualité</translation>
+    </message>
+    <message>
+        <source>Publié le</source>
+        <translation>Publié le</translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Aperçu — CUIVRANE</source>
+        <translation>Aperçu — CUIVRANE</translation>
+    </message>
+    <message>
+        <source>Chargement de l’image…</source>
+        <translation>Chargement de l’image…</translation>
+    </message>
+    <message>
+        <source>Lire l’article sur le site</source>
+        <translation>Lire l’article sur le site</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Timeout aperçu (watchdog)</source>
+        <translation>Timeout aperçu (watchdog)</translation>
+    </message>
+    <message>
+        <source>Aperçu indisponible.</source>
+        <translation>Aperçu indisponible.</translation>
+    </message>
+    <message>
+        <source>Lien article manquant</source>
+        <translation>Lien article manquant</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer la page (réseau)</source>
+        <translation>Impossible de récupérer la page (réseau)</translation>
+    </message>
+    <message>
+        <source>Exception aperçu: </source>
+        <translation>Exception aperçu: </translation>
     </message>
 </context>
 <context>
@@ -1202,6 +1767,117 @@ Vérifiez la configuration de l'installation.</translation>
     <message>
         <source>Erreur lors de l'authentification HACCP.</source>
         <translation>Erreur lors de l'authentification HACCP.</translation>
+    </message>
+    <message>
+        <source>👤 Sélectionnez un utilisateur</source>
+        <translation>👤 Sélectionnez un utilisateur</translation>
+    </message>
+    <message>
+        <source>Vos actions seront enregistrées dans les rapports HACCP.</source>
+        <translation>Vos actions seront enregistrées dans les rapports HACCP.</translation>
+    </message>
+    <message>
+        <source>Dernière connexion • </source>
+        <translation>Dernière connexion • </translation>
+    </message>
+    <message>
+        <source>Compte protégé (code)</source>
+        <translation>Compte protégé (code)</translation>
+    </message>
+    <message>
+        <source>Compte libre (sans code)</source>
+        <translation>Compte libre (sans code)</translation>
+    </message>
+    <message>
+        <source>Cliquez sur un profil pour continuer.</source>
+        <translation>Cliquez sur un profil pour continuer.</translation>
+    </message>
+    <message>
+        <source>Accès refusé</source>
+        <translation>Accès refusé</translation>
+    </message>
+    <message>
+        <source>Impossible de connecter cet utilisateur.</source>
+        <translation>Impossible de connecter cet utilisateur.</translation>
+    </message>
+    <message>
+        <source>Code incorrect</source>
+        <translation>Code incorrect</translation>
+    </message>
+    <message>
+        <source>Code incorrect.</source>
+        <translation>Code incorrect.</translation>
+    </message>
+    <message>
+        <source>Aucun utilisateur.</source>
+        <translation>Aucun utilisateur.</translation>
+    </message>
+    <message>
+        <source>Accès refusé : droits administrateur requis.</source>
+        <translation>Accès refusé : droits administrateur requis.</translation>
+    </message>
+    <message>
+        <source>Impossible d'ouvrir la gestion des utilisateurs.</source>
+        <translation>Impossible d'ouvrir la gestion des utilisateurs.</translation>
+    </message>
+    <message>
+        <source>Connexion HACCP</source>
+        <translation>Connexion HACCP</translation>
+    </message>
+    <message>
+        <source>Aucun utilisateur. Veuillez créer un utilisateur via l'administration.</source>
+        <translation>Aucun utilisateur. Veuillez créer un utilisateur via l'administration.</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeDialog</name>
+    <message>
+        <source>Version locale : </source>
+        <translation>Version locale : </translation>
+    </message>
+    <message>
+        <source> • Plateforme de gestion premium</source>
+        <translation> • Plateforme de gestion premium</translation>
+    </message>
+    <message>
+        <source>Site</source>
+        <translation>Site</translation>
+    </message>
+    <message>
+        <source>Cuivrane centralise vos outils : gestion, planning, inventaires, HACCP et bien plus.</source>
+        <translation>Cuivrane centralise vos outils : gestion, planning, inventaires, HACCP et bien plus.</translation>
+    </message>
+    <message>
+        <source>Voici les dernières informations publiées sur </source>
+        <translation>Voici les dernières informations publiées sur </translation>
+    </message>
+    <message>
+        <source>Chargement…</source>
+        <translation>Chargement…</translation>
+    </message>
+    <message>
+        <source>Dernière actualité</source>
+        <translation>Dernière actualité</translation>
+    </message>
+    <message>
+        <source>Récupération de la dernière actualité…</source>
+        <translation>Récupération de la dernière actualité…</translation>
+    </message>
+    <message>
+        <source>Dernière mise à jour</source>
+        <translation>Dernière mise à jour</translation>
+    </message>
+    <message>
+        <source>Récupération de la dernière mise à jour…</source>
+        <translation>Récupération de la dernière mise à jour…</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Indisponible pour le moment.</source>
+        <translation>Indisponible pour le moment.</translation>
     </message>
 </context>
 <context>
@@ -2665,121 +3341,6 @@ Vérifiez la configuration de l'installation.</translation>
     <message>
         <source>La pause ne peut pas dépasser la durée du créneau.</source>
         <translation>La pause ne peut pas dépasser la durée du créneau.</translation>
-    </message>
-</context>
-<context>
-    <name>cuivrane::fiches</name>
-    <message>
-        <source>Aucune photo</source>
-        <translation>Aucune photo</translation>
-    </message>
-    <message>
-        <source>Édité le </source>
-        <translation>Édité le </translation>
-    </message>
-    <message>
-        <source>Portions</source>
-        <translation>Portions</translation>
-    </message>
-    <message>
-        <source>Difficulté</source>
-        <translation>Difficulté</translation>
-    </message>
-    <message>
-        <source>Chef</source>
-        <translation>Chef</translation>
-    </message>
-    <message>
-        <source>Prépa</source>
-        <translation>Prépa</translation>
-    </message>
-    <message>
-        <source>Cuisson</source>
-        <translation>Cuisson</translation>
-    </message>
-    <message>
-        <source>Total</source>
-        <translation>Total</translation>
-    </message>
-    <message>
-        <source>Coût matière</source>
-        <translation>Coût matière</translation>
-    </message>
-    <message>
-        <source>Coût / portion</source>
-        <translation>Coût / portion</translation>
-    </message>
-    <message>
-        <source>Marge (approx)</source>
-        <translation>Marge (approx)</translation>
-    </message>
-    <message>
-        <source>Prix TTC</source>
-        <translation>Prix TTC</translation>
-    </message>
-    <message>
-        <source>TVA</source>
-        <translation>TVA</translation>
-    </message>
-    <message>
-        <source>Température service</source>
-        <translation>Température service</translation>
-    </message>
-    <message>
-        <source>Résumé :</source>
-        <translation>Résumé :</translation>
-    </message>
-    <message>
-        <source>Ingrédients</source>
-        <translation>Ingrédients</translation>
-    </message>
-    <message>
-        <source>Procédé</source>
-        <translation>Procédé</translation>
-    </message>
-    <message>
-        <source>Dressage</source>
-        <translation>Dressage</translation>
-    </message>
-    <message>
-        <source>Infos cuisine / HACCP</source>
-        <translation>Infos cuisine / HACCP</translation>
-    </message>
-    <message>
-        <source>Matériel</source>
-        <translation>Matériel</translation>
-    </message>
-    <message>
-        <source>Allergènes</source>
-        <translation>Allergènes</translation>
-    </message>
-    <message>
-        <source>Conservation</source>
-        <translation>Conservation</translation>
-    </message>
-    <message>
-        <source>Notes</source>
-        <translation>Notes</translation>
-    </message>
-    <message>
-        <source>Photos</source>
-        <translation>Photos</translation>
-    </message>
-    <message>
-        <source>Impossible de démarrer l'impression/PDF.</source>
-        <translation>Impossible de démarrer l'impression/PDF.</translation>
-    </message>
-    <message>
-        <source>Impossible d'ajouter une page.</source>
-        <translation>Impossible d'ajouter une page.</translation>
-    </message>
-    <message>
-        <source>Impossible de terminer l'impression/PDF.</source>
-        <translation>Impossible de terminer l'impression/PDF.</translation>
-    </message>
-    <message>
-        <source>le fichier PDF n'a pas pu être écrit.</source>
-        <translation>le fichier PDF n'a pas pu être écrit.</translation>
     </message>
 </context>
 </TS>

@@ -319,7 +319,7 @@ void MainWindow::build_side_menu() {
 }
 
 void MainWindow::build_toolbar() {
-    main_toolbar = new QToolBar(mw_tr("Barre d’outils"), this);
+    main_toolbar = new QToolBar(QCoreApplication::translate("MainWindow", "Barre d’outils"), this);
     main_toolbar->setObjectName(QStringLiteral("MainToolbar"));
     main_toolbar->setMovable(false);
     main_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -344,9 +344,9 @@ void MainWindow::build_toolbar() {
         return main_toolbar->addWidget(line);
     };
 
-    menu_action = main_toolbar->addAction(icon_or_app(QStringLiteral("menu.png")), mw_tr("Menu"));
+    menu_action = main_toolbar->addAction(icon_or_app(QStringLiteral("menu.png")), QCoreApplication::translate("MainWindow", "Menu"));
     menu_action->setObjectName(QStringLiteral("menu_action"));
-    menu_action->setToolTip(mw_tr("Ouvrir / fermer le menu"));
+    menu_action->setToolTip(QCoreApplication::translate("MainWindow", "Ouvrir / fermer le menu"));
     connect(menu_action, &QAction::triggered, this, &MainWindow::toggle_side_menu);
     separator();
 
@@ -370,7 +370,7 @@ void MainWindow::build_toolbar() {
 
     report_action = main_toolbar->addAction(icon_or_app(QStringLiteral("report.png")), QString());
     report_action->setObjectName(QStringLiteral("report_action"));
-    report_action->setToolTip(mw_tr("Envoyer un rapport de bug ou une suggestion"));
+    report_action->setToolTip(QCoreApplication::translate("MainWindow", "Envoyer un rapport de bug ou une suggestion"));
     report_action->setVisible(static_cast<bool>(report_opener()));
     connect(report_action, &QAction::triggered, this, [this] { open_report_dialog(); });
     // A separator with nothing after it would only be a stray line.
@@ -395,7 +395,7 @@ void MainWindow::build_status_bar() {
 
     internet_label = new QLabel(QStringLiteral("⏳"), bar);
     internet_label->setObjectName(QStringLiteral("internet_label"));
-    internet_label->setToolTip(mw_tr("Vérification de la connexion…"));
+    internet_label->setToolTip(QCoreApplication::translate("MainWindow", "Vérification de la connexion…"));
 
     admin_label_in_status = new ClickableLabel(bar);
     admin_label_in_status->setObjectName(QStringLiteral("admin_label_in_status"));
@@ -464,7 +464,7 @@ void MainWindow::refresh_tabs() {
     for (int i = 0; i < tabs->count(); ++i) tabs->setTabEnabled(i, true);
     const bool has_admin = admin_tab && tabs->indexOf(admin_tab) >= 0;
     if (admin_label_in_status) {
-        admin_label_in_status->setText(has_admin ? mw_tr("⛔ Admin") : QString());
+        admin_label_in_status->setText(has_admin ? QCoreApplication::translate("MainWindow", "⛔ Admin") : QString());
         admin_label_in_status->setVisible(has_admin);
     }
     if (accueil_tab) tabs->setCurrentWidget(accueil_tab);
@@ -555,7 +555,7 @@ void MainWindow::update_translations() {
         const int index = widget ? tabs->indexOf(widget) : -1;
         if (index >= 0) tabs->setTabText(index, mw_tr(spec.label));
     }
-    if (admin_label_in_status && admin_label_in_status->isVisible()) admin_label_in_status->setText(mw_tr("⛔ Admin"));
+    if (admin_label_in_status && admin_label_in_status->isVisible()) admin_label_in_status->setText(QCoreApplication::translate("MainWindow", "⛔ Admin"));
     base_title_ = mw_tr(kBaseTitle);
     setWindowTitle(base_title_);
     if (side_menu) {
@@ -609,7 +609,7 @@ void MainWindow::set_menu_position(const QString& pos) {
 void MainWindow::toggle_side_menu() {
     if (!side_menu) return;
     side_menu->setVisible(!side_menu->isVisible());
-    menu_action->setToolTip(side_menu->isVisible() ? mw_tr("Fermer le menu") : mw_tr("Ouvrir le menu"));
+    menu_action->setToolTip(side_menu->isVisible() ? QCoreApplication::translate("MainWindow", "Fermer le menu") : QCoreApplication::translate("MainWindow", "Ouvrir le menu"));
 }
 
 QString MainWindow::_load_menu_position() const {

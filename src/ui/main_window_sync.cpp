@@ -18,7 +18,6 @@
 namespace cuivrane {
 namespace {
 
-QString mw_tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
 
 void write_auto_sync(bool enabled) {
     Settings settings = load_settings();
@@ -65,8 +64,8 @@ void ensure_thread_started(QWidget* backup_page) {
 void MainWindow::_set_sync_label(bool enabled) {
     if (!sync_toggle_label) return;
     sync_toggle_label->setText(enabled ? QStringLiteral("🔄 ON") : QStringLiteral("🔄 OFF"));
-    sync_toggle_label->setToolTip(enabled ? mw_tr("Cliquez pour désactiver la synchronisation automatique.")
-                                          : mw_tr("Cliquez pour activer la synchronisation automatique."));
+    sync_toggle_label->setToolTip(enabled ? QCoreApplication::translate("MainWindow", "Cliquez pour désactiver la synchronisation automatique.")
+                                          : QCoreApplication::translate("MainWindow", "Cliquez pour activer la synchronisation automatique."));
     sync_toggle_label->setStyleSheet(online_ ? QStringLiteral("font-size: 14px; margin-right: 12px;")
                                              : QStringLiteral("font-size: 14px; margin-right: 12px; color: #94a3b8;"));
 }
@@ -113,7 +112,7 @@ void MainWindow::connect_sync_notices() {
 
 void MainWindow::toggle_auto_sync_via_icon() {
     if (!online_) {
-        _show_sync_message(mw_tr("❌ Pas d’Internet : impossible de modifier la synchronisation."), 0);
+        _show_sync_message(QCoreApplication::translate("MainWindow", "❌ Pas d’Internet : impossible de modifier la synchronisation."), 0);
         return;
     }
     const bool enabled = !read_auto_sync();
@@ -123,10 +122,10 @@ void MainWindow::toggle_auto_sync_via_icon() {
         ensure_thread_started(built_page(QStringLiteral("backup_tab")));
         _invoke_sync(QStringLiteral("start_watching"));
         _invoke_sync(QStringLiteral("initial_download_all"));
-        _show_sync_message(mw_tr("🔄 Synchronisation activée."), 3000);
+        _show_sync_message(QCoreApplication::translate("MainWindow", "🔄 Synchronisation activée."), 3000);
     } else {
         _invoke_sync(QStringLiteral("stop_watching"));
-        _show_sync_message(mw_tr("⏸️ Synchronisation désactivée."), 3000);
+        _show_sync_message(QCoreApplication::translate("MainWindow", "⏸️ Synchronisation désactivée."), 3000);
     }
 }
 
@@ -149,7 +148,7 @@ void MainWindow::check_internet_connectivity(bool force) {
     }
 
     if (online_) {
-        QString tooltip = mw_tr("Connecté à Internet");
+        QString tooltip = QCoreApplication::translate("MainWindow", "Connecté à Internet");
         if (!local_ip_.isEmpty()) tooltip += QStringLiteral(" (LAN: ") + local_ip_ + QLatin1Char(')');
         if (!public_ip_.isEmpty()) tooltip += QStringLiteral(" (WAN: ") + public_ip_ + QLatin1Char(')');
         internet_label->setText(QStringLiteral("🌐"));
@@ -160,21 +159,21 @@ void MainWindow::check_internet_connectivity(bool force) {
             _set_sync_label(true);
             ensure_thread_started(built_page(QStringLiteral("backup_tab")));
             _invoke_sync(QStringLiteral("start_watching"));
-            _show_sync_message(mw_tr("🌐 Connexion restaurée : synchronisation réactivée."), 3000);
+            _show_sync_message(QCoreApplication::translate("MainWindow", "🌐 Connexion restaurée : synchronisation réactivée."), 3000);
             offline_pause_ = false;
         } else {
             _set_sync_label(auto_sync);  // back to its normal colour
         }
         if (state.changed && !force && was_online && !local_ip_.isEmpty())
-            _show_sync_message(mw_tr("🔁 Réseau changé (LAN: ") + local_ip_ + QStringLiteral(")."), 3000);
+            _show_sync_message(QCoreApplication::translate("MainWindow", "🔁 Réseau changé (LAN: ") + local_ip_ + QStringLiteral(")."), 3000);
     } else {
         internet_label->setText(QStringLiteral("❌"));
-        internet_label->setToolTip(mw_tr("Non connecté à Internet"));
+        internet_label->setToolTip(QCoreApplication::translate("MainWindow", "Non connecté à Internet"));
         if (auto_sync) {
             _invoke_sync(QStringLiteral("stop_watching"));
             write_auto_sync(false);
             if (!offline_notice_shown_) {
-                _show_sync_message(mw_tr("❌ Pas d’Internet : synchronisation désactivée temporairement."), 0);
+                _show_sync_message(QCoreApplication::translate("MainWindow", "❌ Pas d’Internet : synchronisation désactivée temporairement."), 0);
                 offline_notice_shown_ = true;
             }
             offline_pause_ = true;

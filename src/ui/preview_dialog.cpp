@@ -30,7 +30,6 @@ using namespace news_feed;
 
 namespace {
 
-QString tr_(const char* text) { return QCoreApplication::translate("PreviewDialog", text); }
 
 const char* const kDialogStyle = R"(
 QDialog { background: #f3f5f8; }
@@ -73,7 +72,7 @@ QString accent_for(const QString& kind) {
 
 QString loading_content() {
     return QStringLiteral("<p style='text-align:center;color:rgba(15,23,42,.62);font-weight:800;margin:8px 0;'>") +
-           tr_("Chargement de l’article…") + QStringLiteral("</p>");
+           QCoreApplication::translate("PreviewDialog", "Chargement de l’article…") + QStringLiteral("</p>");
 }
 
 QString excerpt_content(const FeedItem& item) {
@@ -98,13 +97,13 @@ QString _build_preview_engine_html(const FeedItem& item, const QString& content,
     const QString dash = QStringLiteral("—");
     const QString date = ui::html_escape(item.date_text.isEmpty() ? dash : item.date_text);
     const QString category = ui::html_escape(_first_category(item).isEmpty() ? dash : _first_category(item));
-    const QString type = ui::html_escape(kind == QLatin1String("updates") ? tr_("Mise à jour") : tr_("Actualité"));
+    const QString type = ui::html_escape(kind == QLatin1String("updates") ? QCoreApplication::translate("PreviewDialog", "Mise à jour") : QCoreApplication::translate("PreviewDialog", "Actualité"));
     const QString version_number = _extract_version(item.title);
     const QString version = ui::html_escape(version_number.isEmpty() ? dash : QStringLiteral("v") + version_number);
     const QString title = ui::html_escape(item.title);
     const QString accent = accent_for(kind);
     const QString body = article::remove_media(content);
-    const QString labels[4] = {tr_("Publié le"), tr_("Catégorie"), tr_("Type"), tr_("Version")};
+    const QString labels[4] = {QCoreApplication::translate("PreviewDialog", "Publié le"), QCoreApplication::translate("PreviewDialog", "Catégorie"), QCoreApplication::translate("PreviewDialog", "Type"), QCoreApplication::translate("PreviewDialog", "Version")};
     const QString values[4] = {date, category, type, version};
 
     if (simple_mode) {
@@ -173,7 +172,7 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
     connect(signals_, &_PreviewSignals::hero_hide, this, &PreviewDialog::_hide_hero_ui);
     connect(signals_, &_PreviewSignals::failed, this, &PreviewDialog::_fallback_ui);
 
-    setWindowTitle(tr_("Aperçu — CUIVRANE"));
+    setWindowTitle(QCoreApplication::translate("PreviewDialog", "Aperçu — CUIVRANE"));
     setModal(true);
     resize(1040, 840);
     setStyleSheet(QLatin1String(kDialogStyle));
@@ -182,7 +181,7 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(14, 14, 14, 14);
     col->setSpacing(10);
-    hero_ = new QLabel(tr_("Chargement de l’image…"), this);
+    hero_ = new QLabel(QCoreApplication::translate("PreviewDialog", "Chargement de l’image…"), this);
     hero_->setObjectName(QStringLiteral("PreviewHero"));
     hero_->setMinimumHeight(240);
     hero_->setMaximumHeight(290);
@@ -232,13 +231,13 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
-    auto* open_site = new QPushButton(tr_("Lire l’article sur le site"), this);
+    auto* open_site = new QPushButton(QCoreApplication::translate("PreviewDialog", "Lire l’article sur le site"), this);
     open_site->setObjectName(QStringLiteral("btnPrimary"));
     open_site->setFixedHeight(40);
     open_site->setAutoDefault(false);
     connect(open_site, &QPushButton::clicked, this, &PreviewDialog::_open_site);
     actions->addWidget(open_site, 1);
-    auto* close = new QPushButton(tr_("Fermer"), this);
+    auto* close = new QPushButton(QCoreApplication::translate("PreviewDialog", "Fermer"), this);
     close->setObjectName(QStringLiteral("btnGhost"));
     close->setFixedHeight(40);
     close->setAutoDefault(false);
@@ -248,7 +247,7 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
 
     watchdog_ = new QTimer(this);
     watchdog_->setSingleShot(true);
-    connect(watchdog_, &QTimer::timeout, this, [this] { _fallback_ui(tr_("Timeout aperçu (watchdog)")); });
+    connect(watchdog_, &QTimer::timeout, this, [this] { _fallback_ui(QCoreApplication::translate("PreviewDialog", "Timeout aperçu (watchdog)")); });
     watchdog_->start(WATCHDOG_MS);
     hero_timer_ = new QTimer(this);
     hero_timer_->setSingleShot(true);
@@ -336,7 +335,7 @@ void PreviewDialog::_fallback_ui(const QString& reason) {
     _hide_hero_ui();
     const QString content =
         QStringLiteral("<p style='text-align:center;color:rgba(15,23,42,.65);font-weight:800;'>") +
-        tr_("Aperçu indisponible.") +
+        QCoreApplication::translate("PreviewDialog", "Aperçu indisponible.") +
         QStringLiteral("</p><p style='text-align:center;color:rgba(15,23,42,.55);font-size:12px;'>") +
         ui::html_escape(reason) + QStringLiteral("</p>");
     set_document(_build_preview_engine_html(*item_, content, kind(), !_use_web),
@@ -386,12 +385,12 @@ void PreviewDialog::_load_preview_thread(FeedItemPtr item, FeedCachesPtr caches,
     const QString link = item->link;
     try {
         if (link.isEmpty()) {
-            post([](_PreviewSignals* s) { emit s->failed(tr_("Lien article manquant")); });
+            post([](_PreviewSignals* s) { emit s->failed(QCoreApplication::translate("PreviewDialog", "Lien article manquant")); });
             return;
         }
         const auto body = _fetch_url(link, HTML_ACCEPT, base_site());
         if (!body) {
-            post([](_PreviewSignals* s) { emit s->failed(tr_("Impossible de récupérer la page (réseau)")); });
+            post([](_PreviewSignals* s) { emit s->failed(QCoreApplication::translate("PreviewDialog", "Impossible de récupérer la page (réseau)")); });
             return;
         }
         const QString page = QString::fromUtf8(*body);
@@ -434,7 +433,7 @@ void PreviewDialog::_load_preview_thread(FeedItemPtr item, FeedCachesPtr caches,
         }
         post([bytes = *got.bytes, address = got.address](_PreviewSignals* s) { emit s->hero_ready(bytes, address); });
     } catch (const std::exception& e) {
-        const QString reason = tr_("Exception aperçu: ") + QString::fromUtf8(e.what());
+        const QString reason = QCoreApplication::translate("PreviewDialog", "Exception aperçu: ") + QString::fromUtf8(e.what());
         post([reason](_PreviewSignals* s) { emit s->failed(reason); });
     }
 }

@@ -36,8 +36,6 @@ std::function<QString()>& remote_version_provider() {
     return provider;
 }
 
-QString tr_main(const char* text) { return QCoreApplication::translate("MainWindow", text); }
-QString tr_(const char* text) { return QCoreApplication::translate("WelcomeDialog", text); }
 
 const char* const kMarkerKey = "welcome_shown_version";
 }  // namespace
@@ -203,7 +201,7 @@ QLabel* plain(const QString& text, const char* name, QWidget* parent, bool wrap 
 WelcomeDialog::WelcomeDialog(QWidget* parent) : QDialog(parent), carrier_(new QObject(this)) {
     mailbox_ = std::make_shared<Mailbox>(carrier_);
     const QString version = splash::get_local_version();
-    setWindowTitle(tr_main("Bienvenue sur Cuivrane"));
+    setWindowTitle(QCoreApplication::translate("MainWindow", "Bienvenue sur Cuivrane"));
     setWindowIcon(get_app_icon());
     setModal(true);
     resize(760, 470);
@@ -225,11 +223,11 @@ WelcomeDialog::WelcomeDialog(QWidget* parent) : QDialog(parent), carrier_(new QO
     hrow->addWidget(icon);
     auto* htexts = new QVBoxLayout;
     htexts->setSpacing(2);
-    htexts->addWidget(plain(tr_main("Bienvenue sur Cuivrane"), "headerTitle", header));
-    htexts->addWidget(plain(tr_("Version locale : ") + version + tr_(" • Plateforme de gestion premium"), "headerSub",
+    htexts->addWidget(plain(QCoreApplication::translate("MainWindow", "Bienvenue sur Cuivrane"), "headerTitle", header));
+    htexts->addWidget(plain(QCoreApplication::translate("WelcomeDialog", "Version locale : ") + version + QCoreApplication::translate("WelcomeDialog", " • Plateforme de gestion premium"), "headerSub",
                             header));
     hrow->addLayout(htexts, 1);
-    auto* site = new QPushButton(tr_("Site"), header);
+    auto* site = new QPushButton(QCoreApplication::translate("WelcomeDialog", "Site"), header);
     site->setObjectName(QStringLiteral("welcomeGhostBtn"));
     site->setFixedHeight(34);
     site->setAutoDefault(false);
@@ -237,8 +235,8 @@ WelcomeDialog::WelcomeDialog(QWidget* parent) : QDialog(parent), carrier_(new QO
     hrow->addWidget(site, 0, Qt::AlignVCenter);
     main->addWidget(header);
 
-    auto* hint = plain(tr_("Cuivrane centralise vos outils : gestion, planning, inventaires, HACCP et bien plus.") +
-                           QLatin1Char('\n') + tr_("Voici les dernières informations publiées sur ") +
+    auto* hint = plain(QCoreApplication::translate("WelcomeDialog", "Cuivrane centralise vos outils : gestion, planning, inventaires, HACCP et bien plus.") +
+                           QLatin1Char('\n') + QCoreApplication::translate("WelcomeDialog", "Voici les dernières informations publiées sur ") +
                            QUrl(base_site()).host() + QStringLiteral(" :"),
                        "welcomeHint", this, true);
     hint->setAlignment(Qt::AlignLeft);
@@ -248,26 +246,26 @@ WelcomeDialog::WelcomeDialog(QWidget* parent) : QDialog(parent), carrier_(new QO
     cards_row_->setSpacing(12);
     auto loading = [](const QString& text) {
         auto item = std::make_shared<FeedItem>();
-        item->title = tr_("Chargement…");
+        item->title = QCoreApplication::translate("WelcomeDialog", "Chargement…");
         item->excerpt = text;
         return item;
     };
-    news_card_ = make_card(tr_("Dernière actualité"), QStringLiteral("NEWS"), QStringLiteral("37,99,235"),
-                           loading(tr_("Récupération de la dernière actualité…")));
-    update_card_ = make_card(tr_("Dernière mise à jour"), QStringLiteral("MAJ"), QStringLiteral("124,58,237"),
-                             loading(tr_("Récupération de la dernière mise à jour…")));
+    news_card_ = make_card(QCoreApplication::translate("WelcomeDialog", "Dernière actualité"), QStringLiteral("NEWS"), QStringLiteral("37,99,235"),
+                           loading(QCoreApplication::translate("WelcomeDialog", "Récupération de la dernière actualité…")));
+    update_card_ = make_card(QCoreApplication::translate("WelcomeDialog", "Dernière mise à jour"), QStringLiteral("MAJ"), QStringLiteral("124,58,237"),
+                             loading(QCoreApplication::translate("WelcomeDialog", "Récupération de la dernière mise à jour…")));
     cards_row_->addWidget(news_card_, 1);
     cards_row_->addWidget(update_card_, 1);
     main->addLayout(cards_row_, 1);
 
-    dont_show_ = new QCheckBox(tr_main("Ne plus afficher ce message"), this);
-    dont_show_->setToolTip(tr_main("Si coché, cette fenêtre ne s'affichera plus tant que la version ne change pas"));
+    dont_show_ = new QCheckBox(QCoreApplication::translate("MainWindow", "Ne plus afficher ce message"), this);
+    dont_show_->setToolTip(QCoreApplication::translate("MainWindow", "Si coché, cette fenêtre ne s'affichera plus tant que la version ne change pas"));
     main->addWidget(dont_show_);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    auto* go_on = new QPushButton(tr_main("Continuer"), this);
+    auto* go_on = new QPushButton(QCoreApplication::translate("MainWindow", "Continuer"), this);
     go_on->setObjectName(QStringLiteral("welcomePrimary"));
     go_on->setDefault(true);
     connect(go_on, &QPushButton::clicked, this, [this, version] {
@@ -320,7 +318,7 @@ QWidget* WelcomeDialog::make_card(const QString& title, const QString& pill, con
         {
             auto* row = new QHBoxLayout;
             row->addStretch(1);
-            auto* open = new QPushButton(tr_("Ouvrir"), card);
+            auto* open = new QPushButton(QCoreApplication::translate("WelcomeDialog", "Ouvrir"), card);
             open->setObjectName(QStringLiteral("welcomeGhostBtn"));
             open->setFixedHeight(34);
             open->setAutoDefault(false);
@@ -332,16 +330,16 @@ QWidget* WelcomeDialog::make_card(const QString& title, const QString& pill, con
             col->addLayout(row);
         }
     } else {
-        col->addWidget(plain(tr_("Indisponible pour le moment."), "welcomeItemExcerpt", card, true));
+        col->addWidget(plain(QCoreApplication::translate("WelcomeDialog", "Indisponible pour le moment."), "welcomeItemExcerpt", card, true));
         col->addStretch(1);
     }
     return card;
 }
 
 void WelcomeDialog::apply_feed(const FeedItemPtr& news, const FeedItemPtr& update) {
-    QWidget* new_news = make_card(tr_("Dernière actualité"), QStringLiteral("NEWS"), QStringLiteral("37,99,235"), news);
+    QWidget* new_news = make_card(QCoreApplication::translate("WelcomeDialog", "Dernière actualité"), QStringLiteral("NEWS"), QStringLiteral("37,99,235"), news);
     QWidget* new_update =
-        make_card(tr_("Dernière mise à jour"), QStringLiteral("MAJ"), QStringLiteral("124,58,237"), update);
+        make_card(QCoreApplication::translate("WelcomeDialog", "Dernière mise à jour"), QStringLiteral("MAJ"), QStringLiteral("124,58,237"), update);
     for (QWidget* old : {news_card_, update_card_}) {
         old->hide();
         cards_row_->removeWidget(old);

@@ -84,7 +84,6 @@ QLabel* plain_label(const QString& text, const char* object_name, QWidget* paren
     return label;
 }
 
-QString tr_(const char* text) { return QCoreApplication::translate("AccueilTab", text); }
 
 constexpr QSize kThumb(92, 92);
 
@@ -126,7 +125,7 @@ HeaderBanner::HeaderBanner(const QString& title, const QString& subtitle, QWidge
     texts->addWidget(plain_label(title, "HeaderTitle", this));
     texts->addWidget(plain_label(subtitle, "HeaderSubTitle", this));
     row->addLayout(texts, 1);
-    auto* site = new QPushButton(tr_("Site"), this);
+    auto* site = new QPushButton(QCoreApplication::translate("AccueilTab", "Site"), this);
     site->setObjectName(QStringLiteral("HeaderBtn"));
     site->setFixedHeight(36);
     site->setAutoDefault(false);
@@ -161,7 +160,7 @@ ColumnWrap::ColumnWrap(const QString& title, const QString& subtitle, const QStr
     content_->setContentsMargins(0, 0, 0, 0);
     content_->setSpacing(10);
     col->addWidget(content);
-    set_placeholder(tr_("Chargement…"));
+    set_placeholder(QCoreApplication::translate("AccueilTab", "Chargement…"));
 }
 
 void ColumnWrap::clear() {
@@ -373,10 +372,10 @@ AccueilTab::AccueilTab(QWidget* main_window)
     col->setContentsMargins(12, 12, 12, 12);
     col->setSpacing(12);
 
-    col->addWidget(new HeaderBanner(tr_("Accueil"), tr_("News & mises à jour"), body));
+    col->addWidget(new HeaderBanner(QCoreApplication::translate("AccueilTab", "Accueil"), QCoreApplication::translate("AccueilTab", "News & mises à jour"), body));
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
-    refresh_button_ = new QPushButton(tr_("Rafraîchir"), body);
+    refresh_button_ = new QPushButton(QCoreApplication::translate("AccueilTab", "Rafraîchir"), body);
     refresh_button_->setObjectName(QStringLiteral("btnPrimary"));
     refresh_button_->setFixedHeight(38);
     refresh_button_->setAutoDefault(false);
@@ -389,9 +388,9 @@ AccueilTab::AccueilTab(QWidget* main_window)
     grid_ = new QGridLayout;
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(12);
-    news_col_ = new ColumnWrap(tr_("Actualités"), tr_("Les dernières news publiées sur le site"),
+    news_col_ = new ColumnWrap(QCoreApplication::translate("AccueilTab", "Actualités"), QCoreApplication::translate("AccueilTab", "Les dernières news publiées sur le site"),
                                QStringLiteral("news"), body);
-    updates_col_ = new ColumnWrap(tr_("Mises à jour"), tr_("Versions, changelog et évolutions prévues"),
+    updates_col_ = new ColumnWrap(QCoreApplication::translate("AccueilTab", "Mises à jour"), QCoreApplication::translate("AccueilTab", "Versions, changelog et évolutions prévues"),
                                   QStringLiteral("updates"), body);
     grid_->addWidget(news_col_, 0, 0);
     grid_->addWidget(updates_col_, 0, 1);
@@ -426,9 +425,9 @@ void AccueilTab::refresh() {
     _loading = true;
     const int id = ++_load_id;
     refresh_button_->setEnabled(false);
-    status_->setText(tr_("Récupération des infos…"));
-    news_col_->set_placeholder(tr_("Chargement des actualités…"));
-    updates_col_->set_placeholder(tr_("Chargement des mises à jour…"));
+    status_->setText(QCoreApplication::translate("AccueilTab", "Récupération des infos…"));
+    news_col_->set_placeholder(QCoreApplication::translate("AccueilTab", "Chargement des actualités…"));
+    updates_col_->set_placeholder(QCoreApplication::translate("AccueilTab", "Chargement des mises à jour…"));
     QPointer<_Signals> carrier(signals_);
     MailboxPtr mailbox = mailbox_;
     run_in_background([id, mailbox, carrier] { _load_thread(id, mailbox, carrier); });
@@ -505,14 +504,14 @@ void AccueilTab::_on_loaded(int load_id, const FeedItems& news, const FeedItems&
 
     news_col_->clear();
     if (news.isEmpty())
-        news_col_->set_placeholder(tr_("Aucune actualité détectée pour l’instant."));
+        news_col_->set_placeholder(QCoreApplication::translate("AccueilTab", "Aucune actualité détectée pour l’instant."));
     else
         fill_column(news_col_, news, QStringLiteral("NEWS"), QStringLiteral("news"));
 
     updates_col_->clear();
     if (QWidget* summary = _build_updates_summary(updates)) updates_col_->content_layout()->addWidget(summary);
     if (updates.isEmpty()) {
-        auto* label = plain_label(tr_("Aucune mise à jour détectée.") + QStringLiteral("\n\n"), "PlaceholderLabel",
+        auto* label = plain_label(QCoreApplication::translate("AccueilTab", "Aucune mise à jour détectée.") + QStringLiteral("\n\n"), "PlaceholderLabel",
                                   updates_col_, true);
         updates_col_->content_layout()->addWidget(label);
         updates_col_->content_layout()->addStretch(1);
@@ -520,19 +519,19 @@ void AccueilTab::_on_loaded(int load_id, const FeedItems& news, const FeedItems&
         fill_column(updates_col_, updates, QStringLiteral("MAJ"), QStringLiteral("updates"));
     }
     refresh_button_->setEnabled(true);
-    status_->setText(tr_("Dernière mise à jour : ") + clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    status_->setText(QCoreApplication::translate("AccueilTab", "Dernière mise à jour : ") + clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     _img_kick_timer->start(450);
 }
 
 void AccueilTab::_on_failed(int load_id, const QString& message) {
     if (load_id != _load_id) return;
     _loading = false;
-    _last_error = message.isEmpty() ? tr_("Erreur inconnue") : message;
+    _last_error = message.isEmpty() ? QCoreApplication::translate("AccueilTab", "Erreur inconnue") : message;
     refresh_button_->setEnabled(true);
     const QString detail = QStringLiteral("\n") + _shorten(_last_error, 360);
-    news_col_->set_placeholder(tr_("Impossible de charger les actualités.") + detail);
-    updates_col_->set_placeholder(tr_("Impossible de charger les mises à jour.") + detail);
-    status_->setText(tr_("Erreur de synchronisation."));
+    news_col_->set_placeholder(QCoreApplication::translate("AccueilTab", "Impossible de charger les actualités.") + detail);
+    updates_col_->set_placeholder(QCoreApplication::translate("AccueilTab", "Impossible de charger les mises à jour.") + detail);
+    status_->setText(QCoreApplication::translate("AccueilTab", "Erreur de synchronisation."));
     _schedule_retry();
 }
 
@@ -540,7 +539,7 @@ void AccueilTab::_schedule_retry() {
     if (!_visible) return;
     _retry_ms = _retry_ms == 0 ? 15000 : std::min(300000, int(qint64(_retry_ms) * 18 / 10));
     if (_retry_timer->isActive()) return;
-    status_->setText(tr_("Erreur de synchronisation — nouvelle tentative dans ") +
+    status_->setText(QCoreApplication::translate("AccueilTab", "Erreur de synchronisation — nouvelle tentative dans ") +
                      QString::number(std::max(1, _retry_ms / 1000)) + QStringLiteral("s…"));
     _retry_timer->start(_retry_ms);
 }
@@ -575,7 +574,7 @@ QWidget* AccueilTab::_build_updates_summary(const FeedItems& updates) {
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
     auto* top = new QHBoxLayout;
-    top->addWidget(plain_label(tr_("Résumé des mises à jour"), "SumTitle", box), 1);
+    top->addWidget(plain_label(QCoreApplication::translate("AccueilTab", "Résumé des mises à jour"), "SumTitle", box), 1);
     top->addWidget(plain_label(version.isEmpty() ? QStringLiteral("Release") : QStringLiteral("Version ") + version,
                                "SumPill", box),
                    0, Qt::AlignRight);

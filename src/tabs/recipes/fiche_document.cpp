@@ -129,7 +129,7 @@ FicheDocument build_fiche_document(const FicheDocumentInput& in, const std::func
         header_caption = in.photos.first().caption;
     } else {
         photo_cell = QStringLiteral("<p class=\"photoFallback\" align=\"center\"><br><br>%1<br><br></p>")
-                         .arg(html_escape(tr("Aucune photo")));
+                         .arg(html_escape(QCoreApplication::translate("FicheDocument", "Aucune photo")));
     }
 
     QString meta = QStringLiteral("<span class=\"pill\" style=\"background-color:%1; color:#ffffff;\">&nbsp;%2&nbsp;</span>")
@@ -138,26 +138,26 @@ FicheDocument build_fiche_document(const FicheDocumentInput& in, const std::func
     if (!categorie.isEmpty())
         meta += QStringLiteral(" &nbsp;<span class=\"pill\">&nbsp;%1&nbsp;</span>").arg(html_escape(categorie));
     meta += QStringLiteral(" &nbsp;<span class=\"pill\">&nbsp;%1%2&nbsp;</span>")
-                .arg(html_escape(tr("Édité le ")),
+                .arg(html_escape(QCoreApplication::translate("FicheDocument", "Édité le ")),
                      in.edited_at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
     const QString minutes = QStringLiteral(" min");
     QString kpi = QStringLiteral("<table class=\"kpi\" width=\"100%\" cellspacing=\"6\" cellpadding=\"0\">");
     kpi += QStringLiteral("<tr>%1%2%3</tr>")
-               .arg(kv(tr("Portions"), QString::number(d.portions)), kv(tr("Difficulté"), html_escape(d.difficulte)),
-                    kv(tr("Chef"), html_escape(or_dash(d.chef.trimmed()))));
+               .arg(kv(QCoreApplication::translate("FicheDocument", "Portions"), QString::number(d.portions)), kv(QCoreApplication::translate("FicheDocument", "Difficulté"), html_escape(d.difficulte)),
+                    kv(QCoreApplication::translate("FicheDocument", "Chef"), html_escape(or_dash(d.chef.trimmed()))));
     kpi += QStringLiteral("<tr>%1%2%3</tr>")
-               .arg(kv(tr("Prépa"), QString::number(d.temps_prepa_min) + minutes),
-                    kv(tr("Cuisson"), QString::number(d.temps_cuisson_min) + minutes),
-                    kv(tr("Total"), QString::number(d.temps_total_min) + minutes));
+               .arg(kv(QCoreApplication::translate("FicheDocument", "Prépa"), QString::number(d.temps_prepa_min) + minutes),
+                    kv(QCoreApplication::translate("FicheDocument", "Cuisson"), QString::number(d.temps_cuisson_min) + minutes),
+                    kv(QCoreApplication::translate("FicheDocument", "Total"), QString::number(d.temps_total_min) + minutes));
     kpi += QStringLiteral("<tr>%1%2%3</tr>")
-               .arg(kv(tr("Coût matière"), html_escape(in.cost_total)),
-                    kv(tr("Coût / portion"), html_escape(in.cost_per_portion)),
-                    kv(tr("Marge (approx)"), html_escape(in.margin)));
+               .arg(kv(QCoreApplication::translate("FicheDocument", "Coût matière"), html_escape(in.cost_total)),
+                    kv(QCoreApplication::translate("FicheDocument", "Coût / portion"), html_escape(in.cost_per_portion)),
+                    kv(QCoreApplication::translate("FicheDocument", "Marge (approx)"), html_escape(in.margin)));
     kpi += QStringLiteral("<tr>%1%2%3</tr>")
-               .arg(kv(tr("Prix TTC"), QString::number(d.prix_vente_ttc, 'f', 2) + QStringLiteral(" €")),
-                    kv(tr("TVA"), QString::number(d.tva_pct, 'f', 2) + QStringLiteral(" %")),
-                    kv(tr("Température service"), html_escape(or_dash(d.temperature_service.trimmed()))));
+               .arg(kv(QCoreApplication::translate("FicheDocument", "Prix TTC"), QString::number(d.prix_vente_ttc, 'f', 2) + QStringLiteral(" €")),
+                    kv(QCoreApplication::translate("FicheDocument", "TVA"), QString::number(d.tva_pct, 'f', 2) + QStringLiteral(" %")),
+                    kv(QCoreApplication::translate("FicheDocument", "Température service"), html_escape(or_dash(d.temperature_service.trimmed()))));
     kpi += QStringLiteral("</table>");
 
     QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><style>%1</style></head><body>")
@@ -168,7 +168,7 @@ FicheDocument build_fiche_document(const FicheDocumentInput& in, const std::func
                 "<td class=\"%8\" width=\"%1\" valign=\"top\">%2</td><td width=\"30\"></td>"
                 "<td valign=\"top\"><p class=\"title\">%3</p><p class=\"meta\">%4</p>"
                 "<p class=\"sub\"><b>%5</b> %6</p>%7</td></tr></table>")
-                .arg(px(kHeaderPhotoW), photo_cell, html_escape(d.nom.trimmed()), meta, html_escape(tr("Résumé :")),
+                .arg(px(kHeaderPhotoW), photo_cell, html_escape(d.nom.trimmed()), meta, html_escape(QCoreApplication::translate("FicheDocument", "Résumé :")),
                      or_muted_dash(multiline(d.description)), kpi,
                      doc.images.isEmpty() ? QStringLiteral("photoBox photoFallbackBox") : QStringLiteral("photoBox"));
     if (!header_caption.isEmpty())
@@ -200,26 +200,26 @@ FicheDocument build_fiche_document(const FicheDocumentInput& in, const std::func
                      .arg(num ? QStringLiteral(" class=\"num\" align=\"right\"") : QString(), html_escape(tr(heads[i])));
     }
     table += QStringLiteral("</tr>") + rows + QStringLiteral("</table>");
-    html += section(tr("Ingrédients"), table);
+    html += section(QCoreApplication::translate("FicheDocument", "Ingrédients"), table);
 
     // Steps.
     QString items;
     for (const QString& step : d.etapes) items += QStringLiteral("<li>%1</li>").arg(html_escape(step));
     if (items.isEmpty()) items = QStringLiteral("<li>—</li>");
-    html += section(tr("Procédé"), QStringLiteral("<ul>%1</ul>").arg(items));
+    html += section(QCoreApplication::translate("FicheDocument", "Procédé"), QStringLiteral("<ul>%1</ul>").arg(items));
 
-    html += section(tr("Dressage"), QStringLiteral("<p>%1</p>").arg(or_muted_dash(multiline(d.dressage))));
+    html += section(QCoreApplication::translate("FicheDocument", "Dressage"), QStringLiteral("<p>%1</p>").arg(or_muted_dash(multiline(d.dressage))));
 
     const auto kitchen_kv = [](const QString& label, const QString& text) {
         const QString value = multiline(text);
         return QStringLiteral("<td class=\"kv\" width=\"50%\"><div class=\"k\">%1</div><div class=\"v\">%2</div></td>")
             .arg(html_escape(label), value.isEmpty() ? QStringLiteral("—") : value);
     };
-    html += section(tr("Infos cuisine / HACCP"),
+    html += section(QCoreApplication::translate("FicheDocument", "Infos cuisine / HACCP"),
                     QStringLiteral("<table class=\"kpi\" width=\"100%\" cellspacing=\"6\" cellpadding=\"0\">"
                                    "<tr>%1%2</tr><tr>%3%4</tr></table>")
-                        .arg(kitchen_kv(tr("Matériel"), d.materiel), kitchen_kv(tr("Allergènes"), d.allergenes),
-                             kitchen_kv(tr("Conservation"), d.conservation), kitchen_kv(tr("Notes"), d.notes)));
+                        .arg(kitchen_kv(QCoreApplication::translate("FicheDocument", "Matériel"), d.materiel), kitchen_kv(QCoreApplication::translate("FicheDocument", "Allergènes"), d.allergenes),
+                             kitchen_kv(QCoreApplication::translate("FicheDocument", "Conservation"), d.conservation), kitchen_kv(QCoreApplication::translate("FicheDocument", "Notes"), d.notes)));
 
     // Gallery: the second to the seventh photos whose files can be shown.
     QStringList cells;
@@ -239,7 +239,7 @@ FicheDocument build_fiche_document(const FicheDocumentInput& in, const std::func
             grid += QStringLiteral("</tr>");
         }
         grid += QStringLiteral("</table>");
-        html += section(tr("Photos"), grid);
+        html += section(QCoreApplication::translate("FicheDocument", "Photos"), grid);
     }
     html += QStringLiteral("</body></html>");
     doc.html = html.trimmed();

@@ -19,7 +19,6 @@
 namespace cuivrane::fiches {
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("FichesTechniquesTab", text); }
 
 constexpr int kPhotoDpi = 300;  // pictures are kept at print resolution, not at the camera's
 
@@ -63,7 +62,7 @@ std::unique_ptr<QTextDocument> make_text_document(const FicheDocument& doc, QPri
 
 void _print_document_with_footer(QTextDocument& document, QPrinter& printer, const QString& footer_text) {
     QPainter painter;
-    if (!painter.begin(&printer)) throw PrintError(tr("Impossible de démarrer l'impression/PDF.").toStdString());
+    if (!painter.begin(&printer)) throw PrintError(QCoreApplication::translate("FichesTechniquesTab", "Impossible de démarrer l'impression/PDF.").toStdString());
     bool ended = false;
     try {
         document.documentLayout()->setPaintDevice(&printer);
@@ -82,7 +81,7 @@ void _print_document_with_footer(QTextDocument& document, QPrinter& printer, con
 
         for (int i = 0; i < pages; ++i) {
             if (i > 0 && !printer.newPage())
-                throw PrintError(tr("Impossible d'ajouter une page.").toStdString());
+                throw PrintError(QCoreApplication::translate("FichesTechniquesTab", "Impossible d'ajouter une page.").toStdString());
             painter.save();
             painter.translate(content.left(), content.top() - i * content.height());
             document.drawContents(&painter, QRectF(0, i * content.height(), content.width(), content.height()));
@@ -100,7 +99,7 @@ void _print_document_with_footer(QTextDocument& document, QPrinter& printer, con
         }
         ended = true;
         if (!painter.end() || printer.printerState() == QPrinter::Error)
-            throw PrintError(tr("Impossible de terminer l'impression/PDF.").toStdString());
+            throw PrintError(QCoreApplication::translate("FichesTechniquesTab", "Impossible de terminer l'impression/PDF.").toStdString());
     } catch (...) {
         if (!ended) painter.end();
         throw;
@@ -111,7 +110,7 @@ void write_fiche_pdf(const FicheDocument& doc, const QString& path) {
     const QFileInfo target(path);
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName()
                         + QStringLiteral("-XXXXXX.pdf.part"));
-    if (!temp.open()) throw PrintError(tr("Impossible de démarrer l'impression/PDF.").toStdString());
+    if (!temp.open()) throw PrintError(QCoreApplication::translate("FichesTechniquesTab", "Impossible de démarrer l'impression/PDF.").toStdString());
     temp.close();
 
     auto printer = _make_printer_a4();
@@ -123,7 +122,7 @@ void write_fiche_pdf(const FicheDocument& doc, const QString& path) {
 
     QFile written(temp.fileName());
     if (!written.open(QIODevice::ReadOnly) || written.size() == 0 || !written.read(5).startsWith("%PDF"))
-        throw PrintError(tr("le fichier PDF n'a pas pu être écrit.").toStdString());
+        throw PrintError(QCoreApplication::translate("FichesTechniquesTab", "le fichier PDF n'a pas pu être écrit.").toStdString());
     written.close();
     QString error;
     if (!replace_file(temp.fileName(), target.absoluteFilePath(), &error))

@@ -67,7 +67,7 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name) {
 BuiltInUsersAdminDialog::BuiltInUsersAdminDialog(QWidget* parent, HaccpSessionPtr session, HaccpAuthManager* auth)
     : QDialog(parent), session_(std::move(session)), auth_(auth) {
     setObjectName(QStringLiteral("HaccpUsersAdminFallback"));
-    setWindowTitle(tr_("⚙️ Gestion des utilisateurs HACCP"));
+    setWindowTitle(QCoreApplication::translate("BuiltInUsersAdminDialog", "⚙️ Gestion des utilisateurs HACCP"));
     setModal(true);
     resize(1080, 720);
     setStyleSheet(QString::fromLatin1(kStyle));
@@ -79,11 +79,11 @@ BuiltInUsersAdminDialog::BuiltInUsersAdminDialog(QWidget* parent, HaccpSessionPt
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plain_label(this, tr_("Gestion des utilisateurs"), "HaccpAdminTitle"));
+    titles->addWidget(plain_label(this, QCoreApplication::translate("BuiltInUsersAdminDialog", "Gestion des utilisateurs"), "HaccpAdminTitle"));
     titles->addWidget(
-        plain_label(this, tr_("Créer, sécuriser et supprimer des utilisateurs (fallback intégré)."), "HaccpAdminSub"));
+        plain_label(this, QCoreApplication::translate("BuiltInUsersAdminDialog", "Créer, sécuriser et supprimer des utilisateurs (fallback intégré)."), "HaccpAdminSub"));
     header->addLayout(titles, 1);
-    QPushButton* refresh = button(this, tr_("↻ Actualiser"), "HaccpAdminBtnGhost");
+    QPushButton* refresh = button(this, QCoreApplication::translate("BuiltInUsersAdminDialog", "↻ Actualiser"), "HaccpAdminBtnGhost");
     refresh->setProperty("action", QStringLiteral("reload"));
     connect(refresh, &QPushButton::clicked, this, &BuiltInUsersAdminDialog::reload);
     header->addWidget(refresh, 0, Qt::AlignTop);
@@ -102,7 +102,7 @@ BuiltInUsersAdminDialog::BuiltInUsersAdminDialog(QWidget* parent, HaccpSessionPt
     left_layout->setSpacing(10);
     search_ = new QLineEdit(left);
     search_->setObjectName(QStringLiteral("HaccpAdminSearch"));
-    search_->setPlaceholderText(tr_("Rechercher un utilisateur…"));
+    search_->setPlaceholderText(QCoreApplication::translate("BuiltInUsersAdminDialog", "Rechercher un utilisateur…"));
     search_->setMinimumHeight(40);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild_list(); });
     left_layout->addWidget(search_);
@@ -128,9 +128,9 @@ BuiltInUsersAdminDialog::BuiltInUsersAdminDialog(QWidget* parent, HaccpSessionPt
     selected_meta_ = plain_label(right, QString(), "HaccpAdminSelectedMeta", true);
     right_layout->addWidget(selected_title_);
     right_layout->addWidget(selected_meta_);
-    QPushButton* create = button(right, tr_("➕ Créer un utilisateur"), "HaccpAdminBtnPrimary");
-    QPushButton* code = button(right, tr_("🔒 Définir / modifier le code"), "HaccpAdminBtnGhost");
-    QPushButton* remove = button(right, tr_("🗑️ Supprimer l'utilisateur"), "HaccpAdminBtnDanger");
+    QPushButton* create = button(right, QCoreApplication::translate("BuiltInUsersAdminDialog", "➕ Créer un utilisateur"), "HaccpAdminBtnPrimary");
+    QPushButton* code = button(right, QCoreApplication::translate("BuiltInUsersAdminDialog", "🔒 Définir / modifier le code"), "HaccpAdminBtnGhost");
+    QPushButton* remove = button(right, QCoreApplication::translate("BuiltInUsersAdminDialog", "🗑️ Supprimer l'utilisateur"), "HaccpAdminBtnDanger");
     create->setProperty("action", QStringLiteral("create"));
     code->setProperty("action", QStringLiteral("code"));
     remove->setProperty("action", QStringLiteral("delete"));
@@ -163,7 +163,7 @@ void BuiltInUsersAdminDialog::load() {
 }
 
 void BuiltInUsersAdminDialog::reload() {
-    guarded(this, QStringLiteral("reload users (built-in dialog) failed"), tr_("Impossible de charger les utilisateurs."),
+    guarded(this, QStringLiteral("reload users (built-in dialog) failed"), QCoreApplication::translate("BuiltInUsersAdminDialog", "Impossible de charger les utilisateurs."),
             [this] { load(); });
 }
 
@@ -189,7 +189,7 @@ void BuiltInUsersAdminDialog::rebuild_list() {
     }
     if (rows_.isEmpty()) {
         list_layout_->addWidget(
-            plain_label(list_layout_->parentWidget(), tr_("Aucun utilisateur correspondant."), "HaccpAuthEmpty", true));
+            plain_label(list_layout_->parentWidget(), QCoreApplication::translate("BuiltInUsersAdminDialog", "Aucun utilisateur correspondant."), "HaccpAuthEmpty", true));
     }
     list_layout_->addStretch(1);
 }
@@ -204,29 +204,29 @@ void BuiltInUsersAdminDialog::select(qint64 user_id) {
 void BuiltInUsersAdminDialog::refresh_panel() {
     const auto user = _get_user(users_, selected_id_);
     if (!user) {
-        selected_title_->setText(tr_("Aucun utilisateur sélectionné"));
-        selected_meta_->setText(tr_("Sélectionnez un utilisateur à gauche pour afficher les actions."));
+        selected_title_->setText(QCoreApplication::translate("BuiltInUsersAdminDialog", "Aucun utilisateur sélectionné"));
+        selected_meta_->setText(QCoreApplication::translate("BuiltInUsersAdminDialog", "Sélectionnez un utilisateur à gauche pour afficher les actions."));
         return;
     }
     const QString role = _user_role_label(*user);
     selected_title_->setText(shown_name(*user));
-    selected_meta_->setText(tr_("Rôle (restauration) : %1\nDernière connexion : %2\nSécurité : %3")
+    selected_meta_->setText(QCoreApplication::translate("BuiltInUsersAdminDialog", "Rôle (restauration) : %1\nDernière connexion : %2\nSécurité : %3")
                                 .arg(role.isEmpty() ? QStringLiteral("—") : role,
                                      _format_last_login(user->last_login),
-                                     _has_code(*user) ? tr_("Protégé (code)") : tr_("Libre")));
+                                     _has_code(*user) ? QCoreApplication::translate("BuiltInUsersAdminDialog", "Protégé (code)") : QCoreApplication::translate("BuiltInUsersAdminDialog", "Libre")));
 }
 
 void BuiltInUsersAdminDialog::create_user() {
-    const QString title = tr_("Créer un utilisateur");
+    const QString title = QCoreApplication::translate("BuiltInUsersAdminDialog", "Créer un utilisateur");
     bool ok = false;
-    const QString name = ui::get_text(this, title, tr_("Nom de l'utilisateur :"), QString(), &ok).trimmed();
+    const QString name = ui::get_text(this, title, QCoreApplication::translate("BuiltInUsersAdminDialog", "Nom de l'utilisateur :"), QString(), &ok).trimmed();
     if (!ok || name.isEmpty()) return;
     const QString role = ui::get_text(
-        this, title, tr_("Rôle (restauration) :\n(ex: Chef, Second, Serveur, Pizzaiolo, Plongeur, Manager…)"),
+        this, title, QCoreApplication::translate("BuiltInUsersAdminDialog", "Rôle (restauration) :\n(ex: Chef, Second, Serveur, Pizzaiolo, Plongeur, Manager…)"),
         QString(), &ok);
     if (!ok) return;
     qint64 new_id = 0;
-    const bool created = guarded(this, QStringLiteral("create user failed"), tr_("Impossible de créer l'utilisateur."),
+    const bool created = guarded(this, QStringLiteral("create user failed"), QCoreApplication::translate("BuiltInUsersAdminDialog", "Impossible de créer l'utilisateur."),
                                  [&] { new_id = auth_->create_user(name, QString(), QString(), name); });
     if (!created) return;
     if (!role.trimmed().isEmpty()) _set_user_role_if_possible(*auth_, new_id, role.trimmed());
@@ -239,11 +239,11 @@ void BuiltInUsersAdminDialog::delete_user() {
     if (!user) return;
     QString name = user->username;
     if (name.isEmpty()) name = user->display_name;
-    if (name.isEmpty()) name = tr_("cet utilisateur");
-    if (!ui::ask_yes_no(this, tr_("Supprimer"), tr_("Supprimer %1 ?").arg(name))) return;
+    if (name.isEmpty()) name = QCoreApplication::translate("BuiltInUsersAdminDialog", "cet utilisateur");
+    if (!ui::ask_yes_no(this, QCoreApplication::translate("BuiltInUsersAdminDialog", "Supprimer"), QCoreApplication::translate("BuiltInUsersAdminDialog", "Supprimer %1 ?").arg(name))) return;
 
     bool refused = false;
-    const bool done = guarded(this, QStringLiteral("delete user failed"), tr_("Impossible de supprimer l'utilisateur."),
+    const bool done = guarded(this, QStringLiteral("delete user failed"), QCoreApplication::translate("BuiltInUsersAdminDialog", "Impossible de supprimer l'utilisateur."),
                               [&] {
                                   // Administration must stay reachable: the last active
                                   // administrator cannot go.
@@ -255,7 +255,7 @@ void BuiltInUsersAdminDialog::delete_user() {
                               });
     if (!done) return;
     if (refused) {
-        ui::show_warning(this, tr_("Supprimer"), tr_("Impossible : dernier admin protégé."));
+        ui::show_warning(this, QCoreApplication::translate("BuiltInUsersAdminDialog", "Supprimer"), QCoreApplication::translate("BuiltInUsersAdminDialog", "Impossible : dernier admin protégé."));
         return;
     }
     selected_id_ = 0;
@@ -265,15 +265,15 @@ void BuiltInUsersAdminDialog::delete_user() {
 void BuiltInUsersAdminDialog::set_password() {
     const auto user = _get_user(users_, selected_id_);
     if (!user) {
-        ui::show_information(this, tr_("Code"), tr_("Sélectionne d'abord un utilisateur."));
+        ui::show_information(this, QCoreApplication::translate("BuiltInUsersAdminDialog", "Code"), QCoreApplication::translate("BuiltInUsersAdminDialog", "Sélectionne d'abord un utilisateur."));
         return;
     }
     PinSetDialog dialog(this, shown_name(*user));
     if (dialog.exec() != QDialog::Accepted) return;
     const QString code = dialog.new_pin().trimmed();
     if (!_is_digits_only(code) || code.size() < PIN_MIN_LEN || code.size() > PIN_MAX_LEN) {
-        ui::show_warning(this, tr_("Code invalide"),
-                         tr_("Le code doit être composé de %1 à %2 chiffres.").arg(PIN_MIN_LEN).arg(PIN_MAX_LEN));
+        ui::show_warning(this, QCoreApplication::translate("BuiltInUsersAdminDialog", "Code invalide"),
+                         QCoreApplication::translate("BuiltInUsersAdminDialog", "Le code doit être composé de %1 à %2 chiffres.").arg(PIN_MIN_LEN).arg(PIN_MAX_LEN));
         return;
     }
     if (!_save_pin_if_possible(this, *auth_, user->id, code)) return;

@@ -74,7 +74,7 @@ QPushButton* key_button(QWidget* parent, const QString& text, const char* name) 
 }
 
 QString length_error() {
-    return tr_("Le code doit contenir entre %1 et %2 chiffres.").arg(PIN_MIN_LEN).arg(PIN_MAX_LEN);
+    return QCoreApplication::translate("PinKeypad", "Le code doit contenir entre %1 et %2 chiffres.").arg(PIN_MIN_LEN).arg(PIN_MAX_LEN);
 }
 
 }  // namespace
@@ -132,12 +132,12 @@ PinKeypadBase::PinKeypadBase(QWidget* parent, const QString& title, const QStrin
     root->addSpacing(6);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(tr_("Annuler"), this);
+    auto* cancel = new QPushButton(QCoreApplication::translate("PinKeypad", "Annuler"), this);
     cancel->setObjectName(QStringLiteral("HaccpPwCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    validate_ = new QPushButton(tr_("Valider"), this);
+    validate_ = new QPushButton(QCoreApplication::translate("PinKeypad", "Valider"), this);
     validate_->setObjectName(QStringLiteral("HaccpPwValidate"));
     validate_->setFocusPolicy(Qt::NoFocus);
     validate_->setDefault(true);
@@ -220,26 +220,26 @@ void PinKeypadBase::keyPressEvent(QKeyEvent* event) {
 }
 
 PinEnterDialog::PinEnterDialog(QWidget* parent, const QString& display_name)
-    : PinKeypadBase(parent, tr_("Connexion — %1").arg(display_name),
-                    tr_("Saisissez votre code (chiffres uniquement) • %1 à %2 chiffres.")
+    : PinKeypadBase(parent, QCoreApplication::translate("PinKeypad", "Connexion — %1").arg(display_name),
+                    QCoreApplication::translate("PinKeypad", "Saisissez votre code (chiffres uniquement) • %1 à %2 chiffres.")
                         .arg(PIN_MIN_LEN)
                         .arg(PIN_MAX_LEN)) {}
 
 namespace {
 QString stage_one_subtitle() {
-    return tr_("Entrez votre nouveau code (%1 à %2 chiffres).").arg(PIN_MIN_LEN).arg(PIN_MAX_LEN);
+    return QCoreApplication::translate("PinKeypad", "Entrez votre nouveau code (%1 à %2 chiffres).").arg(PIN_MIN_LEN).arg(PIN_MAX_LEN);
 }
 }  // namespace
 
 PinSetDialog::PinSetDialog(QWidget* parent, const QString& display_name)
-    : PinKeypadBase(parent, tr_("Sécurité — %1").arg(display_name), stage_one_subtitle()) {}
+    : PinKeypadBase(parent, QCoreApplication::translate("PinKeypad", "Sécurité — %1").arg(display_name), stage_one_subtitle()) {}
 
 void PinSetDialog::on_valid_code() {
     if (stage_ == 1) {
         first_ = pin();
         clear_digits();
         stage_ = 2;
-        set_subtitle(tr_("Confirmez le code."));
+        set_subtitle(QCoreApplication::translate("PinKeypad", "Confirmez le code."));
         set_error(QString());
         return;
     }
@@ -248,7 +248,7 @@ void PinSetDialog::on_valid_code() {
         return;
     }
     back_to_stage_one();
-    set_error(tr_("Les codes ne correspondent pas. Recommencez."));
+    set_error(QCoreApplication::translate("PinKeypad", "Les codes ne correspondent pas. Recommencez."));
 }
 
 void PinSetDialog::back_to_stage_one() {
@@ -260,7 +260,7 @@ void PinSetDialog::back_to_stage_one() {
 
 LegacyPasswordDialog::LegacyPasswordDialog(QWidget* parent, const QString& display_name) : QDialog(parent) {
     setObjectName(QStringLiteral("HaccpLegacyPwPopup"));
-    setWindowTitle(tr_("Migration sécurité"));
+    setWindowTitle(QCoreApplication::translate("PinKeypad", "Migration sécurité"));
     setModal(true);
     setMinimumWidth(520);
     setStyleSheet(QString::fromLatin1(kKeypadStyle));
@@ -268,7 +268,7 @@ LegacyPasswordDialog::LegacyPasswordDialog(QWidget* parent, const QString& displ
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(18, 18, 18, 18);
     root->setSpacing(10);
-    root->addWidget(plain_label(this, tr_("Migration — %1").arg(display_name), "HaccpPwTitle", true));
+    root->addWidget(plain_label(this, QCoreApplication::translate("PinKeypad", "Migration — %1").arg(display_name), "HaccpPwTitle", true));
     root->addWidget(plain_label(this,
                                 tr_("Votre mot de passe actuel n'est pas compatible avec le nouveau clavier "
                                     "sécurisé.\nSaisissez l'ancien mot de passe une dernière fois pour migrer "
@@ -278,7 +278,7 @@ LegacyPasswordDialog::LegacyPasswordDialog(QWidget* parent, const QString& displ
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("HaccpLegacyPwInput"));
     input_->setEchoMode(QLineEdit::Password);
-    input_->setPlaceholderText(tr_("Ancien mot de passe"));
+    input_->setPlaceholderText(QCoreApplication::translate("PinKeypad", "Ancien mot de passe"));
     input_->setMinimumHeight(44);
     connect(input_, &QLineEdit::returnPressed, this, &QDialog::accept);
     root->addWidget(input_);
@@ -289,11 +289,11 @@ LegacyPasswordDialog::LegacyPasswordDialog(QWidget* parent, const QString& displ
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(tr_("Annuler"), this);
+    auto* cancel = new QPushButton(QCoreApplication::translate("PinKeypad", "Annuler"), this);
     cancel->setObjectName(QStringLiteral("HaccpPwCancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* go = new QPushButton(tr_("Continuer"), this);
+    auto* go = new QPushButton(QCoreApplication::translate("PinKeypad", "Continuer"), this);
     go->setObjectName(QStringLiteral("HaccpPwValidate"));
     go->setDefault(true);
     connect(go, &QPushButton::clicked, this, &QDialog::accept);
@@ -332,17 +332,17 @@ HaccpSessionPtr _try_legacy_migration_flow(QWidget* parent, const HaccpAuthManag
         if (dialog.exec() != QDialog::Accepted) return nullptr;
         const QString text = dialog.password();
         if (text.isEmpty()) {
-            dialog.set_error(tr_("Veuillez saisir l'ancien mot de passe."));
+            dialog.set_error(QCoreApplication::translate("PinKeypad", "Veuillez saisir l'ancien mot de passe."));
             continue;
         }
         const std::optional<HaccpSession> session = auth.authenticate(user_id, QString(), text);
         if (!session) {
-            dialog.set_error(tr_("Mot de passe incorrect."));
+            dialog.set_error(QCoreApplication::translate("PinKeypad", "Mot de passe incorrect."));
             continue;
         }
         const auto [chosen, saved] = _force_pin_change_after_legacy(parent, auth, user_id, display_name);
         if (!chosen) {
-            ui::show_warning(parent, tr_("Migration annulée"), tr_("Vous devez définir un code numérique pour continuer."));
+            ui::show_warning(parent, QCoreApplication::translate("PinKeypad", "Migration annulée"), QCoreApplication::translate("PinKeypad", "Vous devez définir un code numérique pour continuer."));
             return nullptr;
         }
         if (!saved) return nullptr;  // already reported; the old password is still the code
@@ -359,7 +359,7 @@ std::pair<bool, bool> _force_pin_change_after_legacy(QWidget* parent, const Hacc
 
 bool _save_pin_if_possible(QWidget* parent, const HaccpAuthManager& auth, qint64 user_id, const QString& new_pin) {
     return guarded(parent, QStringLiteral("save PIN failed (user %1)").arg(user_id),
-                   tr_("Impossible d'enregistrer le code."), [&] { auth.set_password(user_id, new_pin); });
+                   QCoreApplication::translate("PinKeypad", "Impossible d'enregistrer le code."), [&] { auth.set_password(user_id, new_pin); });
 }
 
 bool _set_user_role_if_possible(const HaccpAuthManager&, qint64, const QString&) {

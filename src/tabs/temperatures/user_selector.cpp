@@ -48,9 +48,9 @@ UsersTilesGridView* build_page(QWidget* self) {
     root->setSpacing(12);
     auto* header = new QVBoxLayout;
     header->setSpacing(2);
-    header->addWidget(plain_label(self, tr_("👤 Sélectionnez un utilisateur"), "HaccpAuthTitle"));
+    header->addWidget(plain_label(self, QCoreApplication::translate("UserSelectorWidget", "👤 Sélectionnez un utilisateur"), "HaccpAuthTitle"));
     header->addWidget(
-        plain_label(self, tr_("Vos actions seront enregistrées dans les rapports HACCP."), "HaccpAuthSubtitle"));
+        plain_label(self, QCoreApplication::translate("UserSelectorWidget", "Vos actions seront enregistrées dans les rapports HACCP."), "HaccpAuthSubtitle"));
     root->addLayout(header);
     auto* card = new QFrame(self);
     card->setObjectName(QStringLiteral("HaccpAuthCard"));
@@ -121,7 +121,7 @@ UserTileCard::UserTileCard(const HaccpUser& user, QWidget* parent) : QFrame(pare
     name_label->setWordWrap(false);
     name_label->setAlignment(Qt::AlignCenter);
     col->addWidget(name_label);
-    QLabel* last = plain_label(this, tr_("Dernière connexion • ") + _format_last_login(user.last_login), "HaccpUserLast");
+    QLabel* last = plain_label(this, QCoreApplication::translate("UserSelectorWidget", "Dernière connexion • ") + _format_last_login(user.last_login), "HaccpUserLast");
     last->setAlignment(Qt::AlignCenter);
     // Small type even without the dialog's rules, so a long date fits the tile.
     QFont small = last->font();
@@ -132,7 +132,7 @@ UserTileCard::UserTileCard(const HaccpUser& user, QWidget* parent) : QFrame(pare
     const bool locked = _has_code(user);
     QLabel* badge = plain_label(this, locked ? QStringLiteral("🔒") : QStringLiteral("🔓"),
                                 locked ? "HaccpUserBadgeLocked" : "HaccpUserBadgeFree");
-    badge->setToolTip(locked ? tr_("Compte protégé (code)") : tr_("Compte libre (sans code)"));
+    badge->setToolTip(locked ? QCoreApplication::translate("UserSelectorWidget", "Compte protégé (code)") : QCoreApplication::translate("UserSelectorWidget", "Compte libre (sans code)"));
     badge->setAlignment(Qt::AlignCenter);
     col->addWidget(badge, 0, Qt::AlignHCenter);
 }
@@ -204,7 +204,7 @@ UsersTilesGridView::UsersTilesGridView(QWidget* parent) : QWidget(parent) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    QLabel* hint = plain_label(this, tr_("Cliquez sur un profil pour continuer."), "HaccpAuthHint");
+    QLabel* hint = plain_label(this, QCoreApplication::translate("UserSelectorWidget", "Cliquez sur un profil pour continuer."), "HaccpAuthHint");
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     col->addWidget(hint);
     wrap_ = new UsersWrap(this);
@@ -331,7 +331,7 @@ HaccpSessionPtr UserSelectorBase::sign_in_from_tile(qint64 user_id) {
         if (!_has_code(record)) {
             const auto session = auth_->authenticate(user_id, QString(), QString());
             if (!session) {
-                ui::show_warning(self_, tr_("Accès refusé"), tr_("Impossible de connecter cet utilisateur."));
+                ui::show_warning(self_, QCoreApplication::translate("UserSelectorWidget", "Accès refusé"), QCoreApplication::translate("UserSelectorWidget", "Impossible de connecter cet utilisateur."));
                 return nullptr;
             }
             return std::make_shared<HaccpSession>(*session);
@@ -347,14 +347,14 @@ HaccpSessionPtr UserSelectorBase::sign_in_from_tile(qint64 user_id) {
             const auto session = auth_->authenticate(user_id, QString(), keypad.password());
             if (session) return std::make_shared<HaccpSession>(*session);
             const bool migrate = ui::ask_yes_no(
-                self_, tr_("Code incorrect"),
+                self_, QCoreApplication::translate("UserSelectorWidget", "Code incorrect"),
                 tr_("Le code est incorrect.\n\nSi ce compte utilise un ancien mot de passe (avec lettres), "
                     "voulez-vous le migrer vers un code numérique ?"));
             if (migrate) {
                 HaccpSessionPtr migrated = _try_legacy_migration_flow(self_, *auth_, user_id, name);
                 if (migrated) return migrated;
             }
-            keypad.set_error(tr_("Code incorrect."));
+            keypad.set_error(QCoreApplication::translate("UserSelectorWidget", "Code incorrect."));
         }
     } catch (...) {
         report_store_failure(self_, QStringLiteral("tile sign-in failed (user %1)").arg(user_id), auth_error_text());
@@ -377,7 +377,7 @@ UserSelectorWidget::UserSelectorWidget(QWidget* parent, HaccpAuthManager* auth)
     }
 }
 
-void UserSelectorWidget::reload_users() { build_tiles(view_, tr_("Aucun utilisateur.")); }
+void UserSelectorWidget::reload_users() { build_tiles(view_, QCoreApplication::translate("UserSelectorWidget", "Aucun utilisateur.")); }
 
 void UserSelectorWidget::_on_tile(qint64 user_id) {
     if (session_ && session_->user_id == user_id) {
@@ -392,11 +392,11 @@ void UserSelectorWidget::_on_tile(qint64 user_id) {
 
 void UserSelectorWidget::_open_admin() {
     if (!_sess_has_permission(session_, QString::fromLatin1(ADMIN_PERMISSION))) {
-        ui::show_warning(this, QStringLiteral("HACCP"), tr_("Accès refusé : droits administrateur requis."));
+        ui::show_warning(this, QStringLiteral("HACCP"), QCoreApplication::translate("UserSelectorWidget", "Accès refusé : droits administrateur requis."));
         return;
     }
     if (!guarded(this, QStringLiteral("open users administration failed"),
-                 tr_("Impossible d'ouvrir la gestion des utilisateurs."),
+                 QCoreApplication::translate("UserSelectorWidget", "Impossible d'ouvrir la gestion des utilisateurs."),
                  [this] { _open_users_admin(this, session_, auth_); }))
         return;
     guarded(this, QStringLiteral("reload user tiles failed"), auth_error_text(), [this] { reload_users(); });
@@ -407,7 +407,7 @@ void UserSelectorWidget::_open_admin() {
 UserSelectorDialog::UserSelectorDialog(QWidget* parent, HaccpAuthManager* auth)
     : QDialog(parent), UserSelectorBase(this, auth) {
     setObjectName(QStringLiteral("HaccpAuthDialog"));
-    setWindowTitle(tr_("Connexion HACCP"));
+    setWindowTitle(QCoreApplication::translate("UserSelectorWidget", "Connexion HACCP"));
     setModal(true);
     resize(1180, 740);
     setStyleSheet(QString::fromLatin1(kDialogStyle));
@@ -417,7 +417,7 @@ UserSelectorDialog::UserSelectorDialog(QWidget* parent, HaccpAuthManager* auth)
 
 void UserSelectorDialog::reload_users() {
     guarded(this, QStringLiteral("reload user tiles failed"), auth_error_text(), [this] {
-        build_tiles(view_, tr_("Aucun utilisateur. Veuillez créer un utilisateur via l'administration."));
+        build_tiles(view_, QCoreApplication::translate("UserSelectorWidget", "Aucun utilisateur. Veuillez créer un utilisateur via l'administration."));
     });
 }
 

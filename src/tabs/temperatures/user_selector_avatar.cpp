@@ -20,13 +20,12 @@
 namespace cuivrane::haccp {
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("HaccpAvatar", text); }
 }  // namespace
 
 QString _display_name(const HaccpUser& user) {
     if (!user.username.isEmpty()) return user.username;
     if (!user.display_name.isEmpty()) return user.display_name;
-    return tr_("Utilisateur");
+    return QCoreApplication::translate("HaccpAvatar", "Utilisateur");
 }
 
 bool _has_code(const HaccpUser& user) { return user.has_password || !user.password_hash.trimmed().isEmpty(); }
@@ -192,7 +191,7 @@ UserRowCard::UserRowCard(const HaccpUser& user, QWidget* parent) : QFrame(parent
     column->addWidget(plain_label(name, "HaccpAdminUserName", this));
     const QString role = _user_role_label(user);
     column->addWidget(plain_label(role.isEmpty() ? QStringLiteral("—") : role, "HaccpAdminUserSub", this));
-    column->addWidget(plain_label(tr_("Dernière connexion • ") + _format_last_login(user.last_login),
+    column->addWidget(plain_label(QCoreApplication::translate("HaccpAvatar", "Dernière connexion • ") + _format_last_login(user.last_login),
                                   "HaccpAdminUserMeta", this));
     row->addLayout(column, 1);
 
@@ -200,7 +199,7 @@ UserRowCard::UserRowCard(const HaccpUser& user, QWidget* parent) : QFrame(parent
     QLabel* pill = plain_label(locked ? QStringLiteral("🔒") : QStringLiteral("🔓"),
                                locked ? "HaccpAdminPillLocked" : "HaccpAdminPillFree", this);
     pill->setAlignment(Qt::AlignCenter);
-    pill->setToolTip(locked ? tr_("Compte protégé (code)") : tr_("Compte libre (sans code)"));
+    pill->setToolTip(locked ? QCoreApplication::translate("HaccpAvatar", "Compte protégé (code)") : QCoreApplication::translate("HaccpAvatar", "Compte libre (sans code)"));
     row->addWidget(pill);
 }
 
