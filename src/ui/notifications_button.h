@@ -142,6 +142,7 @@ public:
     void open_list();
     // Applies a pending rebuild of the popup now.
     void flush();
+    bool rebuild_pending() const { return dirty_; }
     static QPixmap drawn_bell(const QColor& color, int side = 18);
 
 signals:
