@@ -23,7 +23,8 @@ void fill(NotificationsToolButton& bell, int count, int offset) {
 }
 
 void process_until_done(NotificationsToolButton& bell, int expected) {
-    while (bell.total_count() < expected || bell.rebuild_pending()) QCoreApplication::processEvents();
+    while (bell.total_count() < expected) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace

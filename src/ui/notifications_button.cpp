@@ -473,16 +473,17 @@ void NotificationsToolButton::on_row_clicked(NotificationPtr item, NotifRow* row
     if (is_list_open()) restart_autohide();
 }
 
-// Rebuilds are coalesced: a burst of changes costs one rebuild at the next turn of the loop.
+// Rebuilds are coalesced: a burst of changes costs at most one rebuild at the next turn of the loop.
 void NotificationsToolButton::changed() {
     schedule_rebuild();
     update();
     if (is_list_open()) restart_autohide();
 }
 
+// While the list is closed nothing is built: opening it (or flush()) builds it once.
 void NotificationsToolButton::schedule_rebuild() {
     dirty_ = true;
-    if (!rebuild_timer_->isActive()) rebuild_timer_->start();
+    if (is_list_open() && !rebuild_timer_->isActive()) rebuild_timer_->start();
 }
 
 void NotificationsToolButton::flush() {
