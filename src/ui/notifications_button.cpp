@@ -538,7 +538,8 @@ void NotificationsToolButton::rebuild() {
 
 bool NotificationsToolButton::is_dark() const {
     try {
-        return palette_is_dark(palette());
+        // The window's dark style sheet does not reach the palette; it gives the bell a light colour.
+        return palette_is_dark(palette()) || icon_color_.lightness() > 160;
     } catch (...) {
         return false;
     }
@@ -630,6 +631,7 @@ void NotificationsToolButton::set_theme_icon_color(const QString& color_hex) {
     if (!color.isValid()) return;
     icon_color_ = color;
     if (!has_image_) setIcon(QIcon(drawn_bell(icon_color_)));
+    dirty_ = true;  // the popup follows the theme at its next build
     update();
 }
 
