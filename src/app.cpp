@@ -10,6 +10,7 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
+#include "ui/report_dialog.h"
 #include "ui/splash.h"
 #include "ui/utils.h"
 #include "utils/encrypted_log.h"
@@ -145,6 +146,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         app->setProperty("app_translator", QVariant::fromValue<QObject*>(load_app_translations(*app, language)));
         startup_trace(QStringLiteral("Translations loaded"));
         // 16. From now on the main window's hook handles main-thread failures.
+        set_report_dialog_opener(&open_report_dialog_modal);
         MainWindow::install_exception_hook();
         // 17. Welcome page.
         if (should_show_welcome()) {

@@ -367,6 +367,7 @@ void MainWindow::build_toolbar() {
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     main_toolbar->addWidget(spacer);
     QAction* right_separator = separator();
+    build_bell();
 
     report_action = main_toolbar->addAction(icon_or_app(QStringLiteral("report.png")), QString());
     report_action->setObjectName(QStringLiteral("report_action"));
@@ -406,10 +407,14 @@ void MainWindow::build_status_bar() {
         if (tabs && admin_tab && tabs->indexOf(admin_tab) >= 0) tabs->setCurrentWidget(admin_tab);
     });
 
+    build_status_services();
+    bar->addWidget(date_time_label, 1);
     bar->addPermanentWidget(sync_toggle_label);
     bar->addPermanentWidget(sync_status_label);
+    bar->addPermanentWidget(version_label);
     bar->addPermanentWidget(internet_label);
     bar->addPermanentWidget(admin_label_in_status);
+    bar->addPermanentWidget(fullscreen_label);
     _set_sync_label(false);
 }
 
@@ -421,6 +426,7 @@ void MainWindow::start_timers() {
     connect(network_timer_, &QTimer::timeout, this, [this] { check_internet_connectivity(false); });
     network_timer_->start();
     check_internet_connectivity(true);
+    start_status_services();
 }
 
 void MainWindow::show_fatal_error(const QString& traceback) {
@@ -567,10 +573,6 @@ void MainWindow::update_translations() {
     update_date_and_time();
 }
 
-void MainWindow::update_date_and_time() {
-    // The clock line belongs to the status bar's clock, which is not part of this window yet.
-}
-
 void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && tabs && !build_failed_) {
         base_title_ = mw_tr(kBaseTitle);
@@ -696,6 +698,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::Wheel:
         record_activity();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == version_label && version_label && version_label->property("updateAvailable").toBool())
+            QTimer::singleShot(0, this, &MainWindow::download_and_update);
         break;
     default:
         break;

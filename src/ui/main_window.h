@@ -19,7 +19,10 @@
 #include <QMainWindow>
 #include <QProgressDialog>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <functional>
+#include "utils/status_clock.h"
+#include "utils/vendor_api.h"
 
 class QAction;
 class QLabel;
@@ -34,6 +37,7 @@ namespace cuivrane {
 
 class ClickableLabel;
 class DockableMenu;
+class NotificationsToolButton;
 class LazyTabContainer;
 struct PageSpec;
 
@@ -87,6 +91,14 @@ public:
     QLabel* sync_status_label = nullptr;
     QLabel* internet_label = nullptr;
     ClickableLabel* admin_label_in_status = nullptr;
+    QLabel* date_time_label = nullptr;
+    QLabel* version_label = nullptr;
+    ClickableLabel* fullscreen_label = nullptr;
+    NotificationsToolButton* bell() const;
+    // The update offer made at construction.
+    bool update_offered() const { return update_available_; }
+    QString remote_version() const { return remote_version_; }
+    const status_clock::HolidayMap& holidays() const { return holidays_; }
     QProgressDialog* wait_dialog() const { return wait_dialog_; }
 
     // Unhandled main-thread exceptions from here on: report, then exit code 1.
@@ -115,6 +127,17 @@ public slots:
     // Queues a slot of the synchronisation worker; false when there is none or it is missing.
     bool _invoke_sync(const QString& name);
     void _haccp_check_idle_logout();
+
+    // Full screen, tray and window handling.
+    void toggle_fullscreen();
+    void showNormal();
+    void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void openSettings();
+
+    // Vendor services: notifications poll, update, restart.
+    void _sync_admin_notifications();
+    void download_and_update();
+    void restart_application();
 
     // Exit sequence.
     void _on_tray_quit();
@@ -159,6 +182,15 @@ private:
     QString translated_label(const QString& attribute) const;
     void record_activity();
     void connect_sync_notices();
+    void build_bell();
+    void build_status_services();
+    void start_status_services();
+    void apply_update_offer();
+    void build_tray();
+    void fetch_holidays();
+    void maybe_refetch_holidays();
+    void finish_update(QProgressDialog* dialog);
+    void install_staged_update(QProgressDialog* dialog, const QString& zip_path);
 
     // Exit sequence steps.
     void _exit_sync_try_start();
@@ -184,6 +216,24 @@ private:
     bool offline_notice_shown_ = false;
     bool offline_pause_ = false;
     QTimer* network_timer_ = nullptr;
+    QTimer* clock_timer_ = nullptr;
+    QTimer* notifications_timer_ = nullptr;
+
+    // Holidays: fetched once; after a failure again when the network is up (at most hourly).
+    enum class HolidayFetch { None, Running, Loaded, Failed };
+    status_clock::HolidayMap holidays_;
+    status_clock::HolidayState holiday_state_;
+    HolidayFetch holiday_fetch_ = HolidayFetch::None;
+    qint64 holiday_attempt_ms_ = 0;
+    bool holiday_failed_offline_ = false;
+
+    // Vendor services.
+    bool update_notice_posted_ = false;
+    bool update_available_ = false;
+    QString remote_version_;
+    vendor_api::NoticeTracker notice_tracker_;
+    bool notifications_poll_running_ = false;
+    bool update_running_ = false;
     QTimer* haccp_idle_timer_ = nullptr;
     qint64 haccp_activity_ms_ = 0;
 
@@ -210,7 +260,15 @@ struct ExitTimings {
     int thread_wait_ms = 1400;
 };
 void set_exit_timings(const ExitTimings& timings);
+// Replaces the detached start of the new program after an update.
+void set_restart_function(std::function<void(const QString& program, const QStringList& arguments)> restart);
+// Forces whether the desktop offers a tray (-1: ask the desktop).
+void set_tray_available(int available);
+// Interval of the holidays retry after a failure (one hour by default).
+void set_holiday_retry_ms(qint64 ms);
 }  // namespace main_window_testing
+// Whether a tray icon can be shown here.
+bool tray_available();
 
 // Opens the problem-report dialog with an optional traceback. Until one is
 // installed, the report action is hidden and the error view's button disabled.

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -19,6 +20,11 @@ namespace {
 std::function<void()>& quit_function() {
     static std::function<void()> quit;
     return quit;
+}
+
+std::function<void(const QString&, const QStringList&)>& restart_function() {
+    static std::function<void(const QString&, const QStringList&)> restart;
+    return restart;
 }
 
 main_window_testing::ExitTimings& timings() {
@@ -38,10 +44,13 @@ void quit_application() {
 namespace main_window_testing {
 void set_quit_function(std::function<void()> quit) { quit_function() = std::move(quit); }
 void set_exit_timings(const ExitTimings& values) { timings() = values; }
+void set_restart_function(std::function<void(const QString&, const QStringList&)> restart) {
+    restart_function() = std::move(restart);
+}
 }  // namespace main_window_testing
 
 bool MainWindow::has_tray() const {
-    return tray_icon && QSystemTrayIcon::isSystemTrayAvailable() && tray_icon->isVisible();
+    return tray_icon && tray_available() && tray_icon->isVisible();
 }
 
 void MainWindow::_on_tray_quit() {
@@ -234,6 +243,27 @@ void MainWindow::_safe_quit_now() {
         _stop_syncmanager_thread(timings().thread_wait_ms);
     } catch (...) {
     }
+    quit_application();
+}
+
+// After an update: the same program again with the same arguments. The
+// synchronisation thread is stopped first (bounded wait), as on quit, so no
+// running thread is destroyed with the window; there is no final synchronisation.
+void MainWindow::restart_application() {
+    if (quit_done_) return;
+    quit_done_ = true;
+    try {
+        _cancel_exit_timers();
+        hide_wait_dialog();
+        _stop_syncmanager_thread(timings().thread_wait_ms);
+    } catch (...) {
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (restart_function())
+        restart_function()(program, arguments);
+    else if (!QProcess::startDetached(program, arguments))
+        log::error(QStringLiteral("Redémarrage impossible : ") + program);
     quit_application();
 }
 

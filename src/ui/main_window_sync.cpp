@@ -19,11 +19,21 @@ namespace cuivrane {
 namespace {
 
 
-void write_auto_sync(bool enabled) {
+// The offline pause is remembered beside the switch, so a restart during an
+// outage comes back paused and resumes when the network returns.
+constexpr const char* kPausedMarker = "auto_sync_paused_offline";
+
+void write_auto_sync(bool enabled, bool paused_offline = false) {
     Settings settings = load_settings();
     settings["auto_sync_enabled"] = enabled;
+    if (paused_offline)
+        settings[kPausedMarker] = true;
+    else
+        settings.erase(kPausedMarker);
     save_settings(settings);
 }
+
+bool read_paused_marker() { return settings_bool(load_settings(), kPausedMarker, false); }
 
 bool read_auto_sync() { return settings_bool(load_settings(), "auto_sync_enabled", false); }
 
@@ -83,6 +93,14 @@ void MainWindow::_show_sync_message(const QString& text, int duration_ms) {
 
 void MainWindow::_load_sync_toggle_from_settings() {
     const bool enabled = read_auto_sync();
+    if (!enabled && read_paused_marker()) {
+        offline_pause_ = true;
+        // Already online at start: resume now rather than wait for a change of network.
+        if (online_) {
+            check_internet_connectivity(true);
+            return;
+        }
+    }
     _set_sync_label(enabled);
     if (enabled) {
         if (!sync_manager()) return;
@@ -171,7 +189,7 @@ void MainWindow::check_internet_connectivity(bool force) {
         internet_label->setToolTip(QCoreApplication::translate("MainWindow", "Non connecté à Internet"));
         if (auto_sync) {
             _invoke_sync(QStringLiteral("stop_watching"));
-            write_auto_sync(false);
+            write_auto_sync(false, true);
             if (!offline_notice_shown_) {
                 _show_sync_message(QCoreApplication::translate("MainWindow", "❌ Pas d’Internet : synchronisation désactivée temporairement."), 0);
                 offline_notice_shown_ = true;

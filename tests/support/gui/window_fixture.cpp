@@ -50,6 +50,9 @@ WindowFixture::~WindowFixture() {
     main_window_testing::set_quit_function({});
     main_window_testing::set_exit_timings({});
     main_window_testing::set_build_step_hook({});
+    main_window_testing::set_restart_function({});
+    main_window_testing::set_tray_available(-1);
+    main_window_testing::set_holiday_retry_ms(3600 * 1000);
     set_report_dialog_opener({});
     set_network_check({});
     window_geometry_testing::set_available_screen_size(std::nullopt);

@@ -1,0 +1,88 @@
+#pragma once
+// The update package: downloaded into a private temporary folder, extracted
+// into a private staging folder beside the program folder, and only then
+// moved into place. Nothing lands in the program folder before the whole
+// archive is extracted and its installer (if any) is verified.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class QFile;
+class QNetworkAccessManager;
+#include <QNetworkReply>
+class QTimer;
+
+namespace cuivrane::update {
+
+constexpr qint64 kMaxPackageBytes = 2LL * 1024 * 1024 * 1024;
+
+// A streamed GET into `path`, on the thread that starts it; fails after
+// `idle_timeout_ms` without a byte, on an error status or above `max_bytes`.
+class PackageDownload : public QObject {
+    Q_OBJECT
+public:
+    PackageDownload(const QUrl& url, const QString& path, int idle_timeout_ms = 30000,
+                    qint64 max_bytes = kMaxPackageBytes, QObject* parent = nullptr);
+    ~PackageDownload() override;
+    void start();
+    void cancel();
+    bool cancelled() const { return cancelled_; }
+    bool running() const { return reply_ != nullptr; }
+
+signals:
+    // `total` is 0 when the server sent no Content-Length.
+    void progress(qint64 received, qint64 total);
+    // Empty error: the whole package is in the file. Not emitted after cancel().
+    void finished(const QString& error);
+    void wasCancelled();
+
+private:
+    void on_ready_read();
+    void on_finished();
+    void fail(const QString& error);
+
+    QUrl url_;
+    QString path_;
+    int idle_timeout_ms_;
+    qint64 max_bytes_;
+    QNetworkAccessManager* manager_ = nullptr;
+    QPointer<QNetworkReply> reply_;
+    QFile* file_ = nullptr;
+    QTimer* idle_ = nullptr;
+    qint64 received_ = 0;
+    qint64 total_ = 0;
+    bool cancelled_ = false;
+    bool done_ = false;
+};
+
+struct StagedPackage {
+    QString error;          // why the archive was refused (nothing usable staged)
+    bool cancelled = false;
+    QStringList files;      // relative paths, in the archive's order
+    QString installer;      // relative path of the installer member, empty when none
+    QString signature;      // relative path of its detached signature, empty when none
+    bool ok() const { return error.isEmpty() && !cancelled; }
+};
+
+// "install.sh", any letter case, at any depth.
+bool is_installer_name(const QString& relative_path);
+
+// Extracts `zip_path` into `staging_dir`. Refused: a member that would land
+// outside the folder (absolute name, drive, or "..", resolving above it), a
+// symbolic link, or more than `max_total` bytes in all. `progress(i, n)`
+// after each member; returning false cancels.
+StagedPackage stage_package(const QString& zip_path, const QString& staging_dir, qint64 max_total = kMaxPackageBytes,
+                            const std::function<bool(int, int)>& progress = {});
+
+// Moves the staged files over the program folder, each file replaced in one
+// step. Returns the first error (files moved before it stay moved).
+QString place_staged(const QString& staging_dir, const QStringList& files, const QString& program_dir);
+
+// A private (0700) folder on the program folder's filesystem: beside it when
+// its parent is writable, else hidden inside it. Empty on failure.
+QString make_staging_dir(const QString& program_dir);
+
+}  // namespace cuivrane::update
