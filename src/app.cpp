@@ -17,6 +17,7 @@
 #include "utils/exception_report.h"
 #include "utils/log.h"
 #include "utils/network_probe.h"
+#include "utils/vendor_api.h"
 
 #include <QDir>
 #include <QLibraryInfo>
@@ -148,6 +149,8 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         // 16. From now on the main window's hook handles main-thread failures.
         set_report_dialog_opener(&open_report_dialog_modal);
         MainWindow::install_exception_hook();
+        // The splash's version step asks the vendor API.
+        set_remote_version_provider([] { return vendor_api::get_remote_version(); });
         // 17. Welcome page.
         if (should_show_welcome()) {
             log::debug(QStringLiteral("Affichage de la page de bienvenue..."));
