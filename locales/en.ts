@@ -1216,6 +1216,14 @@ Sécurité : %3</source>
         <source>Continuer</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>NON LUES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LUES</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MenusTab</name>

@@ -1226,6 +1226,14 @@ Sécurité : %3</translation>
         <source>Continuer</source>
         <translation>Continuer</translation>
     </message>
+    <message>
+        <source>NON LUES</source>
+        <translation>NON LUES</translation>
+    </message>
+    <message>
+        <source>LUES</source>
+        <translation>LUES</translation>
+    </message>
 </context>
 <context>
     <name>MenusTab</name>
