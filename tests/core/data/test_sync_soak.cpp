@@ -47,7 +47,7 @@ private slots:
             std::atomic<int> exchanges[2] = {{0}, {0}};
             for (int side = 0; side < 2; ++side) {
                 auto* worker = new AutoSyncManager(RemoteStore(pair->config(side == 0 ? pair->a_dir : pair->b_dir)));
-                worker->set_intervals(300, 50);
+                worker->set_intervals(1000, 200);
                 auto* thread = new QThread;
                 worker->moveToThread(thread);
                 QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
@@ -56,13 +56,14 @@ private slots:
                 QVERIFY(QMetaObject::invokeMethod(worker, "start_watching", Qt::QueuedConnection));
                 threads << thread;
             }
-            RowWriter on_a(plannings_db(pair->a_dir), QStringLiteral("A%1").arg(round), 20);
-            RowWriter on_b(plannings_db(pair->b_dir), QStringLiteral("B%1").arg(round), 20);
+            RowWriter on_a(plannings_db(pair->a_dir), QStringLiteral("A%1").arg(round), 50);
+            RowWriter on_b(plannings_db(pair->b_dir), QStringLiteral("B%1").arg(round), 50);
             for (QThread* t : threads) t->start();
             on_a.start();
             on_b.start();
             // Several exchanges on each side while the writers go on.
-            QTRY_VERIFY_WITH_TIMEOUT(exchanges[0] >= 4 && exchanges[1] >= 4, 240000);
+            QTRY_VERIFY2_WITH_TIMEOUT(exchanges[0] >= 4 && exchanges[1] >= 4,
+                                      qPrintable(pair->bed->sshd.log().right(3000)), 240000);
             on_a.stop();
             on_b.stop();
             for (QThread* t : threads) {
