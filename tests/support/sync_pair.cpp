@@ -35,11 +35,14 @@ std::unique_ptr<AutoSyncManager> SyncPair::manager(const QString& dir,
 
 bool SyncPair::poll_and_wait(AutoSyncManager& m) {
     QSignalSpy changed(&m, &AutoSyncManager::changeDetected);
+    QSignalSpy started(&m, &AutoSyncManager::syncStarted);
     QSignalSpy finished(&m, &AutoSyncManager::syncFinished);
     m._poll_appdata_files();
     if (changed.isEmpty()) return false;
-    // The push may already be over: wait on the spy's count.
-    if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, 120000))
+    // A pull applied by the poll itself has already finished; the push may be
+    // over too: wait on the spies' counts.
+    const int before = finished.size();
+    if (!QTest::qWaitFor([&] { return !started.isEmpty() && finished.size() > before; }, 120000))
         QTest::qFail("the scheduled push did not finish", __FILE__, __LINE__);
     return true;
 }

@@ -160,6 +160,11 @@ private slots:
         backup::ArchiveContent complete;
         complete.complete = complete.include_logs = true;
         backup::write_archive(local, backup::collect_archive_entries(b_dir, complete), "{}");
+        // The copies stay listed for the data management page.
+        const QList<sync::ConflictFolder> folders = sync::list_conflict_folders(b_dir);
+        QCOMPARE(folders.size(), 1);
+        QCOMPARE(folders[0].stamp, QStringLiteral("2026-01-01_000000"));
+        QCOMPARE(folders[0].files, QStringList{QStringLiteral("plannings.db.conflit")});
         for (const QStringList& members : {regular, final_push, zip_members(local)}) {
             QVERIFY(members.contains(QStringLiteral("plannings.db")));
             for (const QString& m : members) {

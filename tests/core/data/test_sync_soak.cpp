@@ -96,14 +96,16 @@ private slots:
             RowWriter writer(plannings_db(b_dir), QStringLiteral("B%1").arg(round), 10);
             writer.start();
             QTRY_VERIFY_WITH_TIMEOUT(writer.committed().size() >= 5, 60000);
-            const int before = writer.committed().size();
-            b->_poll_appdata_files();  // the pull, while the writer goes on
-            QTRY_VERIFY_WITH_TIMEOUT(writer.committed().size() >= before + 5, 60000);
+            // The pull, and the push of what the writer saved, while the writer goes on.
+            SyncPair::poll_and_wait(*b);
             writer.stop();
             committed << writer.committed();
+            QVERIFY(writer.committed().size() >= 10);
             verify_kept(committed);
-            // A pull left for later while the writer held the database is finished now.
-            for (int i = 0; i < 5 && !rows_of(plannings_db(b_dir)).contains(on_a); ++i) SyncPair::poll_and_wait(*b);
+            // B sends its last rows (and finishes a pull left for later while
+            // the writer held the database); then A takes them in.
+            for (int i = 0; i < 5 && SyncPair::poll_and_wait(*b); ++i) {
+            }
             QVERIFY(rows_of(plannings_db(b_dir)).contains(on_a));
             SyncPair::poll_and_wait(*a);
             verify_kept(committed);
