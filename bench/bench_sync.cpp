@@ -2,7 +2,7 @@
 //   sync.idle_poll_ms    walking the data folder and comparing it with the snapshot,
 //                        nothing changed (median; reads no file contents)
 //   sync.push_vs_sftp    our upload of the synchronisation archive (connection,
-//                        temporary name, rename) / OpenSSH's sftp client putting
+//                        temporary name, check of the server's archive, rename) / OpenSSH's sftp client putting
 //                        the same file to the same sshd, medians of the same run
 #include "bench_stats.h"
 #include "support/process_util.h"
@@ -144,7 +144,15 @@ int main(int argc, char** argv) {
             SftpClient client({QStringLiteral("127.0.0.1"), sshd.port(), SshdServer::user(), SshdServer::password()},
                               known_hosts);
             client.connect();
-            client.upload(archive, ours_remote);
+            // With the check that the synchronisation makes before its rename:
+            // the server's archive stated and its last bytes (the comment) read.
+            client.upload(archive, ours_remote, {}, [&] {
+                if (const auto st = client.stat(ours_remote)) {
+                    auto reader = client.open_reader(ours_remote);
+                    QByteArray tail(int(std::min<quint64>(reader->size(), 8192)), Qt::Uninitialized);
+                    reader->read_at(reader->size() - quint64(tail.size()), tail.data(), tail.size());
+                }
+            });
         }
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
 

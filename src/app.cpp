@@ -6,6 +6,7 @@
 #include "db_init.h"
 #include "platform/fault_dump.h"
 #include "settings_manager.h"
+#include "tabs/data/backup_store.h"
 #include "themes.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
@@ -56,6 +57,13 @@ void trace_database_paths() {
 }
 
 void ensure_database_files() {
+    // A restore or a pull cut short (power loss, killed program) may have left
+    // its temporary files beside the data; nothing of this run uses them yet.
+    try {
+        backup::remove_temporary_leftovers(get_data_dir());
+    } catch (const std::exception& e) {
+        log::debug(QStringLiteral("Nettoyage des fichiers temporaires impossible : ") + QString::fromUtf8(e.what()));
+    }
     const QStringList names = is_dev_mode()
                                   ? QStringList{QStringLiteral("seminaires"), QStringLiteral("inventaires"),
                                                 QStringLiteral("plannings"), QStringLiteral("commandes")}

@@ -2,9 +2,11 @@
 
 #include "db_init.h"
 #include "support/process_util.h"
+#include "tabs/data/sync_ledger.h"
 #include "utils/sqlite_db.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <utime.h>
 
@@ -76,6 +78,25 @@ QByteArray zip_member(const QString& zip_path, const QString& member) {
     return run_python(QStringLiteral("import sys, zipfile\n"
                                      "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))\n"),
                       {zip_path, member}).out;
+}
+
+QStringList conflict_copies(const QString& data_dir) {
+    QStringList out;
+    QDirIterator it(data_dir + QLatin1Char('/') + sync::kConflictFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next();
+    out.sort();
+    return out;
+}
+
+QStringList integrity_failures(const QString& data_dir) {
+    QStringList bad;
+    QDirIterator it(data_dir, {QStringLiteral("*.db"), QStringLiteral("*.db.conflit")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray answer = run_sqlite3(path, QStringLiteral("PRAGMA integrity_check")).out.trimmed();
+        if (answer != "ok") bad << path + QStringLiteral(": ") + QString::fromUtf8(answer);
+    }
+    return bad;
 }
 
 void set_mtime(const QString& path, qint64 secs) {

@@ -42,6 +42,11 @@ QStringList rows_of(const QString& db_path);
 // Members of a zip, in order, read by Python's zipfile.
 QStringList zip_members(const QString& zip_path);
 QByteArray zip_member(const QString& zip_path, const QString& member);
+// The conflict copies kept in a data folder (full paths).
+QStringList conflict_copies(const QString& data_dir);
+// Every database and conflict copy of a data folder that the sqlite3 shell's
+// integrity_check does not pass, as "path: answer".
+QStringList integrity_failures(const QString& data_dir);
 // Sets a file's modification time (seconds since the epoch).
 void set_mtime(const QString& path, qint64 secs);
 

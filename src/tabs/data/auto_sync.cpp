@@ -165,7 +165,17 @@ void AutoSyncManager::request_sync_on_exit() {
             debug_line(QStringLiteral("[DEBUG] AutoSync(final): pull error "), e);
         }
         if (last_check_online_ && !deadline.hasExpired()) {
-            if (push(bounded, PushKind::Final)) {
+            bool pushed = push(bounded, PushKind::Final);
+            if (!pushed && last_push_superseded_ && !deadline.hasExpired()) {
+                // Another computer pushed at the same moment: take it in, then send what is left.
+                try {
+                    pull_check(bounded);
+                } catch (const std::exception& e) {
+                    debug_line(QStringLiteral("[DEBUG] AutoSync(final): pull error "), e);
+                }
+                if (last_check_online_ && !deadline.hasExpired()) pushed = push(bounded, PushKind::Final);
+            }
+            if (pushed) {
                 try {
                     pull_check(bounded);
                 } catch (const std::exception& e) {
@@ -187,6 +197,7 @@ void AutoSyncManager::request_sync_on_exit() {
 
 bool AutoSyncManager::push(const RemoteStore& store, PushKind kind) {
     const QString dir = store.config().data_dir;
+    last_push_superseded_ = false;
     try {
         QStringList files;
         if (kind == PushKind::Regular) {
@@ -199,13 +210,25 @@ bool AutoSyncManager::push(const RemoteStore& store, PushKind kind) {
         // written stays a change for the next poll.
         QHash<QString, std::optional<QString>> states;
         for (const QString& rel : files) states.insert(rel, ledger_.state_of(rel));
-        const RemoteBackupEntry stored = store.perform_remote_backup(push_flags(kind == PushKind::Final), QString(), true);
+        // The server's archive must still be the one these files reflect
+        // when this one replaces it; the lineage tells the others otherwise.
+        const QStringList lineage = sync::new_lineage(ledger_.lineage());
+        const RemoteBackupEntry stored = store.push_sync_archive(
+            push_flags(kind == PushKind::Final),
+            [this](const std::optional<SyncArchiveInfo>& on_server) { return reflects(on_server); },
+            sync::lineage_comment(lineage));
         _last_pull_remote_timestamp = stored.ts;
         last_pull_size_ = stored.size;
-        ledger_.set_remote(stored.ts, stored.size);
+        ledger_.set_remote(stored.ts, stored.size, lineage);
         for (auto it = states.constBegin(); it != states.constEnd(); ++it) ledger_.record_state(it.key(), it.value());
         ledger_.save();
         return true;
+    } catch (const SyncArchiveSuperseded& e) {
+        // Another computer pushed meanwhile: its archive stays; the next pull
+        // takes it in (keeping this computer's unsent changes as copies).
+        last_push_superseded_ = true;
+        log::debug(QStringLiteral("[DEBUG] AutoSync: push deferred, ") + e.text());
+        return false;
     } catch (const std::exception& e) {
         debug_line(kind == PushKind::Final ? QStringLiteral("[DEBUG] AutoSync(final): push error ")
                                            : QStringLiteral("[DEBUG] AutoSync: push error "), e);
@@ -213,23 +236,31 @@ bool AutoSyncManager::push(const RemoteStore& store, PushKind kind) {
     }
 }
 
+bool AutoSyncManager::reflects(const std::optional<SyncArchiveInfo>& on_server) const {
+    if (!on_server) return true;  // nothing there that a push could replace
+    const QString id = sync::lineage_from_comment(on_server->comment).value(0);
+    if (!id.isEmpty()) return id == ledger_.remote_id();
+    // An archive without lineage (another program wrote it): its time and size.
+    return on_server->ts == ledger_.remote_ts() && on_server->size == ledger_.remote_size();
+}
+
 bool AutoSyncManager::pull_check(const RemoteStore& store) {
     last_check_online_ = false;
-    if (!store.is_online()) return false;
+    // One connection answers both "is the server there" and "what does it hold".
+    std::optional<SyncArchiveInfo> remote;
+    try {
+        remote = store.sync_archive_info();
+    } catch (const RemoteStoreError& e) {
+        if (e.unavailable()) return false;
+        last_check_online_ = true;
+        throw;
+    }
     last_check_online_ = true;
-    const RemoteStore::Listing listing = store.list_remote_backups();
-    if (!listing.error.isEmpty()) throw std::runtime_error(listing.error.toStdString());
-    const RemoteBackupEntry* remote = nullptr;
-    for (const auto& e : listing.entries)
-        if (is_sync_archive(e.filename)) {
-            remote = &e;
-            break;
-        }
     if (!remote) return false;
-    // Two pushes within the same second keep the same time: the size tells them apart.
-    const bool same_as_mark = remote->ts == _last_pull_remote_timestamp && remote->size == last_pull_size_;
-    if (remote->ts < _last_pull_remote_timestamp || same_as_mark) return false;
-    if (remote->ts == ledger_.remote_ts() && remote->size == ledger_.remote_size()) {
+    // Each archive names itself in its comment: two pushes within the same
+    // second, even of the same size, are told apart, and an archive that
+    // replaced another keeps its own (possibly earlier) time yet is pulled.
+    if (reflects(remote)) {
         // The local files already reflect this very archive: applying it again
         // would only roll back local changes that are waiting for a push.
         _last_pull_remote_timestamp = remote->ts;
@@ -243,7 +274,7 @@ bool AutoSyncManager::pull_check(const RemoteStore& store) {
     return true;
 }
 
-bool AutoSyncManager::_download_and_apply_sync(const RemoteStore& store, const RemoteBackupEntry& remote) {
+bool AutoSyncManager::_download_and_apply_sync(const RemoteStore& store, const SyncArchiveInfo& remote) {
     const QString dir = store.config().data_dir;
     try {
         store.account();
@@ -260,31 +291,55 @@ bool AutoSyncManager::_download_and_apply_sync(const RemoteStore& store, const R
         debug_line(QStringLiteral("[DEBUG] AutoSync.download error "), e);
         return false;
     }
-    // Local files that this archive would replace while they hold changes
-    // that no push has carried: keep them first (a failed copy stops the pull).
-    QStringList at_risk;
-    for (const QString& rel : archive_target_paths(zip))
-        if (sync::is_tracked_name(QFileInfo(rel).fileName()) && !is_database_side_file(rel) && ledger_.is_dirty(rel))
-            at_risk << rel;
+    const QStringList lineage = sync::lineage_from_comment(backup::read_archive_comment(zip));
+    // The archive that these files reflect was replaced by one not built upon
+    // it (two computers pushed at once): what these files hold may be nowhere
+    // else, so every file that the pull replaces is kept first.
+    const bool replaced_unseen = !ledger_.remote_id().isEmpty() && !lineage.contains(ledger_.remote_id());
+    if (replaced_unseen)
+        log::warning(QStringLiteral("Synchronisation : l’archive du serveur a remplacé une archive qu’elle n’avait pas reçue."));
+    const QString stamp = sync::new_conflict_stamp(dir, clock::now());
+    auto is_synced_file = [](const QString& rel) {
+        return sync::is_tracked_name(QFileInfo(rel).fileName()) && !is_database_side_file(rel);
+    };
+    // Each check and copy is made with the file's writers held off (a
+    // database: inside the write transaction that replaces it), so a row
+    // saved meanwhile lands either in the copy or after the replacement. A
+    // copy that fails leaves the file unreplaced, and the pull is retried.
     QStringList copies;
-    if (!at_risk.isEmpty())
-        copies = sync::save_conflict_copies(dir, at_risk, clock::now().toString(QStringLiteral("yyyy-MM-dd_HHmmss")));
-
-    const backup::RestoreReport result = backup::restore_archive_into(zip, dir);
+    backup::RestoreHooks hooks;
+    hooks.before_replace = [&](const QString& rel) {
+        if (is_synced_file(rel) && (replaced_unseen || ledger_.is_dirty(rel)))
+            copies << sync::save_conflict_copies(dir, {rel}, stamp);
+    };
+    hooks.after_replace = [&](const QString& rel) {
+        if (is_synced_file(rel)) ledger_.record(rel);
+    };
+    // Saved right after the replacement: not carried by this archive, so not clean.
+    hooks.disturbed = [&](const QString& rel) { ledger_.forget(rel); };
+    const backup::RestoreReport result = backup::restore_archive_into(zip, dir, {}, hooks);
+    if (!copies.isEmpty()) {
+        const QString message = sync::conflict_notice(dir, copies);
+        log::warning(message);
+        emit conflictCopiesSaved(copies, message);
+    }
     if (!result.applied()) throw std::runtime_error(("archive illisible : " + result.error).toStdString());
-    for (const QString& rel : result.restored)
-        if (sync::is_tracked_name(QFileInfo(rel).fileName()) && !is_database_side_file(rel)) ledger_.record(rel);
+    QStringList left;
+    for (const QString& rel : archive_target_paths(zip))
+        if (is_synced_file(rel) && !backup::is_per_computer_path(rel) && !result.restored.contains(rel)) left << rel;
+    if (!left.isEmpty()) {
+        // Kept whole for now: the next poll applies the archive again.
+        ledger_.save();
+        log::debug(QStringLiteral("[DEBUG] AutoSync: fichiers non remplacés, nouvel essai au prochain passage : ")
+                   + left.join(QStringLiteral(", ")));
+        return false;
+    }
     // Written after the files: a ledger carried by the archive never stays.
-    ledger_.set_remote(remote.ts, remote.size);
+    ledger_.set_remote(remote.ts, remote.size, lineage);
     ledger_.save();
     backup::_prune_local_logs_folder(dir, backup::kKeptLogFiles);
     if (!result.skipped.isEmpty())
         log::debug(QStringLiteral("[DEBUG] AutoSync: fichiers non remplacés : ") + result.skipped.join(QStringLiteral(", ")));
-    if (!copies.isEmpty()) {
-        const QString message = sync::conflict_notice(copies);
-        log::warning(message);
-        emit conflictCopiesSaved(copies, message);
-    }
     return true;
 }
 

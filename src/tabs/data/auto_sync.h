@@ -8,8 +8,15 @@
 // signals in the main thread get them queued there.
 //
 // Beyond "last writer wins", the worker never silently destroys a change:
-// - it pulls a newer archive before every push, so a push never overwrites
-//   another computer's archive that this one has not seen;
+// - it pulls a newer archive before every push, and the push replaces the
+//   server's archive only when that is still the one this computer's files
+//   reflect (checked once the upload is complete, just before the rename);
+// - each archive carries its lineage (its id and those it was built upon);
+//   a pulled archive whose lineage lacks the archive that this computer's
+//   files reflect replaced it unseen, and every file it replaces is kept;
+// - pulled databases are applied inside one write transaction on the live
+//   file, with the check for unsent changes and their copy made under the
+//   same lock: a row saved meanwhile is either kept or lands after the pull;
 // - before a pulled archive replaces a tracked file holding changes that no
 //   push has carried (the ledger of sync_ledger.h, kept across runs), the file
 //   is kept in conflits_synchronisation/ and conflictCopiesSaved tells the user;
@@ -69,7 +76,9 @@ private:
     void _do_sync();
     // True when an archive was pulled and applied.
     bool pull_check(const RemoteStore& store);
-    bool _download_and_apply_sync(const RemoteStore& store, const RemoteBackupEntry& remote);
+    bool _download_and_apply_sync(const RemoteStore& store, const SyncArchiveInfo& remote);
+    // The server's archive is the one that the local files reflect.
+    bool reflects(const std::optional<SyncArchiveInfo>& on_server) const;
     // True when the archive was stored.
     bool push(const RemoteStore& store, PushKind kind);
     void take_snapshot();
@@ -85,6 +94,7 @@ private:
     bool _exit_requested = false;
     bool last_check_online_ = false;
     bool push_pending_ = false;
+    bool last_push_superseded_ = false;
     int poll_ms_ = POLL_INTERVAL_MS;
     int push_delay_ms_ = PUSH_DELAY_MS;
     int exit_budget_ms_ = EXIT_BUDGET_MS;

@@ -328,6 +328,9 @@ QStringList write_archive(const QString& zip_path, const QList<ArchiveEntry>& en
     add(zip_source_buffer(zip.get(), manifest.constData(), static_cast<zip_uint64_t>(manifest.size()), 0),
         kManifestName);
 
+    if (!options.comment.isEmpty()
+        && zip_set_archive_comment(zip.get(), options.comment.constData(), zip_uint16_t(options.comment.size())) < 0)
+        zip_fail(zip_path, QStringLiteral("Commentaire d’archive refusé : %1").arg(QString::fromUtf8(zip_strerror(zip.get()))));
     if (options.progress) zip_register_progress_callback_with_state(zip.get(), 0.01, progress_cb, nullptr,
                                                                     const_cast<ArchiveOptions*>(&options));
     if (zip_close(zip.get()) < 0)
@@ -360,6 +363,15 @@ std::optional<nlohmann::ordered_json> read_archive_manifest(const QString& zip_p
     std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error_code));
     if (!zip) return std::nullopt;
     return read_archive_manifest(zip.get());
+}
+
+QByteArray read_archive_comment(const QString& zip_path) {
+    int error_code = 0;
+    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error_code));
+    if (!zip) return QByteArray();
+    int length = 0;
+    const char* text = zip_get_archive_comment(zip.get(), &length, ZIP_FL_ENC_RAW);
+    return text && length > 0 ? QByteArray(text, length) : QByteArray();
 }
 
 std::optional<nlohmann::ordered_json> read_archive_manifest(zip_t* archive) {

@@ -38,6 +38,9 @@ struct ArchiveOptions {
     int threads = 0;  // compression threads; 0 picks a count from the machine
     // Called on the calling thread with 0..100 while the archive is written.
     std::function<void(int percent)> progress;
+    // The archive's comment (the synchronisation records its lineage there,
+    // leaving the members and the manifest as they are).
+    QByteArray comment;
 };
 
 // Writes `entries` in their order, then `manifest` as manifest.json, into a
@@ -64,6 +67,9 @@ std::optional<nlohmann::ordered_json> read_archive_manifest(const QString& zip_p
 // The same on an archive already open, for example through a source that
 // reads a remote file at random (zip_open_from_source).
 std::optional<nlohmann::ordered_json> read_archive_manifest(struct zip* archive);
+
+// The archive's comment; empty when there is none or the archive cannot be read.
+QByteArray read_archive_comment(const QString& zip_path);
 
 // The one-line description of an archive shown in the backup lists
 // ("Complète + Logs", "Inventaires", "Séminaires, HACCP"...); empty without manifest.

@@ -24,6 +24,8 @@ namespace cuivrane::backup {
 namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
+// How long the replacement of a database waits for its writers.
+constexpr int kApplyBusyMs = 10000;
 const char* const kJournalSuffixes[] = {"-wal", "-journal"};
 
 struct Staged {
@@ -40,16 +42,87 @@ QString journal_suffix(const QString& rel) {
     return QString();
 }
 
-// Folds the old database's write-ahead log into it before it is replaced, so
-// that nothing opening it in between can mix the old log with the new file.
-void checkpoint_old_database(const QString& target) {
-    if (!QFileInfo::exists(target + QStringLiteral("-wal")) || !is_sqlite_file(target)) return;
-    try {
-        SqliteDb db(target, SqliteDb::Options{1000, false, false});
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    } catch (const std::exception& e) {
-        log::debug(QStringLiteral("Restauration : checkpoint impossible de %1 : %2").arg(target, QString::fromUtf8(e.what())));
+QString quote_ident(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QStringList column_list(SqliteDb& db, const QString& schema, const QString& table) {
+    QStringList cols;
+    auto stmt = db.prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quote_ident(table)));
+    while (stmt.step()) cols << quote_ident(stmt.text(1));
+    return cols;
+}
+
+qint64 data_version(SqliteDb& db) { return db.scalar(QStringLiteral("PRAGMA main.data_version"))->toLongLong(); }
+
+// Replaces the contents of the live database `target` with those of the
+// database file `staged`, in one write transaction. Returns false when
+// another connection committed between the commit and the end of `after`.
+bool replace_database_contents(const QString& staged, const QString& target, const std::function<void()>& before,
+                               const std::function<void()>& after, const std::function<void(const char*)>& step) {
+    SqliteDb live(target, SqliteDb::Options{kApplyBusyMs, false, false});
+    live.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    live.run(QStringLiteral("ATTACH DATABASE ? AS cuivrane_src"), staged);
+    struct Detach {
+        SqliteDb& db;
+        ~Detach() {
+            try { db.exec(QStringLiteral("DETACH DATABASE cuivrane_src")); } catch (const std::exception&) {}
+        }
+    } detach{live};
+    // Unreadable as a database: refused before anything is touched.
+    live.scalar(QStringLiteral("SELECT count(*) FROM cuivrane_src.sqlite_master"));
+    const QString not_internal = QStringLiteral("name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+
+    SqliteTransaction tx(live, "IMMEDIATE");
+    step("locked");
+    if (before) before();
+    // Old objects out (triggers and views first, indexes go with their tables).
+    QList<QPair<QString, QString>> old_objects;
+    {
+        auto stmt = live.prepare(QStringLiteral("SELECT type, name FROM main.sqlite_master WHERE type IN "
+                                                "('trigger','view','table') AND %1 "
+                                                "ORDER BY CASE type WHEN 'trigger' THEN 0 WHEN 'view' THEN 1 ELSE 2 END")
+                                     .arg(not_internal));
+        while (stmt.step()) old_objects.append({stmt.text(0), stmt.text(1)});
     }
+    for (const auto& [type, name] : old_objects)
+        live.exec(QStringLiteral("DROP %1 IF EXISTS main.%2").arg(type.toUpper(), quote_ident(name)));
+    if (live.scalar(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = 'sqlite_sequence'")))
+        live.exec(QStringLiteral("DELETE FROM main.sqlite_sequence"));
+
+    // New tables, their rows (rowids kept), then indexes, views and triggers.
+    struct Object { QString type, name, sql; };
+    QList<Object> objects;
+    {
+        auto stmt = live.prepare(QStringLiteral("SELECT type, name, sql FROM cuivrane_src.sqlite_master WHERE sql IS NOT NULL "
+                                                "AND %1 ORDER BY rowid").arg(not_internal));
+        while (stmt.step()) objects.append({stmt.text(0), stmt.text(1), stmt.text(2)});
+    }
+    for (const Object& o : objects)
+        if (o.type == QLatin1String("table")) live.exec(o.sql);
+    for (const Object& o : objects) {
+        if (o.type != QLatin1String("table")) continue;
+        QStringList cols = column_list(live, QStringLiteral("cuivrane_src"), o.name);
+        if (!o.sql.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive)) cols.prepend(QStringLiteral("rowid"));
+        const QString list = cols.join(QStringLiteral(", "));
+        live.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM cuivrane_src.%1").arg(quote_ident(o.name), list));
+    }
+    if (live.scalar(QStringLiteral("SELECT 1 FROM cuivrane_src.sqlite_master WHERE name = 'sqlite_sequence'"))
+        && live.scalar(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = 'sqlite_sequence'")))
+        live.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM cuivrane_src.sqlite_sequence"));
+    for (const char* type : {"index", "view", "trigger"})
+        for (const Object& o : objects)
+            if (o.type == QLatin1String(type)) live.exec(o.sql);
+    const qint64 user_version = live.scalar(QStringLiteral("PRAGMA cuivrane_src.user_version"))->toLongLong();
+    live.exec(QStringLiteral("PRAGMA main.user_version = %1").arg(user_version));
+    step("copied");
+    const qint64 before_commit = data_version(live);
+    tx.commit();
+    step("committed");
+    if (after) after();
+    return data_version(live) == before_commit;
 }
 
 // Streams one member into `temp`; returns an empty text or the failure.
@@ -88,8 +161,13 @@ QString clean_member_path(const QString& name) {
     return parts.join(QLatin1Char('/'));
 }
 
-RestoreReport restore_archive_into(const QString& zip_path, const QString& data_dir, const RestoreProgress& progress) {
+RestoreReport restore_archive_into(const QString& zip_path, const QString& data_dir, const RestoreProgress& progress,
+                                   const RestoreHooks& hooks) {
     RestoreReport report;
+    remove_temporary_leftovers(data_dir);
+    auto step = [&](const QString& rel, const char* name) {
+        if (hooks.on_step) hooks.on_step(rel, name);
+    };
     int error_code = 0;
     std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
         zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code), zip_discard);
@@ -120,7 +198,9 @@ RestoreReport restore_archive_into(const QString& zip_path, const QString& data_
         const QString rel = clean_member_path(member);
         const bool directory = member.endsWith(QLatin1Char('/')) || member.endsWith(QLatin1Char('\\'));
         // The index file of a write-ahead log is rebuilt by SQLite; an old one is never worth restoring.
-        const bool not_restored = directory || rel == kManifestName || rel.endsWith(QLatin1String("-shm"));
+        // Nor is this computer's own synchronisation state that an older archive may carry.
+        const bool not_restored = directory || rel == kManifestName || rel.endsWith(QLatin1String("-shm"))
+                                  || is_per_computer_path(rel);
         if (!raw) {
             skip(QStringLiteral("#%1").arg(i + 1), QStringLiteral("nom illisible"));
         } else if (!not_restored && rel.isEmpty()) {
@@ -150,41 +230,74 @@ RestoreReport restore_archive_into(const QString& zip_path, const QString& data_
     }
     zip.reset();
 
-    // Databases first, then the journals that came with them.
+    step(QString(), "staged");
+
+    // Databases first, with the journals that came with them.
     QHash<QString, int> by_rel;
     for (int i = 0; i < staged.size(); ++i) by_rel.insert(staged[i].rel, i);
     QSet<QString> replaced;
-    auto apply = [&](const Staged& s) {
-        QString error;
-        if (!replace_file(s.temp, s.target, &error)) {
-            QFile::remove(s.temp);
-            skip(s.member, QStringLiteral("remplacement impossible : %1").arg(error));
-            return false;
-        }
-        replaced.insert(s.rel);
-        report.restored << s.rel;
-        return true;
+    auto remove_staged = [](const QString& temp) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) QFile::remove(temp + QLatin1String(suffix));
+    };
+    auto fail = [&](const Staged& s, const QString& why) {
+        remove_staged(s.temp);
+        skip(s.member, why);
     };
     for (const Staged& s : staged) {
         if (!journal_suffix(s.rel).isEmpty()) continue;
-        checkpoint_old_database(s.target);
-        if (!apply(s)) continue;
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            const QString companion = s.rel + QLatin1String(suffix);
-            if (!by_rel.contains(companion)) QFile::remove(s.target + QLatin1String(suffix));
+        QStringList companions;  // journals carried with this database
+        for (const char* suffix : kJournalSuffixes)
+            if (by_rel.contains(s.rel + QLatin1String(suffix))) companions << QLatin1String(suffix);
+        const bool in_place = QFileInfo(s.target).isFile() && is_sqlite_file(s.target) && is_sqlite_file(s.temp);
+        try {
+            if (in_place) {
+                // The carried journal goes beside the staged copy, which SQLite then reads with it.
+                for (const QString& suffix : companions) {
+                    const Staged& j = staged[by_rel.value(s.rel + suffix)];
+                    if (!replace_file(j.temp, s.temp + suffix)) throw std::runtime_error("journal impossible à placer");
+                }
+                const bool quiet = replace_database_contents(
+                    s.temp, s.target, [&] { if (hooks.before_replace) hooks.before_replace(s.rel); },
+                    [&] { if (hooks.after_replace) hooks.after_replace(s.rel); },
+                    [&](const char* name) { step(s.rel, name); });
+                if (!quiet && hooks.disturbed) hooks.disturbed(s.rel);
+                remove_staged(s.temp);
+                for (const QString& suffix : companions) {
+                    replaced.insert(s.rel + suffix);
+                    report.restored << s.rel + suffix;
+                }
+            } else {
+                if (hooks.before_replace) hooks.before_replace(s.rel);
+                // Nothing opens a file that is not a database as one: its old journals go first.
+                for (const char* suffix : {"-wal", "-shm", "-journal"})
+                    if (!companions.contains(QLatin1String(suffix))) QFile::remove(s.target + QLatin1String(suffix));
+                QString error;
+                if (!replace_file(s.temp, s.target, &error)) throw std::runtime_error(error.toStdString());
+                for (const QString& suffix : companions) {
+                    const Staged& j = staged[by_rel.value(s.rel + suffix)];
+                    if (replace_file(j.temp, j.target)) {
+                        replaced.insert(j.rel);
+                        report.restored << j.rel;
+                    }
+                }
+                if (hooks.after_replace) hooks.after_replace(s.rel);
+            }
+        } catch (const std::exception& e) {
+            fail(s, QStringLiteral("remplacement impossible pour l’instant (%1) ; le fichier actuel est conservé")
+                        .arg(QString::fromUtf8(e.what())));
+            continue;
         }
+        replaced.insert(s.rel);
+        report.restored << s.rel;
+        step(s.rel, "replaced");
     }
     for (const Staged& s : staged) {
         const QString suffix = journal_suffix(s.rel);
-        if (suffix.isEmpty()) continue;
-        const QString base = s.rel.left(s.rel.size() - suffix.size());
-        if (replaced.contains(base)) {
-            apply(s);
-        } else {
-            // A journal without its database would be replayed into another database.
-            QFile::remove(s.temp);
+        if (suffix.isEmpty() || replaced.contains(s.rel)) continue;
+        // A journal without its database would be replayed into another database.
+        QFile::remove(s.temp);
+        if (!replaced.contains(s.rel.left(s.rel.size() - suffix.size())))
             skip(s.member, QStringLiteral("journal sans sa base de données"));
-        }
     }
     report.outcome = report.skipped.isEmpty() ? RestoreReport::Outcome::Restored : RestoreReport::Outcome::Incomplete;
     log::info(QStringLiteral("Restauration de %1 : %2 fichier(s) restauré(s), %3 ignoré(s)")

@@ -155,6 +155,23 @@ void cleanup_old_backups_local(const QString& folder, int max_count) {
     }
 }
 
+bool is_per_computer_path(const QString& rel) {
+    return rel == kSyncStateFile || rel.section(QLatin1Char('/'), 0, 0) == kSyncConflictFolder;
+}
+
+int remove_temporary_leftovers(const QString& data_dir) {
+    if (data_dir.isEmpty()) return 0;
+    int removed = 0;
+    QDirIterator it(data_dir, {QStringLiteral("*") + kTempMarker + QStringLiteral("*")},
+                    QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFile::remove(path)) ++removed;
+    }
+    if (removed > 0) log::info(QStringLiteral("Fichiers temporaires abandonnés supprimés : %1").arg(removed));
+    return removed;
+}
+
 QList<ArchiveEntry> collect_archive_entries(const QString& data_dir, const ArchiveContent& content,
                                             const QString& exclude) {
     QList<ArchiveEntry> entries;
@@ -177,7 +194,7 @@ QList<ArchiveEntry> collect_archive_entries(const QString& data_dir, const Archi
             const QString first = rel.section(QLatin1Char('/'), 0, 0);
             if (rel.contains(QLatin1Char('/')) && same_name(first, "backups")) continue;
             if (!content.include_logs && same_name(first, "logs")) continue;
-            if (it.fileName().contains(kTempMarker)) continue;
+            if (it.fileName().contains(kTempMarker) || is_per_computer_path(rel)) continue;
             if (!excluded.isEmpty() && absolute(path) == excluded) continue;
             if (is_database_companion(path)) continue;
             relative.append(rel);

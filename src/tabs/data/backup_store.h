@@ -50,7 +50,8 @@ struct ArchiveContent {
 
 // The archive entries for `content` taken from `data_dir`, in member order.
 // Complete: every file, recursively, except the backups folder, `exclude`
-// (the archive being written), our own temporary files, the -wal/-shm/-journal
+// (the archive being written), our own temporary files, this computer's own
+// synchronisation state (is_per_computer_path), the -wal/-shm/-journal
 // files of databases (their content is in the database's snapshot) and, with
 // logs off, everything under logs. Otherwise each chosen database file that
 // exists, in database_kinds() order, under its base name, then settings.json.
@@ -94,5 +95,16 @@ QString perform_backup_to_folder(const QString& suffix, const QString& dossier, 
 
 // Marker in the names of our temporary files inside the data folder.
 inline const QString kTempMarker = QStringLiteral(".cuivrane-tmp-");
+
+// What belongs to this computer alone: the synchronisation's ledger and the
+// copies it kept. Never archived, never restored from an archive.
+inline const QString kSyncStateFile = QStringLiteral("sync_state.json");
+inline const QString kSyncConflictFolder = QStringLiteral("conflits_synchronisation");
+bool is_per_computer_path(const QString& rel);
+
+// Removes the temporary files that an interrupted restore, pull or copy left
+// in the data folder (names holding kTempMarker, at any depth). Returns how
+// many were removed. Never fails.
+int remove_temporary_leftovers(const QString& data_dir);
 
 }  // namespace cuivrane::backup

@@ -109,6 +109,44 @@ zip_int64_t remote_source_cb(void* state, void* data, zip_uint64_t len, zip_sour
 
 QString quoted(const QString& name) { return QStringLiteral("« %1 »").arg(name); }
 
+// The comment at the end of a zip: the end-of-directory record is 22 bytes
+// plus the comment, whose length closes the record.
+QByteArray zip_tail_comment(const QByteArray& tail) {
+    for (int at = tail.size() - 22; at >= 0; --at) {
+        if (tail.at(at) != 'P' || tail.at(at + 1) != 'K' || tail.at(at + 2) != 5 || tail.at(at + 3) != 6) continue;
+        const int length = uchar(tail.at(at + 20)) | (uchar(tail.at(at + 21)) << 8);
+        if (at + 22 + length == tail.size()) return tail.mid(at + 22, length);
+    }
+    return QByteArray();
+}
+
+std::optional<SyncArchiveInfo> read_sync_info(SftpClient& sftp, const QString& path) {
+    const auto st = sftp.stat(path);
+    if (!st) return std::nullopt;
+    SyncArchiveInfo info;
+    info.ts = st->mtime;
+    info.size = st->size;
+    try {
+        auto reader = sftp.open_reader(path);
+        // The handle holds the file that it opened: its size and bytes go together.
+        info.size = reader->size();
+        // Our comments stay far below this; a longer one is not ours.
+        const qint64 want = qint64(std::min<quint64>(info.size, 8192));
+        QByteArray tail(int(want), Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < want) {
+            const qint64 n = reader->read_at(info.size - quint64(want) + quint64(got), tail.data() + got, want - got);
+            if (n <= 0) break;
+            got += n;
+        }
+        info.comment = zip_tail_comment(tail.left(int(got)));
+    } catch (const SftpError& e) {
+        if (e.kind() != SftpError::Kind::NoSuchFile) throw;
+        return std::nullopt;  // replaced away between the two requests
+    }
+    return info;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -225,14 +263,17 @@ QuotaDecision plan_quota(const std::vector<RemoteBackupEntry>& ordinary, const R
 }
 
 // ---------------------------------------------------------------------------
-void write_remote_archive(const QString& zip_path, const QString& data_dir, const RemoteBackupOptions& options) {
+void write_remote_archive(const QString& zip_path, const QString& data_dir, const RemoteBackupOptions& options,
+                          const QByteArray& comment) {
     backup::_prune_local_logs_folder(data_dir, backup::kKeptLogFiles);
     const QString folder = QFileInfo(zip_path).absolutePath();
     if (!QDir().mkpath(folder))
         throw backup::ArchiveError(QStringLiteral("Impossible de créer le dossier %1").arg(folder).toStdString());
     const QList<backup::ArchiveEntry> entries =
         backup::collect_archive_entries(data_dir, backup::remote_archive_content(options), zip_path);
-    backup::write_archive(zip_path, entries, backup::manifest_text(backup::remote_manifest(options)));
+    backup::ArchiveOptions archive_options;
+    archive_options.comment = comment;
+    backup::write_archive(zip_path, entries, backup::manifest_text(backup::remote_manifest(options)), archive_options);
 }
 
 RemoteStore::Config RemoteStore::default_config() {
@@ -356,16 +397,57 @@ RemoteBackupEntry RemoteStore::perform_remote_backup(const RemoteBackupOptions& 
     return perform_backup_sftp(local, name, announced);
 }
 
+std::optional<SyncArchiveInfo> RemoteStore::sync_archive_info() const {
+    const QString folder = remote_folder();
+    auto sftp = connect();
+    try {
+        return read_sync_info(*sftp, folder + QLatin1Char('/') + kSyncArchiveName);
+    } catch (const SftpError& e) {
+        if (e.is_connection_failure()) throw unavailable_error(e);
+        throw RemoteStoreError(QStringLiteral("Archive de synchronisation illisible : ") + e.text(), false);
+    }
+}
+
+RemoteBackupEntry RemoteStore::push_sync_archive(const RemoteBackupOptions& options, const SyncCheck& still_current,
+                                                 const QByteArray& comment) const {
+    account();
+    QTemporaryDir temp;
+    if (!temp.isValid()) throw RemoteStoreError(QStringLiteral("Impossible de créer un dossier temporaire."), false);
+    const QString local = temp.filePath(kSyncArchiveName);
+    try {
+        write_remote_archive(local, config_.data_dir, options, comment);
+    } catch (const std::exception& e) {
+        throw RemoteStoreError(QStringLiteral("Impossible d’écrire l’archive : ") + QString::fromUtf8(e.what()), false);
+    }
+    // Checked once the upload is complete, just before the rename: another
+    // computer's archive that this one has not taken in is never replaced.
+    // (What lands between this check and the rename is caught by the
+    // lineage that each archive carries in its comment.)
+    return store_archive(local, kSyncArchiveName, QString(), [&](SftpClient& sftp, const QString& folder) {
+        if (still_current && !still_current(read_sync_info(sftp, folder + QLatin1Char('/') + kSyncArchiveName)))
+            throw SyncArchiveSuperseded();
+        if (config_.before_sync_rename) config_.before_sync_rename();
+    });
+}
+
 RemoteBackupEntry RemoteStore::perform_backup_sftp(const QString& local_zip_path, const QString& archive_name,
                                         const QString& announced) const {
+    return store_archive(local_zip_path, archive_name, announced, {});
+}
+
+RemoteBackupEntry RemoteStore::store_archive(const QString& local_zip_path, const QString& archive_name,
+                                             const QString& announced,
+                                             const std::function<void(SftpClient&, const QString&)>& before_rename) const {
     if (!is_safe_archive_name(archive_name))
         throw RemoteStoreError(QStringLiteral("Nom d’archive refusé : %1").arg(quoted(archive_name)), false);
     const QString folder = remote_folder();
     auto sftp = connect();
     try {
         ensure_folder(*sftp, folder);
+        std::function<void()> check;
+        if (before_rename) check = [&] { before_rename(*sftp, folder); };
         const SftpEntry stored = sftp->upload(local_zip_path, folder + QLatin1Char('/') + archive_name,
-                                              config_.upload_progress);
+                                              config_.upload_progress, check);
         if (!announced.isEmpty() && announced != archive_name && is_safe_archive_name(announced)
             && !is_sync_archive(announced) && !config_.locks->is_locked(announced)) {
             try {

@@ -57,10 +57,27 @@ struct RemoteBackupEntry {
 
 using RemoteBackupOptions = backup::RemoteArchiveOptions;
 
+// The server's synchronisation archive: its time, size and zip comment
+// (where each archive says which archive it is and what it was built upon).
+struct SyncArchiveInfo {
+    qint64 ts = 0;
+    quint64 size = 0;
+    QByteArray comment;
+};
+
+// The server's synchronisation archive changed while this computer was
+// building or sending its own: nothing was replaced; pull first.
+class SyncArchiveSuperseded : public RemoteStoreError {
+public:
+    SyncArchiveSuperseded()
+        : RemoteStoreError(QStringLiteral("Un autre ordinateur vient d’envoyer sa synchronisation."), false) {}
+};
+
 // Prunes the log files of `data_dir`, then writes its archive for `options`
 // (complete, or the chosen databases with settings.json; logs as asked) with
 // the manifest of the remote form. Throws backup::ArchiveError.
-void write_remote_archive(const QString& zip_path, const QString& data_dir, const RemoteBackupOptions& options);
+void write_remote_archive(const QString& zip_path, const QString& data_dir, const RemoteBackupOptions& options,
+                          const QByteArray& comment = QByteArray());
 
 // The lock map of remote_locks.json, shared by the threads that change it.
 class RemoteLocks {
@@ -121,6 +138,9 @@ public:
         std::function<void()> on_remote_list_changed;
         // Upload progress (bytes); also lets tests act in the middle of a transfer.
         SftpClient::Progress upload_progress;
+        // Runs after the last check of the server's synchronisation archive,
+        // just before this computer's archive replaces it (tests act there).
+        std::function<void()> before_sync_rename;
     };
     // The program's configuration: credentials file, known-hosts file,
     // installation time-outs, remote_locks.json of the data folder.
@@ -153,6 +173,17 @@ public:
     // nothing was stored (unavailable() when no account or connection).
     RemoteBackupEntry perform_remote_backup(const RemoteBackupOptions& options, const QString& backup_name,
                                  bool sync_archive = false, const QString& announced = QString()) const;
+    // The server's synchronisation archive, nothing when there is none; its
+    // comment is read from the archive's last bytes, not downloaded. Throws
+    // RemoteStoreError.
+    std::optional<SyncArchiveInfo> sync_archive_info() const;
+    // Builds the synchronisation archive (with `comment`) and stores it as
+    // sync_auto.zip, unless `still_current` refuses the server's copy (nothing:
+    // no copy) as it is once the upload is complete: then the server keeps it
+    // and SyncArchiveSuperseded is thrown. Otherwise as perform_remote_backup.
+    using SyncCheck = std::function<bool(const std::optional<SyncArchiveInfo>& on_server)>;
+    RemoteBackupEntry push_sync_archive(const RemoteBackupOptions& options, const SyncCheck& still_current,
+                                        const QByteArray& comment) const;
     // Uploads one archive file under `archive_name` (temporary name then
     // rename), deletes the announced archive, runs the retention.
     RemoteBackupEntry perform_backup_sftp(const QString& local_zip_path, const QString& archive_name,
@@ -179,6 +210,8 @@ public:
 private:
     std::unique_ptr<SftpClient> connect_to(const SftpCredentials& account) const;
     void ensure_folder(SftpClient& sftp, const QString& folder) const;
+    RemoteBackupEntry store_archive(const QString& local_zip_path, const QString& archive_name, const QString& announced,
+                                    const std::function<void(SftpClient&, const QString& folder)>& before_rename) const;
     Config config_;
     std::optional<QDeadlineTimer> deadline_;
 };

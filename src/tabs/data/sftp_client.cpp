@@ -728,7 +728,8 @@ void SftpClient::rename_over(const QString& from, const QString& to) {
     Impl::expect_ok(d->request(FXP_EXTENDED, payload), QStringLiteral("Renommage de ") + from);
 }
 
-SftpEntry SftpClient::upload(const QString& local_path, const QString& remote_path, const Progress& progress) {
+SftpEntry SftpClient::upload(const QString& local_path, const QString& remote_path, const Progress& progress,
+                             const std::function<void()>& before_rename) {
     QFile file(local_path);
     if (!file.open(QIODevice::ReadOnly))
         throw SftpError(Kind::LocalIo, QStringLiteral("Impossible de lire %1.").arg(local_path));
@@ -737,6 +738,7 @@ SftpEntry SftpClient::upload(const QString& local_path, const QString& remote_pa
     d->require_ready();
     QByteArray handle = d->open(temp, FXF_WRITE | FXF_CREAT | FXF_TRUNC, QStringLiteral("Création de ") + temp);
     bool handle_open = true;
+    std::optional<SftpEntry> uploaded;
     try {
         std::map<uint32_t, uint32_t> in_flight;  // id -> length
         quint64 sent = 0, acked = 0;
@@ -772,6 +774,11 @@ SftpEntry SftpClient::upload(const QString& local_path, const QString& remote_pa
         }
         handle_open = false;
         d->close_handle(handle, QStringLiteral("Fermeture de ") + temp);
+        // Stated before the rename: whatever lands on the target afterwards,
+        // this is the entry of the file that this call stored.
+        uploaded = stat(temp);
+        if (!uploaded) throw SftpError(Kind::Failure, QStringLiteral("Fichier envoyé introuvable : %1").arg(temp));
+        if (before_rename) before_rename();
         rename_over(temp, remote_path);
     } catch (...) {
         // Drain nothing: after a failure the link is either dead or in step
@@ -784,9 +791,8 @@ SftpEntry SftpClient::upload(const QString& local_path, const QString& remote_pa
         }
         throw;
     }
-    auto entry = stat(remote_path);
-    if (!entry) throw SftpError(Kind::Failure, QStringLiteral("Fichier envoyé introuvable : %1").arg(remote_path));
-    return *entry;
+    uploaded->name = remote_path.section(QLatin1Char('/'), -1);
+    return *uploaded;
 }
 
 void SftpClient::download(const QString& remote_path, const QString& local_path, const Progress& progress) {

@@ -111,9 +111,12 @@ public:
     void rename_over(const QString& from, const QString& to);
 
     // Uploads to "<target>.part-<random>" and renames it over `remote_path`;
-    // returns the target's entry as the server reports it after the rename.
-    // On failure the temporary file is removed when the connection still allows it.
-    SftpEntry upload(const QString& local_path, const QString& remote_path, const Progress& progress = {});
+    // returns the uploaded file's entry (size and time as the server keeps
+    // them, which the rename does not change). `before_rename`, when given,
+    // runs once the file is complete and may throw to leave the target as it
+    // is. On failure the temporary file is removed when the connection still allows it.
+    SftpEntry upload(const QString& local_path, const QString& remote_path, const Progress& progress = {},
+                     const std::function<void()>& before_rename = {});
     // Downloads into a temporary file beside `local_path`, renamed over it at the end.
     void download(const QString& remote_path, const QString& local_path, const Progress& progress = {});
     std::unique_ptr<SftpReader> open_reader(const QString& path);

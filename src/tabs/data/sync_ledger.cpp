@@ -1,12 +1,15 @@
 #include "tabs/data/sync_ledger.h"
 
 #include "db_init.h"
+#include "utils/atomic_file.h"
+#include "utils/log.h"
 #include "utils/sqlite_db.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QDirIterator>
+#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -107,6 +110,7 @@ Ledger::Ledger(QString data_dir) : data_dir_(std::move(data_dir)) {}
 void Ledger::load() {
     remote_ts_ = 0;
     remote_size_ = 0;
+    lineage_.clear();
     files_.clear();
     QFile file(data_dir_ + QLatin1Char('/') + kLedgerFile);
     if (!file.open(QIODevice::ReadOnly)) return;
@@ -114,6 +118,9 @@ void Ledger::load() {
     if (!j.is_object()) return;
     if (j.contains("remote_ts") && j["remote_ts"].is_number_integer()) remote_ts_ = j["remote_ts"].get<qint64>();
     if (j.contains("remote_size") && j["remote_size"].is_number_integer()) remote_size_ = j["remote_size"].get<quint64>();
+    if (j.contains("lineage") && j["lineage"].is_array())
+        for (const auto& id : j["lineage"])
+            if (id.is_string()) lineage_ << QString::fromStdString(id.get<std::string>());
     if (j.contains("files") && j["files"].is_object())
         for (auto it = j["files"].begin(); it != j["files"].end(); ++it)
             if (it.value().is_string())
@@ -124,23 +131,30 @@ void Ledger::save() const {
     nlohmann::ordered_json j;
     j["remote_ts"] = remote_ts_;
     j["remote_size"] = remote_size_;
+    nlohmann::ordered_json lineage = nlohmann::ordered_json::array();
+    for (const QString& id : lineage_) lineage.push_back(id.toStdString());
+    j["lineage"] = lineage;
     nlohmann::ordered_json files = nlohmann::ordered_json::object();
     QStringList keys = files_.keys();
     keys.sort();
     for (const QString& k : keys) files[k.toStdString()] = files_.value(k).toStdString();
     j["files"] = files;
-    QSaveFile file(data_dir_ + QLatin1Char('/') + kLedgerFile);
-    if (!file.open(QIODevice::WriteOnly)) return;
     const std::string text = j.dump(2);
-    file.write(text.data(), qint64(text.size()));
-    file.commit();
+    try {
+        write_file_atomically(data_dir_ + QLatin1Char('/') + kLedgerFile, QByteArray::fromStdString(text));
+    } catch (const std::exception& e) {
+        // The previous ledger stays: at worst it shows files as changed, never as pushed.
+        log::warning(QStringLiteral("Synchronisation : état non enregistré : ") + QString::fromUtf8(e.what()));
+    }
 }
 
 std::optional<QString> Ledger::state_of(const QString& rel) const {
     const QString path = data_dir_ + QLatin1Char('/') + rel;
     const QString main = stamp_text(path);
     if (main.isEmpty()) return std::nullopt;
-    const QString wal = stamp_text(path + QStringLiteral("-wal"));
+    // An empty log holds nothing: opening a connection may create one.
+    const QString wal_path = path + QStringLiteral("-wal");
+    const QString wal = QFileInfo(wal_path).size() > 0 ? stamp_text(wal_path) : QString();
     return wal.isEmpty() ? main : main + QLatin1Char('|') + wal;
 }
 
@@ -166,6 +180,14 @@ QStringList Ledger::dirty(const QStringList& rels) const {
 }
 
 // ---------------------------------------------------------------------------
+QString new_conflict_stamp(const QString& data_dir, const QDateTime& now) {
+    const QString base = now.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    const QDir root(data_dir + QLatin1Char('/') + kConflictFolder);
+    QString stamp = base;
+    for (int n = 2; root.exists(stamp); ++n) stamp = base + QStringLiteral("_%1").arg(n);
+    return stamp;
+}
+
 QStringList save_conflict_copies(const QString& data_dir, const QStringList& rels, const QString& stamp) {
     QStringList copies;
     const QString folder = data_dir + QLatin1Char('/') + kConflictFolder + QLatin1Char('/') + stamp;
@@ -190,12 +212,54 @@ QStringList save_conflict_copies(const QString& data_dir, const QStringList& rel
     return copies;
 }
 
-QString conflict_notice(const QStringList& copies) {
+QString conflict_notice(const QString& data_dir, const QStringList& copies) {
     QStringList names;
-    for (const QString& c : copies) names << QFileInfo(c).fileName();
+    QString folder;
+    for (const QString& c : copies) {
+        names << QFileInfo(c).fileName();
+        if (folder.isEmpty()) folder = QDir(data_dir).relativeFilePath(c).section(QLatin1Char('/'), 0, 1);
+    }
     return QStringLiteral("Synchronisation : des modifications de cet ordinateur qui n’avaient pas encore été envoyées "
                           "au serveur ont été conservées avant la mise à jour (%1), dans le dossier « %2 » des données.")
-        .arg(names.join(QStringLiteral(", ")), kConflictFolder);
+        .arg(names.join(QStringLiteral(", ")), folder.isEmpty() ? kConflictFolder : folder);
+}
+
+QList<ConflictFolder> list_conflict_folders(const QString& data_dir) {
+    QList<ConflictFolder> out;
+    const QDir root(data_dir + QLatin1Char('/') + kConflictFolder);
+    const QStringList stamps = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    for (const QString& stamp : stamps) {
+        ConflictFolder f;
+        f.stamp = stamp;
+        f.path = root.filePath(stamp);
+        QDirIterator it(f.path, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) f.files << QDir(f.path).relativeFilePath(it.next());
+        f.files.sort();
+        if (!f.files.isEmpty()) out << f;
+    }
+    return out;
+}
+
+QStringList new_lineage(const QStringList& base) {
+    QStringList out{QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    out << base.mid(0, kLineageDepth - 1);
+    return out;
+}
+
+QByteArray lineage_comment(const QStringList& lineage) {
+    nlohmann::json j;
+    j["cuivrane_sync_lineage"] = nlohmann::json::array();
+    for (const QString& id : lineage) j["cuivrane_sync_lineage"].push_back(id.toStdString());
+    return QByteArray::fromStdString(j.dump());
+}
+
+QStringList lineage_from_comment(const QByteArray& comment) {
+    QStringList out;
+    const auto j = nlohmann::json::parse(comment.toStdString(), nullptr, false);
+    if (!j.is_object() || !j.contains("cuivrane_sync_lineage") || !j["cuivrane_sync_lineage"].is_array()) return out;
+    for (const auto& id : j["cuivrane_sync_lineage"])
+        if (id.is_string()) out << QString::fromStdString(id.get<std::string>());
+    return out;
 }
 
 }  // namespace cuivrane::sync

@@ -9,6 +9,9 @@
 //   reflect. A file whose state differs from its ledger entry holds changes
 //   that no push has carried; such a file is kept as a conflict copy before
 //   a pulled archive replaces it.
+#include "tabs/data/backup_store.h"
+
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -16,8 +19,8 @@
 
 namespace cuivrane::sync {
 
-inline const QString kLedgerFile = QStringLiteral("sync_state.json");
-inline const QString kConflictFolder = QStringLiteral("conflits_synchronisation");
+inline const QString kLedgerFile = backup::kSyncStateFile;
+inline const QString kConflictFolder = backup::kSyncConflictFolder;
 inline const QString kConflictSuffix = QStringLiteral(".conflit");
 
 // settings.json, backup_jobs.json, and names ending in .db, .db-wal or .db-shm.
@@ -48,15 +51,21 @@ public:
     // The server's time and size of the synchronisation archive that the local files reflect.
     qint64 remote_ts() const { return remote_ts_; }
     quint64 remote_size() const { return remote_size_; }
-    void set_remote(qint64 ts, quint64 size) {
+    // `lineage`: the archive's own id first, then the ids of the archives it was built upon.
+    void set_remote(qint64 ts, quint64 size, const QStringList& lineage) {
         remote_ts_ = ts;
         remote_size_ = size;
+        lineage_ = lineage;
     }
+    const QStringList& lineage() const { return lineage_; }
+    QString remote_id() const { return lineage_.value(0); }
 
     // The state of a file as the ledger compares it (a database with its -wal).
     std::optional<QString> state_of(const QString& rel) const;
     // Records the current state of `rel` (forgets it when the file is gone).
     void record(const QString& rel);
+    // Forgets `rel`: it then counts as holding changes that no push carried.
+    void forget(const QString& rel) { files_.remove(rel); }
     void record_state(const QString& rel, const std::optional<QString>& state);
     // The file exists and differs from what the last push or pull left.
     bool is_dirty(const QString& rel) const;
@@ -66,15 +75,40 @@ private:
     QString data_dir_;
     qint64 remote_ts_ = 0;
     quint64 remote_size_ = 0;
+    QStringList lineage_;
     QHash<QString, QString> files_;
 };
+
+// Lineage of the synchronisation archives, kept in each archive's comment:
+// the new archive's id followed by the lineage of the archive that its
+// computer's files reflected (the newest kLineageDepth ids). An archive
+// whose lineage lacks the id that a computer's files reflect replaced that
+// archive unseen.
+inline constexpr int kLineageDepth = 64;
+QStringList new_lineage(const QStringList& base);
+QByteArray lineage_comment(const QStringList& lineage);
+// Empty for an archive without one (another program, or an older one).
+QStringList lineage_from_comment(const QByteArray& comment);
+
+// A name for this pull's folder of copies ("yyyy-MM-dd_HHmmss" of `now`,
+// with "_2", "_3"... when a folder of that second exists already).
+QString new_conflict_stamp(const QString& data_dir, const QDateTime& now);
 
 // Copies each file of `rels` into conflits_synchronisation/<stamp>/ with the
 // ".conflit" suffix (a database through SQLite's backup API, so its -wal
 // content comes along). Returns the copies' paths; throws std::runtime_error
 // when one cannot be made, so that nothing is replaced without its copy.
 QStringList save_conflict_copies(const QString& data_dir, const QStringList& rels, const QString& stamp);
-// The French notice that tells the user where the copies are.
-QString conflict_notice(const QStringList& copies);
+// The French notice that tells the user which files were kept and where.
+QString conflict_notice(const QString& data_dir, const QStringList& copies);
+
+// The folders of conflits_synchronisation/, newest first, each with its copies
+// (paths relative to the folder), for the data management page.
+struct ConflictFolder {
+    QString path;
+    QString stamp;  // the folder's name, "yyyy-MM-dd_HHmmss"
+    QStringList files;
+};
+QList<ConflictFolder> list_conflict_folders(const QString& data_dir);
 
 }  // namespace cuivrane::sync

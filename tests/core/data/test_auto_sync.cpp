@@ -31,13 +31,6 @@ void check_integrity(const QString& dir) {
     QVERIFY(checked >= 5);
 }
 
-QStringList conflict_copies(const QString& dir) {
-    QStringList out;
-    QDirIterator it(dir + QLatin1Char('/') + sync::kConflictFolder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) out << it.next();
-    return out;
-}
-
 void add_blob(const QString& db_path, int bytes) {
     SqliteDb d(db_path);
     d.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS blobs (b BLOB)"));

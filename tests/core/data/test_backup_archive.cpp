@@ -159,16 +159,37 @@ private slots:
         // Saved inside the data folder, over an older archive of the same name.
         const QString inside = folder.data + "/mes sauvegardes/complete.zip";
         write_file(inside, "ancienne version");
+        // This computer's synchronisation state stays home too.
+        write_file(folder.data + "/sync_state.json", "{}");
+        write_file(folder.data + "/conflits_synchronisation/2026-01-01_000000/plannings.db.conflit", "copie");
         perform_backup_to_folder("complete", folder.data + "/mes sauvegardes", "complete", true, inside);
         QStringList names = without_manifest(python_zip_report(inside).names);
         QVERIFY(!names.contains("mes sauvegardes/complete.zip"));
-        for (const QString& name : names) QVERIFY2(!name.startsWith("backups/"), qPrintable(name));
+        QVERIFY(!names.contains("sync_state.json"));
+        for (const QString& name : names) {
+            QVERIFY2(!name.startsWith("backups/"), qPrintable(name));
+            QVERIFY2(!name.startsWith("conflits_synchronisation/"), qPrintable(name));
+        }
 
         // Saved straight into the backup folder: not copied onto itself.
         const QString direct = backup_folder() + "/directe.zip";
         perform_backup_to_folder("haccp", backup_folder(), "directe", false, direct);
         QCOMPARE(QDir(backup_folder()).entryList({"*.zip"}, QDir::Files).size(), 3);  // ancienne, complete, directe
         QVERIFY(python_zip_report(direct).ok);
+    }
+
+    void comment_is_read_back() {
+        TempEnv env;
+        DataFolder folder(env);
+        const QString zip = env.root() + "/commentée.zip";
+        ArchiveOptions options;
+        options.comment = R"({"cuivrane_sync_lineage": ["b", "a"]})";
+        write_archive(zip, {{"settings.json", folder.data + "/settings.json", false}}, "{}", options);
+        const CommandResult r = run_python("import sys, zipfile\n"
+                                           "z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n"
+                                           "sys.stdout.buffer.write(z.comment)\n", {zip});
+        QCOMPARE(r.out, options.comment);
+        QCOMPARE(read_archive_comment(zip), options.comment);
     }
 
     void keeps_the_five_newest_backups() {

@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <csignal>
+#include <unistd.h>
 #include <QtTest>
 
 using namespace cuivrane;
@@ -50,6 +53,46 @@ QStringList leftovers(const QString& data) {
         if (f.contains(kTempMarker)) found << f;
     return found;
 }
+
+// The restore run by a child process (this program again) that kills itself
+// with SIGKILL at one of its steps: extraction of each member, then each
+// named step of the replacements.
+constexpr char kKillAtVar[] = "CUIVRANE_TEST_RESTORE_KILL_AT";
+constexpr char kArgsVar[] = "CUIVRANE_TEST_RESTORE_ARGS";
+
+int restore_and_die_at(const QString& zip, const QString& data, int kill_at, int* steps = nullptr) {
+    int step = 0;
+    auto tick = [&] {
+        if (step++ == kill_at) ::kill(::getpid(), SIGKILL);
+    };
+    RestoreHooks hooks;
+    hooks.on_step = [&](const QString&, const char*) { tick(); };
+    const RestoreReport report = restore_archive_into(zip, data, [&](int, int) { tick(); return true; }, hooks);
+    if (steps) *steps = step;
+    return report.succeeded() ? 0 : 1;
+}
+
+// Another program holding the database open: a read transaction that keeps
+// the committed pages of its write-ahead log from being folded back.
+class Holder {
+public:
+    explicit Holder(const QString& db) {
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-c"), QStringLiteral("import sqlite3, sys\n"
+                                                              "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                                              "c.execute('BEGIN'); c.execute('SELECT count(*) FROM ledger').fetchall()\n"
+                                                              "print('ready', flush=True); sys.stdin.read()\n"),
+                        db});
+    }
+    bool ready() { return process_.waitForReadyRead(30000) && process_.readAll().contains("ready"); }
+    ~Holder() {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+private:
+    QProcess process_;
+};
 
 }  // namespace
 
@@ -101,9 +144,11 @@ private slots:
             });
             QVERIFY2(report.succeeded(), qPrintable(restore_problem_text(report)));
             QCOMPARE(positions, QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
-            QVERIFY(!QFileInfo::exists(haccp.path() + "-wal"));
-            QVERIFY(!QFileInfo::exists(haccp.path() + "-shm"));
+            // The connection that stayed open reads the restored rows, not its old log.
+            QCOMPARE(haccp.scalar("SELECT count(*) FROM ledger")->toInt(), 10);
         }
+        // Its log went with the last connection.
+        QVERIFY(!QFileInfo::exists(data + "/" + db_file("haccp") + "-wal"));
         for (const QString& kind : database_kinds()) {
             const LedgerCheck check = check_ledger(data + "/" + db_file(kind));
             QCOMPARE(check.integrity, QString("ok"));
@@ -255,6 +300,79 @@ private slots:
         QVERIFY(copied.consistent);
     }
 
+    void restore_killed_at_every_step() {
+        TempEnv env;
+        const QString data = env.root() + "/data";
+        const QString scratch = env.root() + "/scratch";
+        QDir().mkpath(scratch);
+        const QString zip = env.root() + "/nouvelle.zip";
+        python_make_zip(zip, {{db_file("seminaires"), ledger_bytes(scratch, "nouvelle", 50)},
+                              {db_file("plannings"), ledger_bytes(scratch, "nouvelle", 60)},
+                              {"settings.json", "nouveau"},
+                              {"manifest.json", R"({"type": "complete", "include_logs": false})"}});
+        const QString seminaires = data + "/" + db_file("seminaires"), plannings = data + "/" + db_file("plannings");
+        auto make_old = [&] {
+            QDir(data).removeRecursively();
+            make_ledger_db(seminaires, 20, true, "ancienne");
+            make_ledger_db(plannings, 30, false, "ancienne");
+            write_file(data + "/settings.json", "ancien");
+        };
+        make_old();
+        int steps = 0;
+        QCOMPARE(restore_and_die_at(zip, data, -1, &steps), 0);
+        QVERIFY(steps >= 12);
+
+        for (int kill_at = 0; kill_at < steps; ++kill_at) {
+            make_old();
+            std::optional<Holder> holder;
+            holder.emplace(seminaires);
+            QVERIFY(holder->ready());
+            add_ledger_rows(seminaires, 5);  // committed, in the log the holder keeps
+            QVERIFY(QFileInfo(seminaires + "-wal").size() > 0);
+
+            QProcess child;
+            QProcessEnvironment child_env = QProcessEnvironment::systemEnvironment();
+            child_env.insert(kKillAtVar, QString::number(kill_at));
+            child_env.insert(kArgsVar, zip + "\n" + data);
+            child.setProcessEnvironment(child_env);
+            child.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            // The holder goes too; then the next start.
+            holder.reset();
+            remove_temporary_leftovers(data);
+
+            QCOMPARE(leftovers(data), QStringList());
+            const LedgerCheck s = check_ledger(seminaires), p = check_ledger(plannings);
+            for (const LedgerCheck& c : {s, p}) {
+                QVERIFY2(c.integrity == "ok", qPrintable(QString("step %1: %2").arg(kill_at).arg(c.integrity)));
+                QVERIFY2(c.consistent, qPrintable(QString("step %1").arg(kill_at)));
+            }
+            // Each database wholly old (its logged rows included) or wholly new.
+            QVERIFY2((s.tag == "ancienne" && s.rows == 25) || (s.tag == "nouvelle" && s.rows == 50),
+                     qPrintable(QString("step %1: %2 %3").arg(kill_at).arg(s.tag).arg(s.rows)));
+            QVERIFY2((p.tag == "ancienne" && p.rows == 30) || (p.tag == "nouvelle" && p.rows == 60),
+                     qPrintable(QString("step %1: %2 %3").arg(kill_at).arg(p.tag).arg(p.rows)));
+            const QByteArray settings = read_file(data + "/settings.json");
+            QVERIFY(settings == "ancien" || settings == "nouveau");
+        }
+    }
+
+    void per_computer_state_is_never_restored() {
+        TempEnv env;
+        const QString data = env.root() + "/data";
+        write_file(data + "/sync_state.json", "ce poste");
+        const QString zip = env.root() + "/ancienne.zip";
+        python_make_zip(zip, {{"sync_state.json", "autre poste"},
+                              {"conflits_synchronisation/2026-01-01_000000/plannings.db.conflit", "copie"},
+                              {"settings.json", "{}"}});
+        const RestoreReport report = restore_archive_into(zip, data);
+        QVERIFY2(report.succeeded(), qPrintable(restore_problem_text(report)));
+        QCOMPARE(read_file(data + "/sync_state.json"), QByteArray("ce poste"));
+        QVERIFY(!QFileInfo::exists(data + "/conflits_synchronisation"));
+        QVERIFY(QFileInfo::exists(data + "/settings.json"));
+    }
+
     void resets() {
         TempEnv env;
         const QString data = get_data_dir();
@@ -275,5 +393,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BackupRestoreTest)
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kKillAtVar)) {
+        const QStringList args = qEnvironmentVariable(kArgsVar).split('\n');
+        return restore_and_die_at(args.value(0), args.value(1), qEnvironmentVariableIntValue(kKillAtVar));
+    }
+    QCoreApplication app(argc, argv);
+    BackupRestoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_backup_restore.moc"
