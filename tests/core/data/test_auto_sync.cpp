@@ -301,7 +301,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(worker, "start_watching", Qt::QueuedConnection));
         QVERIFY(QMetaObject::invokeMethod(worker, "initial_download_all", Qt::QueuedConnection));
         thread.start();  // calls queued before the start run once it runs
-        QVERIFY(initial.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!initial.isEmpty(), 10000);  // the signal may come before the wait
         add_row(db(a_dir), QStringLiteral("avant de quitter"));
         write_file(a_dir + QStringLiteral("/fiches_photos/plat.jpg"), "jpeg");
         if (server == QLatin1String("stopped")) bed->sshd.stop();
@@ -309,7 +309,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(QMetaObject::invokeMethod(worker, "request_sync_on_exit", Qt::QueuedConnection));
-        QVERIFY(ready.wait(13250));
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), 13250);  // the signal may come before the wait
         const qint64 elapsed = timer.elapsed();
         QVERIFY2(elapsed < 6500, qPrintable(QString::number(elapsed)));  // the main window's first wait
         QCOMPARE(progress.size(), 2);

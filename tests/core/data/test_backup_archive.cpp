@@ -361,7 +361,7 @@ private slots:
         });
         connect(worker, &BackupWorker::error, this, [&](const QString& s) { got_error << s; });
         worker->start();
-        QVERIFY(destroyed.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!destroyed.isEmpty(), 5000);  // the signal may come before the wait
         QCOMPARE(got_finished, finished.isEmpty() ? QStringList() : QStringList{finished});
         QCOMPARE(got_error, error.isEmpty() ? QStringList() : QStringList{error});
     }
@@ -376,7 +376,7 @@ private slots:
         QSignalSpy progress(worker, &BackupWorker::progress);
         QSignalSpy finished(worker, &BackupWorker::finished);
         worker->start();
-        QVERIFY(finished.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 20000);  // the signal may come before the wait
         QCOMPARE(finished.first().first().toString(), zip);
         QVERIFY(progress.size() >= 2);
         QCOMPARE(progress.last().first().toInt(), 100);

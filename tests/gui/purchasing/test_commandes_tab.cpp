@@ -154,7 +154,7 @@ private slots:
         QSignalSpy finished(tab.send_signals(), &SendSignals::finished);
         send(tab, "Metro");
         QCOMPARE(tab.findChild<QTabWidget*>("commandesTabs")->currentIndex(), 1);
-        QVERIFY(finished.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);  // the signal may come before the wait
         QCOMPARE(finished.first().at(1).toString(), QStringLiteral("SENT"));
         QCOMPARE(script.texts("information"), QStringList{"Commande envoyée et enregistrée."});
 
@@ -195,7 +195,7 @@ private slots:
         tab.findChild<QComboBox*>("filtreJourCommande")->setCurrentText("Lundi");
         QSignalSpy finished(tab.send_signals(), &SendSignals::finished);
         send(tab, "Metro");
-        QVERIFY(finished.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);  // the signal may come before the wait
         QTRY_COMPARE(script.texts("open_with").size(), 1);
         const QString draft = script.texts("open_with").first();
         QVERIFY(draft.startsWith(env.home() + "/Documents/Cuivrane_Commandes/Brouillon_Commande_"));
@@ -231,7 +231,7 @@ private slots:
         send(tab, "Metro");
         // The window handles the outcome only once the test returns to the event loop.
         add_commande_line({"Metro", "tomates", "3", "Lundi", "Jeudi"});
-        QVERIFY(finished.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);  // the signal may come before the wait
         QCOMPARE(commandes_text("SELECT produit || '|' || quantite FROM commandes"), QStringLiteral("tomates|3"));
         const QString sent = attachment_text(smtp.server.messages().value(0).raw, env.root());
         QVERIFY(sent.contains("Tomates"));
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(tab.sending_ids().size(), 1);
         tab._auto_retry_tick();
         second._auto_retry_tick();
-        QVERIFY(finished.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);  // the signal may come before the wait
         QTRY_VERIFY(!tab.retry_batch_running() && !second.retry_batch_running());
         QTest::qWait(300);
         QCOMPARE(finished.size(), 1);
@@ -285,7 +285,7 @@ private slots:
         QSignalSpy finished(tab.send_signals(), &SendSignals::finished);
         QSignalSpy started(tab.send_signals(), &SendSignals::started);
         send(tab, "Metro");
-        QVERIFY(finished.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);  // the signal may come before the wait
         QCOMPARE(finished.last().at(1).toString(), QStringLiteral("FAILED"));
         QCOMPARE(script.texts("warning").size(), 1);
         QVERIFY(script.texts("warning").first().startsWith("Envoi email échoué : "));

@@ -114,7 +114,7 @@ private slots:
         // The preview really shows the sheet.
         QSignalSpy loaded(page->preview(), &QWebEngineView::loadFinished);
         week->setValue(11);
-        QVERIFY(loaded.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);  // the signal may come before the wait
         QString shown;
         page->preview()->page()->toPlainText([&](const QString& text) { shown = text; });
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
