@@ -119,6 +119,19 @@ std::optional<double> parse_number(const QString& text) {
     return v;
 }
 
+TypedLine read_typed_line(const QString& produit, const QString& quantite, const QString& prix) {
+    TypedLine line;
+    line.produit = produit.trimmed();
+    const std::optional<double> q = parse_number(quantite);
+    const std::optional<double> p = parse_number(prix);
+    if (line.produit.isEmpty()) line.error = QStringLiteral("Le nom du produit est obligatoire.");
+    else if (!q) line.error = QStringLiteral("La quantité doit être un nombre.");
+    else if (!p) line.error = QStringLiteral("Le prix HT doit être un nombre.");
+    if (q) line.quantite = *q;
+    if (p) line.prix = *p;
+    return line;
+}
+
 QString devise_from_settings() {
     const QString devise = settings_string(load_settings(), "devise", QStringLiteral("€"));
     return devise;

@@ -32,6 +32,15 @@ QString _fmt_money(const QVariant& value);
 QString edit_quantity_text(double value);
 // A typed number: trimmed, comma read as a point; nullopt when not a number.
 std::optional<double> parse_number(const QString& text);
+// The typed product, quantity and price of a line: the French message of the
+// first bad field, or the values read.
+struct TypedLine {
+    QString error;
+    QString produit;
+    double quantite = 0;
+    double prix = 0;
+};
+TypedLine read_typed_line(const QString& produit, const QString& quantite, const QString& prix);
 
 // The currency symbol of settings.json ("devise"), "€" when absent.
 QString devise_from_settings();

@@ -411,21 +411,14 @@ void InventairesItemsTab::on_date_changed() {
 }
 
 void InventairesItemsTab::add_inventaire() {
-    const QString produit = produit_->text().trimmed();
-    if (produit.isEmpty()) {
-        ui::show_warning(this, QStringLiteral("Erreur"), QStringLiteral("Le nom du produit est obligatoire."));
+    const TypedLine typed = read_typed_line(produit_->text(), quantite_->text(), prix_->text());
+    if (!typed.error.isEmpty()) {
+        ui::show_warning(this, QStringLiteral("Erreur"), typed.error);
         return;
     }
-    const std::optional<double> quantite = parse_number(quantite_->text());
-    if (!quantite) {
-        ui::show_warning(this, QStringLiteral("Erreur"), QStringLiteral("La quantité doit être un nombre."));
-        return;
-    }
-    const std::optional<double> prix = parse_number(prix_->text());
-    if (!prix) {
-        ui::show_warning(this, QStringLiteral("Erreur"), QStringLiteral("Le prix HT doit être un nombre."));
-        return;
-    }
+    const QString& produit = typed.produit;
+    const std::optional<double> quantite = typed.quantite;
+    const std::optional<double> prix = typed.prix;
     try {
         add_line(InventaireValues{produit, *quantite, *prix, add_categorie_->currentData().toLongLong(),
                                   add_fournisseur_->currentData().toLongLong()},
