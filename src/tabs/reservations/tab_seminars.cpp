@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -326,17 +327,25 @@ void SeminarsTab::build_ui() {
     // Booking form.
     add_group_ = new QGroupBox(this);
     add_group_->setObjectName(QStringLiteral("seminars_add_group"));
-    auto* form = new QFormLayout(add_group_);
-    form->setSpacing(10);
+    // Two columns of fields, so the list below keeps room for its rows.
+    auto* form = new QGridLayout(add_group_);
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(10);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    auto add_field = [this, form](const char* label, QWidget* field, int row, int column, int span = 1) {
+        form->addWidget(new QLabel(QCoreApplication::translate("SeminarsTab", label), add_group_), row, column);
+        form->addWidget(field, row, column + 1, 1, span);
+    };
     group_combo_ = make_choice_combo(add_group_, QStringLiteral("group_combo"), Qt::CaseInsensitive);
-    form->addRow(QCoreApplication::translate("SeminarsTab", "Nom du groupe :"), group_combo_);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Nom du groupe :"), group_combo_, 0, 0);
     date_edit_ = make_date_edit(add_group_, QStringLiteral("date_edit"), clock::today());
-    form->addRow(QCoreApplication::translate("SeminarsTab", "Date :"), date_edit_);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Date :"), date_edit_, 0, 2);
     slot_combo_ = new QComboBox(add_group_);
     slot_combo_->setObjectName(QStringLiteral("slot_combo"));
     slot_combo_->addItems(TIME_SLOTS);
     connect(slot_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SeminarsTab::update_time_edits);
-    form->addRow(QCoreApplication::translate("SeminarsTab", "Créneau :"), slot_combo_);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Créneau :"), slot_combo_, 1, 0);
 
     start_edit_ = make_time_edit(add_group_, QStringLiteral("start_time"));
     end_edit_ = make_time_edit(add_group_, QStringLiteral("end_time"));
@@ -345,7 +354,6 @@ void SeminarsTab::build_ui() {
     persons_spin_->setRange(1, 500);
     persons_spin_->setValue(10);
     auto* time_row = new QHBoxLayout;
-    time_row->addStretch();
     time_row->addWidget(new QLabel(QCoreApplication::translate("SeminarsTab", "Heure :"), add_group_));
     time_row->addWidget(start_edit_);
     time_row->addWidget(new QLabel(QStringLiteral(" - "), add_group_));
@@ -354,22 +362,22 @@ void SeminarsTab::build_ui() {
     time_row->addWidget(new QLabel(QCoreApplication::translate("SeminarsTab", "Nombre de personnes :"), add_group_));
     time_row->addWidget(persons_spin_);
     time_row->addStretch();
-    form->addRow(time_row);
+    form->addLayout(time_row, 1, 2, 1, 2);
 
     menu_combo_ = make_choice_combo(add_group_, QStringLiteral("menu_combo"), Qt::CaseInsensitive);
-    form->addRow(QCoreApplication::translate("SeminarsTab", "Menu :"), menu_combo_);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Menu :"), menu_combo_, 2, 0);
     allergens_edit_ = new QLineEdit(add_group_);
     allergens_edit_->setObjectName(QStringLiteral("allergens_edit"));
     allergens_edit_->setPlaceholderText(QCoreApplication::translate("SeminarsTab", "Allergènes (optionnel)"));
-    form->addRow(QCoreApplication::translate("SeminarsTab", "Allergènes :"), allergens_edit_);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Allergènes :"), allergens_edit_, 2, 2);
     notes_edit_ = new QLineEdit(add_group_);
     notes_edit_->setObjectName(QStringLiteral("notes_edit"));
     notes_edit_->setPlaceholderText(QCoreApplication::translate("SeminarsTab", "Remarques (optionnel)"));
-    form->addRow(QCoreApplication::translate("SeminarsTab", "Remarques :"), notes_edit_);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Remarques :"), notes_edit_, 3, 0, 3);
     add_button_ = new QPushButton(add_group_);
     add_button_->setObjectName(QStringLiteral("add_button"));
     connect(add_button_, &QPushButton::clicked, this, &SeminarsTab::add_seminar);
-    form->addRow(add_button_);
+    form->addWidget(add_button_, 4, 0, 1, 4);
     add_group_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(add_group_);
 
@@ -409,7 +417,17 @@ void SeminarsTab::apply_styles() {
         " QGroupBox#seminars_add_group QDateEdit, QGroupBox#seminars_add_group QTimeEdit"
         " { font-size: 11pt; font-weight: normal; }"
         "QGroupBox#seminars_add_group QPushButton { padding: 6px; font-size: 11pt; font-weight: normal; }"
-        "QTableWidget#seminars_table { background-color: #ffffff; alternate-background-color: #f9f9f9; }"));
+        "QTableWidget#seminars_table { background-color: #ffffff; alternate-background-color: #f9f9f9;"
+        " color: #1f2937; }"
+        // The page keeps its light boxes and list under the dark theme: dark text on them.
+        "QGroupBox#seminars_filter_group, QGroupBox#seminars_add_group, QGroupBox#seminars_filter_group QLabel,"
+        " QGroupBox#seminars_add_group QLabel { color: #1f2937; }"
+        "QGroupBox#seminars_filter_group QSpinBox, QGroupBox#seminars_filter_group QDateEdit,"
+        " QGroupBox#seminars_add_group QLineEdit, QGroupBox#seminars_add_group QComboBox,"
+        " QGroupBox#seminars_add_group QSpinBox, QGroupBox#seminars_add_group QDateEdit,"
+        " QGroupBox#seminars_add_group QTimeEdit { color: #1f2937; background-color: #ffffff; }"
+        "QGroupBox#seminars_filter_group::title, QGroupBox#seminars_add_group::title { color: #1f2937; }"
+        "QTableWidget#seminars_table QHeaderView::section { color: #1f2937; }"));
 }
 
 void SeminarsTab::refresh_ui_texts() {
