@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 #include <functional>
 
 namespace cuivrane {
@@ -283,10 +284,15 @@ void InventairesItemsTab::load_inventaires() {
         filter.search = search_->text();
         lines = query_month(year, month, filter);
     } catch (const std::exception& e) {
-        // The table keeps what it showed; a tick never piles up boxes, so only log.
+        // The table keeps what it showed; a tick never piles up boxes, so only
+        // log; a load the user asked for says why it failed.
         log::warning(QStringLiteral("[Inventaires] chargement impossible : ") + error_text(e));
+        if (std::exchange(user_asked_, false))
+            ui::show_warning(this, QStringLiteral("Erreur"),
+                             QStringLiteral("Impossible de charger l’inventaire : ") + error_text(e));
         return;
     }
+    user_asked_ = false;
     rebuild_table(lines);
     set_total_text(_fmt_money(lines_total(lines)));
     table_->verticalScrollBar()->setValue(scroll);
@@ -407,6 +413,7 @@ int InventairesItemsTab::row_of(qint64 id) const {
 
 void InventairesItemsTab::on_date_changed() {
     carry_refused_ = false;
+    user_asked_ = true;
     mark_dirty(true);
 }
 

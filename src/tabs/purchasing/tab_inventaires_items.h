@@ -65,6 +65,7 @@ private:
     bool visible_ = false;
     bool loading_ = false;
     bool closing_ = false;
+    bool user_asked_ = false;  // the next load answers a user's action: its failure is shown
     qint64 last_load_ms_ = -1;
     QTimer* throttle_ = nullptr;
     QTimer* tick_ = nullptr;

@@ -347,6 +347,27 @@ private slots:
         QVERIFY(dialogs.texts("question").isEmpty());
     }
 
+    // A database that cannot be read: "Charger" says so in one box, a tick only logs.
+    void a_failed_load_asked_by_the_user_is_shown() {
+        Page f(kMarch);
+        DialogScript dialogs;
+        f.open();
+        QSignalSpy loaded(f.page.get(), &InventairesItemsTab::inventaire_loaded);
+        QTRY_VERIFY(loaded.count() >= 1 || f.table()->rowCount() == 0);
+        QFile db(get_inventaires_db_path());
+        QVERIFY(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        db.write(QByteArray(4096, 'x'));
+        db.close();
+        clock::testing::advance(5000);
+        f.w<QPushButton>("charger")->click();
+        QTRY_COMPARE(dialogs.texts("warning").size(), 1);
+        QVERIFY(dialogs.texts("warning").first().startsWith(QStringLiteral("Impossible de charger l’inventaire : ")));
+        clock::testing::advance(60000);
+        f.page->_tick_refresh();
+        QTest::qWait(50);
+        QCOMPARE(dialogs.texts("warning").size(), 1);
+    }
+
     void refresh_control_under_a_frozen_clock() {
         Page f(kMarch);
         line("Sel", 1, 1, NO_REF, NO_REF, 2025, 3);
