@@ -24,15 +24,9 @@
 
 using namespace cuivrane;
 using bench::median;
+using bench::time_ms;
 
 namespace {
-
-double time_ms(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void fill_database() {
     SqliteDb db = open_inventaires_db();

@@ -22,16 +22,10 @@
 
 using namespace cuivrane;
 using bench::median;
+using bench::time_ms;
 using namespace cuivrane::reservations;
 
 namespace {
-
-double time_ms(const std::function<void()>& fn) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    return t.nsecsElapsed() / 1e6;
-}
 
 void fill_database() {
     init_db();

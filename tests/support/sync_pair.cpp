@@ -103,4 +103,11 @@ QStringList RowWriter::committed() const {
     return committed_;
 }
 
+void verify_kept(const SyncPair& pair, const QStringList& committed) {
+    const QStringList lost = pair.lost(committed);
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost %1: ").arg(lost.size()) + lost.join(QStringLiteral(", "))));
+    const QStringList damaged = pair.damaged();
+    QVERIFY2(damaged.isEmpty(), qPrintable(damaged.join(QStringLiteral("; "))));
+}
+
 }  // namespace cuivrane::test

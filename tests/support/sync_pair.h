@@ -59,4 +59,8 @@ private:
     QStringList committed_;
 };
 
+// Fails the running test when a committed row is in neither computer's live
+// databases nor a conflict copy, or when a database is damaged.
+void verify_kept(const SyncPair& pair, const QStringList& committed);
+
 }  // namespace cuivrane::test

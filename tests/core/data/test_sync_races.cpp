@@ -20,12 +20,7 @@ class SyncRacesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<SyncPair> pair;
 
-    void verify_kept(const QStringList& committed) {
-        const QStringList lost = pair->lost(committed);
-        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost: ") + lost.join(QStringLiteral(", "))));
-        const QStringList damaged = pair->damaged();
-        QVERIFY2(damaged.isEmpty(), qPrintable(damaged.join(QStringLiteral("; "))));
-    }
+    void verify_kept(const QStringList& committed) { cuivrane::test::verify_kept(*pair, committed); }
 
 private slots:
     void init() {
