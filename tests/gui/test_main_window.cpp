@@ -147,9 +147,12 @@ private slots:
     }
 
     void pages_missing_from_this_build_show_the_loading_error() {
+        // A page whose class is missing from the build: built with the window, its
+        // place shows the error view at once; lazy, on first view only.
+        pages_testing::ScopedLoader data(QStringLiteral("backup_tab"), page_loaders::unavailable("BackupTab"));
+        pages_testing::ScopedLoader assistant(QStringLiteral("ai_tab"), page_loaders::unavailable("AITab"));
         WindowFixture fx;
         auto w = fx.make_window();
-        // Built with the window: its place shows the error view at once.
         QVERIFY(qobject_cast<AccueilTab*>(w->accueil_tab));
         auto* backup = lazy(w->backup_tab);
         QVERIFY(backup);
@@ -157,7 +160,7 @@ private slots:
         QVERIFY(backup->text().contains(QStringLiteral("BackupTab")));
         // The settings page exists: it is built with the window.
         QVERIFY(qobject_cast<HelpTab*>(w->help_tab));
-        // Lazy: on first view.
+        QVERIFY(!lazy(w->ai_tab)->text().contains(QStringLiteral("AITab")));
         w->tabs->setCurrentWidget(w->ai_tab);
         QVERIFY(lazy(w->ai_tab)->text().contains(QStringLiteral("AITab")));
         QCOMPARE(w->built_page(QStringLiteral("ai_tab")), nullptr);
