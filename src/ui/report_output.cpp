@@ -1,6 +1,7 @@
 #include "ui/report_output.h"
 
 #include "platform/print_file.h"
+#include "utils/pdf_rotate.h"
 #include "ui/dialogs.h"
 #include "utils/atomic_file.h"
 #include "utils/log.h"
@@ -17,6 +18,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <cstdio>
 #include <memory>
 
 namespace cuivrane::ui {
@@ -33,6 +35,11 @@ void remove_later(const QString& path, int delay_ms) {
 }  // namespace
 
 QString html_escape(const QString& text) { return text.toHtmlEscaped(); }
+
+QString with_error(const QString& text, const QString& separator, const QString& error) {
+    if (text.contains(QLatin1String("%1"))) return text.arg(error);
+    return text + separator + error;
+}
 
 void disable_scripts(QWebEngineView* view) {
     view->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -72,38 +79,59 @@ void ReportOutput::tell_warning(const QString& title, const QString& text) {
 }
 
 void ReportOutput::render_pdf(const QString& html, PdfCallback on_pdf, std::function<void()> on_load_failed) {
+    render(html, 0, QString(), std::move(on_pdf), std::move(on_load_failed));
+}
+
+void ReportOutput::render(const QString& html, int wait_ms, const QString& loaded_trace, PdfCallback on_pdf,
+                          std::function<void()> on_load_failed) {
     auto* view = new QWebEngineView(page_);
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->hide();
     disable_scripts(view);
+    view->setZoomFactor(zoom_);
     temp_view_ = view;  // a second render replaces the field; the first still finishes on its own view
 
     QPointer<QWebEngineView> guard(view);
     const QPageLayout::Orientation orientation = orientation_;
-    connect(view, &QWebEngineView::loadFinished, view, [guard, on_pdf, on_load_failed, orientation](bool ok) {
+    const double zoom = zoom_;
+    connect(view, &QWebEngineView::loadFinished, view,
+            [guard, on_pdf, on_load_failed, orientation, wait_ms, loaded_trace, zoom](bool ok) {
         if (!guard) return;
         QWebEngineView* v = guard.data();
         QObject::disconnect(v, &QWebEngineView::loadFinished, nullptr, nullptr);
+        if (!loaded_trace.isEmpty()) {
+            std::printf("%s %s\n", loaded_trace.toUtf8().constData(), ok ? "true" : "false");
+            std::fflush(stdout);
+        }
         if (!ok) {
             v->deleteLater();
             if (on_load_failed) on_load_failed();
             return;
         }
-        const QPageLayout layout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0));
-        v->page()->printToPdf(
-            [guard, on_pdf](const QByteArray& pdf) {
-                if (guard) guard->deleteLater();
-                if (on_pdf) on_pdf(pdf);
-            },
-            layout);
+        // A new document may reset the zoom; the render takes the one asked for.
+        v->setZoomFactor(zoom);
+        auto render_now = [guard, on_pdf, orientation] {
+            if (!guard) return;
+            const QPageLayout layout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0));
+            guard->page()->printToPdf(
+                [guard, on_pdf](const QByteArray& pdf) {
+                    if (guard) guard->deleteLater();
+                    if (on_pdf) on_pdf(pdf);
+                },
+                layout);
+        };
+        if (wait_ms > 0)
+            QTimer::singleShot(wait_ms, v, render_now);
+        else
+            render_now();
     });
     load_html(view, html);
 }
 
 void ReportOutput::export_pdf(const QString& html, const QString& path, const ReportTexts& texts) {
     QPointer<ReportOutput> self(this);
-    render_pdf(
-        html,
+    render(
+        html, export_wait_ms_, texts.loaded_trace,
         [self, path, texts](const QByteArray& pdf) {
             if (!self) return;
             QString error;
@@ -120,7 +148,7 @@ void ReportOutput::export_pdf(const QString& html, const QString& path, const Re
                 self->tell(false, texts.export_title, texts.export_done);
                 emit self->finished(true);
             } else {
-                self->tell(true, texts.error_title, texts.export_failed + texts.error_separator + error);
+                self->tell(true, texts.error_title, with_error(texts.export_failed, texts.error_separator, error));
                 emit self->finished(false);
             }
         },
@@ -135,16 +163,17 @@ void ReportOutput::print(const QString& html, const ReportTexts& texts) {
     QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/cuivrane_print_XXXXXX.pdf"));
     temp.setAutoRemove(false);
     if (!temp.open()) {
-        tell(true, texts.error_title, texts.temp_failed + texts.error_separator + temp.errorString());
+        tell(true, texts.error_title, with_error(texts.temp_failed, texts.error_separator, temp.errorString()));
         emit finished(false);
         return;
     }
     const QString temp_path = temp.fileName();
     temp.close();
     QPointer<ReportOutput> self(this);
-    render_pdf(
-        html,
-        [self, temp_path, texts](const QByteArray& pdf) {
+    const int rotation = print_rotation_;
+    render(
+        html, 0, texts.loaded_trace,
+        [self, temp_path, texts, rotation](const QByteArray& pdf) {
             if (!self) {
                 QFile::remove(temp_path);
                 return;
@@ -154,11 +183,24 @@ void ReportOutput::print(const QString& html, const ReportTexts& texts) {
                 const QString error = pdf.isEmpty() ? QStringLiteral("le rendu PDF n’a produit aucune page") : file.errorString();
                 file.close();
                 QFile::remove(temp_path);
-                self->tell(true, texts.error_title, texts.temp_failed + texts.error_separator + error);
+                self->tell(true, texts.error_title, with_error(texts.temp_failed, texts.error_separator, error));
                 emit self->finished(false);
                 return;
             }
             file.close();
+            if (rotation % 360 != 0) {
+                try {
+                    rotate_pdf_pages(temp_path, rotation);
+                } catch (const PdfError& e) {
+                    log::warning(QStringLiteral("Rotation des pages avant impression en échec : ")
+                                 + QString::fromUtf8(e.what()));
+                    self->tell_warning(texts.warning_title, texts.rotate_failed.arg(QString::fromUtf8(e.what())));
+                    if (!self) {
+                        QFile::remove(temp_path);
+                        return;
+                    }
+                }
+            }
             QString error;
             try {
                 print_file(temp_path);

@@ -3,6 +3,8 @@
 // in a hidden web view once loading has finished, save the bytes to a chosen
 // file, or print them through the system's print command with the print
 // dialog as the fallback. Every outcome is told in a message box.
+// Error texts either hold "%1", where the error goes, or are followed by
+// `error_separator` and the error.
 #include <QByteArray>
 #include <QObject>
 #include <QPageLayout>
@@ -37,6 +39,13 @@ struct ReportTexts {
     QString print_failed = QStringLiteral("Échec de l'impression.");
     // Between export_failed or temp_failed and the error text.
     QString error_separator = QStringLiteral("\n");
+    // Turning the pages before printing failed (see set_print_rotation); %1
+    // is the error. The file is then printed as rendered.
+    QString warning_title = QStringLiteral("Avertissement");
+    QString rotate_failed = QStringLiteral("Erreur lors de la rotation des pages : %1");
+    // When set, written to the standard output with the loading result once
+    // the hidden view has finished loading.
+    QString loaded_trace;
 };
 
 class ReportOutput : public QObject {
@@ -61,12 +70,24 @@ public:
     QWebEngineView* temp_view() const { return temp_view_; }
     // Orientation of the A4 pages of the following renders (portrait by default).
     void set_orientation(QPageLayout::Orientation orientation) { orientation_ = orientation; }
+    // How long an export waits after loading before it renders (0 by default);
+    // printing renders at once.
+    void set_export_wait_ms(int ms) { export_wait_ms_ = ms; }
+    int export_wait_ms() const { return export_wait_ms_; }
+    // Zoom factor of the hidden views of the following renders (1.0 by default).
+    void set_zoom(double zoom) { zoom_ = zoom; }
+    double zoom() const { return zoom_; }
+    // Degrees (a multiple of 90) every page of the following prints is turned
+    // by before it goes to the print command (0 by default).
+    void set_print_rotation(int degrees) { print_rotation_ = degrees; }
 
 signals:
     // Emitted after each export or print has told its outcome (for tests and callers).
     void finished(bool success);
 
 private:
+    void render(const QString& html, int wait_ms, const QString& loaded_trace, PdfCallback on_pdf,
+                std::function<void()> on_load_failed);
     void tell(bool critical_box, const QString& title, const QString& text);
     void tell_warning(const QString& title, const QString& text);
     QWidget* parent_for_boxes() const;
@@ -77,7 +98,13 @@ private:
     QPointer<QWebEngineView> print_view_;
     int removal_delay_ms_ = 30000;
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
+    int export_wait_ms_ = 0;
+    double zoom_ = 1.0;
+    int print_rotation_ = 0;
 };
+
+// An error text of ReportTexts with the error in it.
+QString with_error(const QString& text, const QString& separator, const QString& error);
 
 // Our own documents run no scripts in a view.
 void disable_scripts(QWebEngineView* view);

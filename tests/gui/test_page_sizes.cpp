@@ -31,6 +31,8 @@ private slots:
         QTest::newRow("technical sheets") << "fiches_techniques_tab" << -1;
         QTest::newRow("plannings") << "plannings_tab" << 0;
         QTest::newRow("staff") << "plannings_tab" << 1;
+        QTest::newRow("hours recapitulation") << "plannings_tab" << 2;
+        QTest::newRow("planning sheet") << "plannings_tab" << 3;
     }
     void nothing_is_cut_at_1200_by_800() {
         QFETCH(QString, page);

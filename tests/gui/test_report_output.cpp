@@ -1,11 +1,13 @@
 // HTML reports rendered to PDF, saved and printed.
 #include "platform/print_file.h"
 #include "support/gui/gui_test_main.h"
+#include "support/pdf_info.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "ui/dialogs.h"
 #include "ui/report_output.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -104,6 +106,64 @@ private slots:
                  QStringList{"Échec de l'impression Windows.\npas d'imprimante\n\nOn va utiliser la boîte de dialogue d'impression."});
         QCOMPARE(printer.paths.size(), 1);
         QVERIFY(!QFile::exists(printer.paths[0]));
+    }
+
+    void export_waits_before_rendering_and_errors_fill_their_text() {
+        TempEnv env;
+        ui::testing::DialogScript dialogs;
+        QWidget page;
+        ui::ReportOutput output(&page);
+        output.set_export_wait_ms(400);
+        output.set_zoom(1.5);
+        output.set_orientation(QPageLayout::Landscape);
+        QSignalSpy done(&output, &ui::ReportOutput::finished);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        output.export_pdf(sheet("<p>Attente</p>"), env.root() + "/attente.pdf");
+        QVERIFY(output.temp_view());
+        QCOMPARE(output.temp_view()->zoomFactor(), 1.5);
+        QVERIFY(wait_finished(done));
+        QVERIFY(elapsed.elapsed() >= 400);
+        QVERIFY(done.at(0).at(0).toBool());
+        QCOMPARE(pdf_pages(env.root() + "/attente.pdf").sizes, QStringList{"landscape A4"});
+
+        // A text holding %1 takes the error in its place.
+        write_file(env.root() + "/not-a-folder", "x");
+        ui::ReportTexts texts;
+        texts.export_failed = QStringLiteral("Erreur lors de l'enregistrement du PDF : %1");
+        output.set_export_wait_ms(0);
+        output.export_pdf(sheet("x"), env.root() + "/not-a-folder/x.pdf", texts);
+        QVERIFY(QTest::qWaitFor([&done] { return done.count() > 1; }, 60000));
+        const QString error = dialogs.texts("critical").value(0);
+        QVERIFY2(error.startsWith("Erreur lors de l'enregistrement du PDF : ") && !error.contains("%1")
+                     && error.size() > 45,
+                 qPrintable(error));
+    }
+
+    void print_turns_the_pages_first_when_asked() {
+        TempEnv env;
+        ui::testing::DialogScript dialogs;
+        print_testing::Recorder printer;
+        QWidget page;
+        ui::ReportOutput output(&page);
+        output.set_temp_removal_delay_ms(100);
+        QSignalSpy done(&output, &ui::ReportOutput::finished);
+        ui::ReportTexts texts;
+        texts.print_started.clear();
+        int prints = 0;
+        for (int rotation : {90, 0}) {
+            output.set_print_rotation(rotation);
+            output.print(sheet("<p>Page tournée</p><div style='page-break-before: always'>2</div>"), texts);
+            ++prints;
+            QVERIFY(QTest::qWaitFor([&] { return done.count() == prints; }, 60000));
+        }
+        QCOMPARE(printer.paths.size(), 2);
+        QVERIFY(dialogs.shown().isEmpty());
+        for (int i = 0; i < 2; ++i) {
+            const QString copy = env.root() + QString("/copy%1.pdf").arg(i);
+            write_file(copy, printer.contents.at(i));
+            QCOMPARE(pdf_pages(copy).rotations, (i == 0 ? QList<int>{90, 90} : QList<int>{0, 0}));
+        }
     }
 };
 

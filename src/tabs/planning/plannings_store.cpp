@@ -291,6 +291,21 @@ QList<PlanningRow> all_planning_rows() {
     return out;
 }
 
+QList<PlanningRow> planning_rows_of_years(int first_year, int last_year) {
+    SqliteDb db = open_db();
+    const QDate today = clock::today();
+    auto s = db.query(QString::fromUtf8(kRowColumns)
+                          + QStringLiteral(" WHERE p.week_year BETWEEN ? AND ? OR p.week_year IS NULL"
+                                           " ORDER BY p.person_name, p.id"),
+                      first_year, last_year);
+    QList<PlanningRow> out;
+    while (s.step()) {
+        PlanningRow r = read_row(s, today);
+        if (r.year >= first_year && r.year <= last_year) out.append(std::move(r));
+    }
+    return out;
+}
+
 QList<IsoWeek> area_weeks(const QString& area) {
     SqliteDb db = open_db();
     const QDate today = clock::today();

@@ -96,6 +96,10 @@ void copy_week_rows(const QString& area, const IsoWeek& from, const IsoWeek& to)
 // ---- readers for the recapitulation and the planning sheet ----
 // Every row of every area, ordered by `person_name`.
 QList<PlanningRow> all_planning_rows();
+// The same, limited to rows whose ISO year lies from `first_year` to
+// `last_year` (rows still without a stored year come too: their year is
+// resolved as they are read).
+QList<PlanningRow> planning_rows_of_years(int first_year, int last_year);
 // The weeks that hold rows of the area, sorted, without repeats.
 QList<IsoWeek> area_weeks(const QString& area);
 

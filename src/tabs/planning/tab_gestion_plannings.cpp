@@ -1,9 +1,11 @@
 #include "tabs/planning/tab_gestion_plannings.h"
 
 #include "tabs/planning/planning_table_widget.h"
+#include "tabs/planning/tab_impressionplannings.h"
 #include "tabs/planning/tab_personnel.h"
 #include "tabs/planning/tab_planning_errors.h"
 #include "tabs/planning/tab_plannings.h"
+#include "tabs/planning/tab_recapplannings.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
 #include "utils/log.h"
@@ -33,32 +35,6 @@ QWidget* header_band(QWidget* parent, const QString& title) {
     return band;
 }
 
-// Stands in for an inner page that this build does not contain yet.
-QWidget* pending_page(QWidget* parent, const QString& object_name, const QString& text) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(object_name);
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(text, page);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return page;
-}
-
-// The hours recapitulation and the printed sheets come as their own pages;
-// until then each tab says so.
-QWidget* make_recap_tab(QWidget* parent) {
-    return pending_page(parent, QStringLiteral("recap_tab"),
-                        GestionPlanningsWidget::tr("Le récapitulatif des heures n'est pas encore disponible dans "
-                                                   "cette version."));
-}
-
-QWidget* make_impression_tab(QWidget* parent) {
-    return pending_page(parent, QStringLiteral("impression_tab"),
-                        GestionPlanningsWidget::tr("L'impression et l'export des plannings ne sont pas encore "
-                                                   "disponibles dans cette version."));
-}
-
 }  // namespace
 
 GestionPlanningsWidget::GestionPlanningsWidget(QWidget* parent) : QWidget(parent) {
@@ -71,8 +47,8 @@ GestionPlanningsWidget::GestionPlanningsWidget(QWidget* parent) : QWidget(parent
     tabs->setObjectName(QStringLiteral("planning_inner_tabs"));
     plannings_tab = new PlanningsTab(this, tabs);
     personnel_tab = new PersonnelTab(tabs);
-    recap_tab = make_recap_tab(tabs);
-    impression_tab = make_impression_tab(tabs);
+    recap_tab = new RecapPlanningsTab(tabs);
+    impression_tab = new ImpressionExportTabWidget(tabs);
     tabs->addTab(plannings_tab, tr("Plannings"));
     tabs->addTab(personnel_tab, tr("Personnel"));
     tabs->addTab(recap_tab, tr("Récapitulatif"));

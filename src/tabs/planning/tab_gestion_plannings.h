@@ -10,8 +10,10 @@ class QTabWidget;
 
 namespace cuivrane {
 
+class ImpressionExportTabWidget;
 class PersonnelTab;
 class PlanningsTab;
+class RecapPlanningsTab;
 
 class GestionPlanningsWidget : public QWidget {
     Q_OBJECT
@@ -23,8 +25,8 @@ public:
     QTabWidget* tabs = nullptr;
     PlanningsTab* plannings_tab = nullptr;
     PersonnelTab* personnel_tab = nullptr;
-    QWidget* recap_tab = nullptr;       // hours recapitulation
-    QWidget* impression_tab = nullptr;  // printed sheets
+    RecapPlanningsTab* recap_tab = nullptr;
+    ImpressionExportTabWidget* impression_tab = nullptr;
 
 public slots:
     void add_person_from_personnel(const cuivrane::planning::PersonnelRecord& data);

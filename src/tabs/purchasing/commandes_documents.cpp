@@ -1,6 +1,7 @@
 #include "tabs/purchasing/commandes_documents.h"
 
 #include "utils/clock.h"
+#include "utils/file_names.h"
 #include "utils/install_config.h"
 #include "utils/mime_message.h"
 
@@ -47,16 +48,7 @@ QString _default_output_dir() {
     return folder;
 }
 
-QString _sanitize_filename(const QString& text) {
-    QString out = text;
-    for (const QChar c : QStringLiteral("<>:\"/\\|?*")) out.replace(c, QLatin1Char('_'));
-    out = out.trimmed();
-    int start = 0, end = out.size();
-    while (start < end && out[start] == QLatin1Char('.')) ++start;
-    while (end > start && out[end - 1] == QLatin1Char('.')) --end;
-    out = out.mid(start, end - start);
-    return out.isEmpty() ? QStringLiteral("fournisseur") : out;
-}
+QString _sanitize_filename(const QString& text) { return safe_file_name(text, QStringLiteral("fournisseur")); }
 
 QString reserve_output_file(const QString& folder, const QString& stem, const QString& ext) {
     for (int n = 1; n < 10000; ++n) {

@@ -7,6 +7,7 @@
 #include "settings_manager.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
+#include "support/pdf_info.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/purchasing/fournisseurs_store.h"
@@ -69,22 +70,6 @@ struct Fixture {
         return done.count() > 0 || done.wait(30000);
     }
 };
-
-QString pdf_text(const QString& path) { return QString::fromUtf8(run_command("pdftotext", {path, "-"}).out); }
-
-// "portrait A4" / "landscape A4" from pdfinfo's page size (points, within a point).
-QString page_size(const QByteArray& info) {
-    for (const QByteArray& l : info.split('\n')) {
-        if (!l.startsWith("Page size:")) continue;
-        const QStringList parts = QString::fromUtf8(l.mid(10)).simplified().split(' ');
-        const double w = parts.value(0).toDouble(), h = parts.value(2).toDouble();
-        auto near = [](double a, double b) { return qAbs(a - b) < 1.0; };
-        if (near(w, 595.3) && near(h, 841.9)) return QStringLiteral("portrait A4");
-        if (near(w, 841.9) && near(h, 595.3)) return QStringLiteral("landscape A4");
-        return QString::fromUtf8(l);
-    }
-    return QString();
-}
 
 }  // namespace
 
@@ -158,7 +143,7 @@ private slots:
             for (const char* expected : {"Inventaire de Mars 2025", "<B>GRAS</B>", "Total HT de l'inventaire :",
                                          "48 $", "51,20 $", "Générée par l'application CUIVRANE"})
                 QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
-            QCOMPARE(page_size(run_command("pdfinfo", {path}).out), size);
+            QCOMPARE(pdf_pages(path).sizes.value(0), size);
         }
     }
 

@@ -1,0 +1,241 @@
+// The planning sheet page through its widgets under a frozen clock: areas and
+// the week range, the preview reloaded only when its document changed, the
+// switches, the PDF read back by pdftotext and pdfinfo, printing in both
+// orientations through the print seam, and a broken database on a tick.
+#include "db_init.h"
+#include "platform/print_file.h"
+#include "support/gui/find_child.h"
+#include "support/gui/gui_test_main.h"
+#include "support/log_capture.h"
+#include "support/pdf_info.h"
+#include "support/temp_env.h"
+#include "tabs/planning/plannings_store.h"
+#include "tabs/planning/tab_impressionplannings.h"
+#include "ui/dialogs.h"
+#include "ui/report_output.h"
+#include "utils/clock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <memory>
+
+using namespace cuivrane;
+using namespace cuivrane::planning;
+using namespace cuivrane::test;
+using ui::testing::DialogScript;
+
+namespace {
+
+struct Fixture {
+    TempEnv env;
+    std::unique_ptr<ImpressionExportTabWidget> page;
+    Fixture() {
+        clock::testing::set(QDateTime(QDate(2026, 1, 5), QTime(10, 0)));  // week 2 of 2026
+        init_plannings_db();
+    }
+    ~Fixture() {
+        page.reset();
+        clock::testing::clear();
+    }
+    ImpressionExportTabWidget* open() {
+        page = std::make_unique<ImpressionExportTabWidget>();
+        page->resize(1200, 800);
+        // Shown without a native window: the offscreen platform has no OpenGL for a web view.
+        page->setAttribute(Qt::WA_DontShowOnScreen);
+        page->show();
+        page->report_output()->set_export_wait_ms(20);
+        page->report_output()->set_temp_removal_delay_ms(100);
+        return page.get();
+    }
+    template <class T>
+    T* w(const char* name) { return find_child<T>(page.get(), name); }
+    IsoWeekSpinBox* weeks() { return find_child<IsoWeekSpinBox>(page.get(), "week_spin"); }
+    void tick() { QVERIFY(QMetaObject::invokeMethod(page->refresh_timer(), "timeout")); }
+    bool click_and_wait(const char* button) {
+        QSignalSpy done(page->report_output(), &ui::ReportOutput::finished);
+        w<QPushButton>(button)->click();
+        return done.count() > 0 || QTest::qWaitFor([&] { return done.count() > 0; }, 60000);
+    }
+};
+
+qint64 plan(const QString& area, qint64 id, const QString& name, const IsoWeek& week, const QStringList& days) {
+    const qint64 row = add_person_row(area, id, name, "Serveuse", week);
+    for (int d = 0; d < days.size(); ++d) set_day_text(row, d, days.at(d));
+    return row;
+}
+
+const QStringList kThirtyPlusThree{"08:00-14:00", "08:00-14:00", "08:00-14:00", "08:00-14:00", "08:00-14:00",
+                                   "EXTRA\n18:00-21:00"};
+
+}  // namespace
+
+class ImpressionPlanningsTabTest : public QObject {
+    Q_OBJECT
+private slots:
+    void areas_weeks_and_the_live_preview() {
+        Fixture f;
+        create_planning_area("Salle", {10, 2026});
+        create_planning_area("Salle", {14, 2026});
+        const qint64 ana = add_personnel("Ana", "Serveuse", 35);
+        plan("Cuisine", ana, "Ana", {2, 2026}, {"09:00-12:00"});
+        DialogScript dialogs;
+        ImpressionExportTabWidget* page = f.open();
+
+        auto* areas = f.w<QComboBox>("area_combo");
+        QCOMPARE(areas->count(), 2);
+        QCOMPARE(areas->itemText(0), QString("Cuisine"));
+        QCOMPARE(page->current_week(), (IsoWeek{2, 2026}));  // this week holds Cuisine's rows
+        QCOMPARE(f.weeks()->text(), QString("2 (2026)"));
+        QCOMPARE(f.w<QComboBox>("orientation_combo")->currentText(), QString("Paysage"));
+        QVERIFY(f.w<QCheckBox>("recap_check")->isChecked() && f.w<QCheckBox>("horaires_check")->isChecked());
+        QVERIFY(page->preview_html().contains("PLANNING GLOBAL – Cuisine"));
+        QVERIFY(page->preview_html().contains("09H00-12H00"));
+        QVERIFY(!page->preview()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+
+        // Salle holds weeks 10 and 14: every week between them can be chosen.
+        areas->setCurrentIndex(1);
+        QCOMPARE(page->current_week(), (IsoWeek{10, 2026}));
+        QCOMPARE(f.weeks()->first(), (IsoWeek{10, 2026}));
+        QCOMPARE(f.weeks()->last(), (IsoWeek{14, 2026}));
+        f.weeks()->stepBy(2);
+        QCOMPARE(page->current_week(), (IsoWeek{12, 2026}));
+        QVERIFY(page->preview_html().contains("MARS 2026 - SEMAINE N° 12"));
+        QVERIFY(page->preview_html().contains("<th>LUNDI<br>(16/03)</th>"));
+
+        // A tick keeps the chosen week and leaves an unchanged document alone.
+        const int loads = page->preview_loads();
+        QSignalSpy started(page->preview(), &QWebEngineView::loadStarted);
+        f.tick();
+        f.tick();
+        QCOMPARE(page->current_week(), (IsoWeek{12, 2026}));
+        QCOMPARE(page->preview_loads(), loads);
+        QCOMPARE(started.count(), 0);
+
+        // An edit made elsewhere shows at the next tick.
+        plan("Salle", ana, "Ana", {12, 2026}, {"07:00-11:00"});
+        f.tick();
+        QCOMPARE(page->preview_loads(), loads + 1);
+        QVERIFY(page->preview_html().contains("07H00-11H00"));
+        QCOMPARE(page->current_week(), (IsoWeek{12, 2026}));
+
+        // The switches: one table at least.
+        f.w<QCheckBox>("recap_check")->setChecked(false);
+        QVERIFY(!page->preview_html().contains("RÉCAPITULATIF DES HEURES"));
+        f.w<QCheckBox>("horaires_check")->setChecked(false);
+        QCOMPARE(dialogs.texts("warning"), QStringList{"Au moins un tableau (horaires ou récapitulatif) doit être affiché."});
+        QCOMPARE(dialogs.shown().first().title, QString("Attention"));
+        QVERIFY(f.w<QCheckBox>("horaires_check")->isChecked());
+        QVERIFY(page->preview_html().contains("<h2>HORAIRES</h2>"));
+
+        // Zoom by tenths, never below 0.2.
+        for (int i = 0; i < 20; ++i) f.w<QPushButton>("zoom_out_button")->click();
+        QVERIFY(qAbs(page->zoom() - 0.2) < 1e-9);
+        f.w<QPushButton>("zoom_in_button")->click();
+        QVERIFY(qAbs(page->zoom() - 0.3) < 1e-9);
+        QVERIFY(qAbs(page->preview()->zoomFactor() - 0.3) < 1e-6);
+
+        // Areas gone: the list follows at the next tick.
+        delete_planning_area("Salle");
+        f.tick();
+        QCOMPARE(areas->count(), 1);
+        QCOMPARE(page->current_area(), QString("Cuisine"));
+    }
+
+    void pdf_export_is_read_back() {
+        Fixture f;
+        const QString area = "Salle/Bar";
+        const qint64 ana = add_personnel("Ana", "Serveuse", 35);
+        plan(area, ana, "Ana", {1, 2026}, kThirtyPlusThree);
+        plan(area, 0, "<img src=x onerror=alert(1)>", {1, 2026}, {"RH"});
+        DialogScript dialogs;
+        ImpressionExportTabWidget* page = f.open();
+        QCOMPARE(page->current_week(), (IsoWeek{1, 2026}));
+
+        const QString path = f.env.root() + "/sheet.pdf";
+        dialogs.answer_file(path);
+        QVERIFY(f.click_and_wait("export_pdf_button"));
+        QCOMPARE(dialogs.shown().first().title, QString("Exporter PDF"));
+        // The "/" of the area name stays inside the proposed name.
+        QVERIFY2(dialogs.shown().first().text.endsWith("/planning_Salle_Bar_semaine1_20260105.pdf"),
+                 qPrintable(dialogs.shown().first().text));
+        QCOMPARE(dialogs.texts("information"), QStringList{"Exportation vers PDF réussie."});
+        const QString text = pdf_text(path);
+        QVERIFY2(text.contains("PLANNING GLOBAL – Salle/Bar"), qPrintable(text));
+        QVERIFY(text.contains("DÉCEMBRE 2025 - SEMAINE N° 1"));
+        QVERIFY(text.contains("HORAIRES"));
+        QVERIFY(text.contains("RÉCAPITULATIF DES HEURES"));
+        QVERIFY2(text.contains("08H00"), qPrintable(text));  // narrow cells may wrap at the hyphen
+        for (const char* figure : {"33.0", "3.0", "5.0"}) QVERIFY(text.contains(figure));
+        // Printed as text (upper case, wrapped inside its cell).
+        QVERIFY(text.toUpper().remove(QRegularExpression("\\s")).contains("<IMGSRC=XONERROR=ALERT(1)>"));
+        QVERIFY(text.contains("Générée par l'application CUIVRANE"));
+        const PdfPages pages = pdf_pages(path);
+        QVERIFY2(!pages.sizes.isEmpty(), qPrintable(pages.raw));
+        for (const QString& s : pages.sizes) QCOMPARE(s, QString("landscape A4"));
+
+        // The orientation plays no part in the exported file.
+        f.w<QComboBox>("orientation_combo")->setCurrentIndex(0);
+        const QString portrait = f.env.root() + "/sheet_portrait.pdf";
+        dialogs.answer_file(portrait);
+        QVERIFY(f.click_and_wait("export_pdf_button"));
+        QCOMPARE(pdf_pages(portrait).sizes, pages.sizes);
+        QCOMPARE(pdf_pages(portrait).rotations, pages.rotations);
+    }
+
+    void printing_turns_landscape_pages_only() {
+        Fixture f;
+        const qint64 ana = add_personnel("Ana", "Serveuse", 35);
+        plan("Salle", ana, "Ana", {2, 2026}, kThirtyPlusThree);
+        DialogScript dialogs;
+        print_testing::Recorder printer;
+        f.open();
+        QVERIFY(f.click_and_wait("print_button"));  // "Paysage"
+        f.w<QComboBox>("orientation_combo")->setCurrentIndex(0);
+        QVERIFY(f.click_and_wait("print_button"));
+        QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(printer.paths.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QString copy = f.env.root() + QString("/printed%1.pdf").arg(i);
+            write_file(copy, printer.contents.at(i));
+            const PdfPages pages = pdf_pages(copy);
+            QVERIFY2(!pages.rotations.isEmpty(), qPrintable(pages.raw));
+            for (int rot : pages.rotations) QCOMPARE(rot, i == 0 ? 90 : 0);
+        }
+        printer.fail_with("pas d'imprimante");
+        QVERIFY(f.click_and_wait("print_button"));
+        QCOMPARE(dialogs.texts("critical"), QStringList{"Erreur lors de l'impression via PDF : pas d'imprimante"});
+    }
+
+    void broken_database_on_a_tick_only_logs() {
+        Fixture f;
+        const qint64 ana = add_personnel("Ana", "Serveuse", 35);
+        plan("Salle", ana, "Ana", {2, 2026}, {"09:00-12:00"});
+        DialogScript dialogs;
+        ImpressionExportTabWidget* page = f.open();
+        const QString shown = page->preview_html();
+        QVERIFY(shown.contains("09H00-12H00"));
+
+        write_file(get_plannings_db_path(), QByteArray(4096, 'x'));
+        LogCapture log;
+        f.tick();
+        f.tick();
+        QVERIFY(dialogs.shown().isEmpty());
+        QCOMPARE(page->preview_html(), shown);  // the last preview stays
+        int logged = 0;
+        for (const QString& line : log.lines) logged += line.contains("[Plannings]") ? 1 : 0;
+        QCOMPARE(logged, 1);
+
+        // An action says it once.
+        f.w<QPushButton>("print_button")->click();
+        QCOMPARE(dialogs.texts("critical").size(), 1);
+    }
+};
+
+CUIVRANE_GUI_TEST_MAIN(ImpressionPlanningsTabTest)
+#include "test_impression_plannings_tab.moc"
