@@ -163,10 +163,14 @@ void ImpressionExportTabWidget::build_ui() {
     horaires_check_ = new QCheckBox(tr("Afficher les horaires"), this);
     horaires_check_->setObjectName(QStringLiteral("horaires_check"));
     horaires_check_->setChecked(true);
-    choices->addWidget(recap_check_);
-    choices->addWidget(horaires_check_);
     choices->addStretch();
     layout->addLayout(choices);
+    // The switches on a line of their own, so nothing is cut at 1200 pixels.
+    auto* switches = new QHBoxLayout;
+    switches->addWidget(recap_check_);
+    switches->addWidget(horaires_check_);
+    switches->addStretch();
+    layout->addLayout(switches);
 
     auto* actions = new QHBoxLayout;
     QPushButton* pdf = action_button(this, tr("EXPORTER PDF"), QStringLiteral("export_pdf_button"),
@@ -198,7 +202,7 @@ void ImpressionExportTabWidget::build_ui() {
 
     connect(area_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ImpressionExportTabWidget::on_area_changed);
-    connect(week_spin_, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { update_preview(); });
+    connect(week_spin_, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { update_preview(true); });
     connect(recap_check_, &QCheckBox::toggled, this, &ImpressionExportTabWidget::on_switch_toggled);
     connect(horaires_check_, &QCheckBox::toggled, this, &ImpressionExportTabWidget::on_switch_toggled);
     connect(pdf, &QPushButton::clicked, this, &ImpressionExportTabWidget::export_pdf);
@@ -221,10 +225,16 @@ void ImpressionExportTabWidget::focusInEvent(QFocusEvent* event) {
     refresh();
 }
 
-void ImpressionExportTabWidget::log_tick_failure(const QString& context) {
-    // Logged once while the failure lasts, not every five seconds.
-    if (!tick_failing_) log::exception(QStringLiteral("[Plannings] ") + context);
+void ImpressionExportTabWidget::report_failure(const QString& context, bool tell) {
+    // A refresh logs once while the failure lasts, not every five seconds.
+    if (!tick_failing_ || tell) log::exception(QStringLiteral("[Plannings] ") + context);
     tick_failing_ = true;
+    if (!tell) return;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        ui::show_critical(ui::get_main_window(), tr("Erreur"), QString::fromUtf8(e.what()));
+    }
 }
 
 void ImpressionExportTabWidget::refresh() {
@@ -239,7 +249,7 @@ bool ImpressionExportTabWidget::refresh_areas(bool* area_changed) {
     try {
         areas = sheet_areas();
     } catch (const std::exception&) {
-        log_tick_failure(QStringLiteral("lecture des plannings pour l'impression"));
+        report_failure(QStringLiteral("lecture des plannings pour l'impression"), false);
         return false;
     }
     const QString remembered = current_area();
@@ -258,7 +268,7 @@ bool ImpressionExportTabWidget::refresh_areas(bool* area_changed) {
     return true;
 }
 
-bool ImpressionExportTabWidget::refresh_weeks(bool area_changed) {
+bool ImpressionExportTabWidget::refresh_weeks(bool area_changed, bool tell) {
     if (area_combo_->count() == 0) return true;
     QList<IsoWeek> stored;
     try {
@@ -266,7 +276,7 @@ bool ImpressionExportTabWidget::refresh_weeks(bool area_changed) {
         for (const IsoWeek& w : area_weeks(current_area()))
             if (iso_week_monday(w.week, w.year) && std::abs(w.year - this_year) <= kYearSpan) stored << w;
     } catch (const std::exception&) {
-        log_tick_failure(QStringLiteral("semaines du planning '%1'").arg(current_area()));
+        report_failure(QStringLiteral("semaines du planning '%1'").arg(current_area()), tell);
         return false;
     }
     const QSignalBlocker blocker(week_spin_);
@@ -288,12 +298,12 @@ QString ImpressionExportTabWidget::build_html() const {
                                   horaires_check_->isChecked());
 }
 
-bool ImpressionExportTabWidget::update_preview() {
+bool ImpressionExportTabWidget::update_preview(bool tell) {
     QString html;
     try {
         html = build_html();
     } catch (const std::exception& e) {
-        log_tick_failure(QStringLiteral("aperçu du planning '%1'").arg(current_area()));
+        report_failure(QStringLiteral("aperçu du planning '%1'").arg(current_area()), tell);
         if (preview_html_.isEmpty()) {
             // Nothing shown yet: say why instead of an empty view.
             preview_html_ = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><p>%1</p><p>%2</p>"
@@ -317,7 +327,7 @@ bool ImpressionExportTabWidget::update_preview() {
 }
 
 void ImpressionExportTabWidget::on_area_changed() {
-    if (refresh_weeks(true)) update_preview();
+    if (refresh_weeks(true, true)) update_preview(true);
 }
 
 void ImpressionExportTabWidget::on_switch_toggled() {
@@ -327,7 +337,7 @@ void ImpressionExportTabWidget::on_switch_toggled() {
         const QSignalBlocker blocker(horaires_check_);
         horaires_check_->setChecked(true);
     }
-    update_preview();
+    update_preview(true);
 }
 
 // Steps kept on tenths, so repeated steps never drift past the 0.2 floor.

@@ -73,15 +73,16 @@ protected:
 
 private:
     void build_ui();
-    // Each returns false after a database failure (already logged).
+    // Each returns false after a database failure, logged; with `tell` (a
+    // change the user made) also shown in one box.
     bool refresh_areas(bool* area_changed);
-    bool refresh_weeks(bool area_changed);
-    bool update_preview();
+    bool refresh_weeks(bool area_changed, bool tell = false);
+    bool update_preview(bool tell = false);
     void on_area_changed();
     void on_switch_toggled();
     QString build_html() const;  // throws on a database failure
     bool html_for_output(QString* html);
-    void log_tick_failure(const QString& context);
+    void report_failure(const QString& context, bool tell);
 
     double zoom_ = 1.0;
     QString preview_html_;

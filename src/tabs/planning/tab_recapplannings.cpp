@@ -80,7 +80,9 @@ RecapPlanningsTab::RecapPlanningsTab(QWidget* parent) : QWidget(parent) {
     table_ = new QTableWidget(0, 8, this);
     table_->setObjectName(QStringLiteral("recap_table"));
     table_->setHorizontalHeaderLabels(recap_headers());
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Names take the room the figures leave; every title stays whole.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int c : {0, 1}) table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
     layout->addWidget(table_, 1);

@@ -231,9 +231,12 @@ private slots:
         for (const QString& line : log.lines) logged += line.contains("[Plannings]") ? 1 : 0;
         QCOMPARE(logged, 1);
 
-        // An action says it once.
-        f.w<QPushButton>("print_button")->click();
+        // A change the user makes, and an action, each say it once.
+        f.w<QCheckBox>("recap_check")->setChecked(false);
         QCOMPARE(dialogs.texts("critical").size(), 1);
+        QVERIFY(dialogs.texts("critical").first().contains("plannings"));
+        f.w<QPushButton>("print_button")->click();
+        QCOMPARE(dialogs.texts("critical").size(), 2);
     }
 };
 

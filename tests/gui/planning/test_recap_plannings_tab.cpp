@@ -102,6 +102,7 @@ private slots:
         QCOMPARE(headers, (QStringList{"Personnel", "Grade", "Nb Semaines", "Total Heures", "Total Pause", "Total Net",
                                        "Heures Sup.", "Heures à rattrap."}));
         QCOMPARE(page->table()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+        QCOMPARE(page->table()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
         // Opened on this ISO week; the showing filled the table.
         QCOMPARE(f.w<QSpinBox>("week_spin")->value(), 2);
         QCOMPARE(f.w<QSpinBox>("year_spin")->value(), 2026);
