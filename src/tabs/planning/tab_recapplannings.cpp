@@ -40,9 +40,8 @@ RecapPlanningsTab::RecapPlanningsTab(QWidget* parent) : QWidget(parent) {
     auto* title = new QLabel(tr("Récapitulatif des plannings par personne"), this);
     title->setObjectName(QStringLiteral("recap_title"));
     title->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Arial"), 18);
-    font.setBold(true);
-    title->setFont(font);
+    // A style rule, since the application's style sheet would override a plain font.
+    title->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 18pt; font-weight: bold;"));
     layout->addWidget(title);
 
     const QDate today = clock::today();

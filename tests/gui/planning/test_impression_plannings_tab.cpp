@@ -147,6 +147,24 @@ private slots:
         QCOMPARE(page->current_area(), QString("Cuisine"));
     }
 
+    void weeks_step_across_the_year_end() {
+        Fixture f;
+        create_planning_area("Bar", {51, 2025});
+        create_planning_area("Bar", {2, 2026});
+        ImpressionExportTabWidget* page = f.open();
+        QCOMPARE(page->current_week(), (IsoWeek{2, 2026}));  // this week has rows
+        f.weeks()->stepBy(-2);
+        QCOMPARE(page->current_week(), (IsoWeek{52, 2025}));
+        QCOMPARE(f.weeks()->text(), QString("52 (2025)"));
+        QVERIFY(page->preview_html().contains("DÉCEMBRE 2025 - SEMAINE N° 52"));
+        f.weeks()->stepBy(1);
+        QCOMPARE(page->current_week(), (IsoWeek{1, 2026}));
+        QVERIFY(page->preview_html().contains("DÉCEMBRE 2025 - SEMAINE N° 1"));
+        QVERIFY(page->preview_html().contains("<th>DIMANCHE<br>(04/01)</th>"));
+        f.weeks()->stepBy(-10);  // held at the first stored week
+        QCOMPARE(page->current_week(), (IsoWeek{51, 2025}));
+    }
+
     void pdf_export_is_read_back() {
         Fixture f;
         const QString area = "Salle/Bar";

@@ -3,6 +3,8 @@
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
 #include "tabs/planning/tab_gestion_plannings.h"
+#include "tabs/planning/tab_impressionplannings.h"
+#include "tabs/planning/tab_recapplannings.h"
 #include "ui/lazy_tab_container.h"
 
 #include <QStackedWidget>
@@ -24,7 +26,10 @@ private slots:
         auto* page = qobject_cast<GestionPlanningsWidget*>(container->content());
         QVERIFY(page);
         QCOMPARE(page->tabs->count(), 4);
+        QCOMPARE(page->tabs->tabText(2), QString("Récapitulatif"));
+        QCOMPARE(page->tabs->widget(2), static_cast<QWidget*>(page->recap_tab));
         QCOMPARE(page->tabs->tabText(3), QString("Impression/Export"));
+        QCOMPARE(page->tabs->widget(3), static_cast<QWidget*>(page->impression_tab));
         QVERIFY(!fx.logged("Erreur lazy-load onglet Plannings"));
     }
 };
