@@ -164,6 +164,19 @@ private slots:
             write_file(copy, printer.contents.at(i));
             QCOMPARE(pdf_pages(copy).rotations, (i == 0 ? QList<int>{90, 90} : QList<int>{0, 0}));
         }
+
+        // Pages that cannot be turned are told in a warning, then printed as rendered.
+        output.set_print_rotation(45);
+        output.print(sheet("<p>x</p>"), texts);
+        QVERIFY(QTest::qWaitFor([&] { return done.count() == 3; }, 60000));
+        QVERIFY(done.at(2).at(0).toBool());
+        QCOMPARE(dialogs.shown().size(), 1);
+        QCOMPARE(dialogs.shown().first().title, QString("Avertissement"));
+        QVERIFY(dialogs.texts("warning").first().startsWith("Erreur lors de la rotation des pages : "));
+        QCOMPARE(printer.paths.size(), 3);
+        const QString copy = env.root() + "/copy_unturned.pdf";
+        write_file(copy, printer.contents.at(2));
+        QCOMPARE(pdf_pages(copy).rotations, QList<int>{0});
     }
 };
 
