@@ -1009,6 +1009,77 @@ Sécurité : %3</source>
     </message>
 </context>
 <context>
+    <name>ImpressionExportTabWidget</name>
+    <message>
+        <source>PLANNING GLOBAL – </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - SEMAINE N° </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LUNDI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MARDI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MERCREDI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JEUDI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>VENDREDI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SAMEDI</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DIMANCHE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HORAIRES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PERSONNEL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TOTAL PAUSE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TOTAL NET</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HEURES SUP.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HEURES À RATTRAP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RÉCAPITULATIF DES HEURES</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Générée par l&apos;application CUIVRANE</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ImpressionTab</name>
     <message>
         <source>Impression &amp; Export</source>
@@ -1511,6 +1582,49 @@ Sécurité : %3</source>
     </message>
     <message>
         <source>Exception aperçu: </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecapPlanningsTab</name>
+    <message>
+        <source>Personnel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nb Semaines</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total Heures</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total Net</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Heures Sup.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Heures à rattrap.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Récapitulatif des plannings par personne</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Généré par l&apos;application CUIVRANE</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2928,14 +3042,6 @@ Sécurité : %3</source>
 <context>
     <name>cuivrane::GestionPlanningsWidget</name>
     <message>
-        <source>Le récapitulatif des heures n&apos;est pas encore disponible dans cette version.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>L&apos;impression et l&apos;export des plannings ne sont pas encore disponibles dans cette version.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Gestion des plannings</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2969,6 +3075,97 @@ Sécurité : %3</source>
     </message>
     <message>
         <source>Aucun planning &apos;Salle&apos; ou &apos;Cuisine&apos; n&apos;a été trouvé pour y ajouter cette personne.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::ImpressionExportTabWidget</name>
+    <message>
+        <source>IMPRESSION &amp; EXPORT PLANNINGS</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PLANNING :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SEMAINE N° :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Orientation :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paysage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Afficher le récapitulatif</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Afficher les horaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>EXPORTER PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IMPRIMER</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ZOOM +</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ZOOM -</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de lire les plannings.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Au moins un tableau (horaires ou récapitulatif) doit être affiché.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;enregistrement du PDF : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le chargement de la page a échoué pour l&apos;impression.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer le PDF temporaire : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la rotation des pages en paysage : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;impression via PDF : %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3230,6 +3427,73 @@ Sécurité : %3</source>
     </message>
     <message>
         <source>Toutes les données associées seront perdues.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::RecapPlanningsTab</name>
+    <message>
+        <source>Récapitulatif des plannings par personne</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filtrer par :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Semaine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mois</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Année</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filtrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune donnée trouvée pour le filtre sélectionné.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;enregistrement du PDF : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le chargement de la page a échoué pour l&apos;impression.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;enregistrer le PDF temporaire : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la rotation des pages : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;impression : %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

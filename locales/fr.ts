@@ -1019,6 +1019,77 @@ Sécurité : %3</translation>
     </message>
 </context>
 <context>
+    <name>ImpressionExportTabWidget</name>
+    <message>
+        <source>PLANNING GLOBAL – </source>
+        <translation>PLANNING GLOBAL – </translation>
+    </message>
+    <message>
+        <source> - SEMAINE N° </source>
+        <translation> - SEMAINE N° </translation>
+    </message>
+    <message>
+        <source>LUNDI</source>
+        <translation>LUNDI</translation>
+    </message>
+    <message>
+        <source>MARDI</source>
+        <translation>MARDI</translation>
+    </message>
+    <message>
+        <source>MERCREDI</source>
+        <translation>MERCREDI</translation>
+    </message>
+    <message>
+        <source>JEUDI</source>
+        <translation>JEUDI</translation>
+    </message>
+    <message>
+        <source>VENDREDI</source>
+        <translation>VENDREDI</translation>
+    </message>
+    <message>
+        <source>SAMEDI</source>
+        <translation>SAMEDI</translation>
+    </message>
+    <message>
+        <source>DIMANCHE</source>
+        <translation>DIMANCHE</translation>
+    </message>
+    <message>
+        <source>HORAIRES</source>
+        <translation>HORAIRES</translation>
+    </message>
+    <message>
+        <source>PERSONNEL</source>
+        <translation>PERSONNEL</translation>
+    </message>
+    <message>
+        <source>TOTAL PAUSE</source>
+        <translation>TOTAL PAUSE</translation>
+    </message>
+    <message>
+        <source>TOTAL NET</source>
+        <translation>TOTAL NET</translation>
+    </message>
+    <message>
+        <source>HEURES SUP.</source>
+        <translation>HEURES SUP.</translation>
+    </message>
+    <message>
+        <source>HEURES À RATTRAP</source>
+        <translation>HEURES À RATTRAP</translation>
+    </message>
+    <message>
+        <source>RÉCAPITULATIF DES HEURES</source>
+        <translation>RÉCAPITULATIF DES HEURES</translation>
+    </message>
+    <message>
+        <source>Générée par l'application CUIVRANE</source>
+        <translation>Générée par l'application CUIVRANE</translation>
+    </message>
+</context>
+<context>
     <name>ImpressionTab</name>
     <message>
         <source>Impression &amp; Export</source>
@@ -1522,6 +1593,49 @@ Sécurité : %3</translation>
     <message>
         <source>Exception aperçu: </source>
         <translation>Exception aperçu: </translation>
+    </message>
+</context>
+<context>
+    <name>RecapPlanningsTab</name>
+    <message>
+        <source>Personnel</source>
+        <translation>Personnel</translation>
+    </message>
+    <message>
+        <source>Grade</source>
+        <translation>Grade</translation>
+    </message>
+    <message>
+        <source>Nb Semaines</source>
+        <translation>Nb Semaines</translation>
+    </message>
+    <message>
+        <source>Total Heures</source>
+        <translation>Total Heures</translation>
+    </message>
+    <message>
+        <source>Total Pause</source>
+        <translation>Total Pause</translation>
+    </message>
+    <message>
+        <source>Total Net</source>
+        <translation>Total Net</translation>
+    </message>
+    <message>
+        <source>Heures Sup.</source>
+        <translation>Heures Sup.</translation>
+    </message>
+    <message>
+        <source>Heures à rattrap.</source>
+        <translation>Heures à rattrap.</translation>
+    </message>
+    <message>
+        <source>Récapitulatif des plannings par personne</source>
+        <translation>Récapitulatif des plannings par personne</translation>
+    </message>
+    <message>
+        <source>Généré par l'application CUIVRANE</source>
+        <translation>Généré par l'application CUIVRANE</translation>
     </message>
 </context>
 <context>
@@ -2938,14 +3052,6 @@ Sécurité : %3</translation>
 <context>
     <name>cuivrane::GestionPlanningsWidget</name>
     <message>
-        <source>Le récapitulatif des heures n'est pas encore disponible dans cette version.</source>
-        <translation>Le récapitulatif des heures n'est pas encore disponible dans cette version.</translation>
-    </message>
-    <message>
-        <source>L'impression et l'export des plannings ne sont pas encore disponibles dans cette version.</source>
-        <translation>L'impression et l'export des plannings ne sont pas encore disponibles dans cette version.</translation>
-    </message>
-    <message>
         <source>Gestion des plannings</source>
         <translation>Gestion des plannings</translation>
     </message>
@@ -2980,6 +3086,97 @@ Sécurité : %3</translation>
     <message>
         <source>Aucun planning 'Salle' ou 'Cuisine' n'a été trouvé pour y ajouter cette personne.</source>
         <translation>Aucun planning 'Salle' ou 'Cuisine' n'a été trouvé pour y ajouter cette personne.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::ImpressionExportTabWidget</name>
+    <message>
+        <source>IMPRESSION &amp; EXPORT PLANNINGS</source>
+        <translation>IMPRESSION &amp; EXPORT PLANNINGS</translation>
+    </message>
+    <message>
+        <source>PLANNING :</source>
+        <translation>PLANNING :</translation>
+    </message>
+    <message>
+        <source>SEMAINE N° :</source>
+        <translation>SEMAINE N° :</translation>
+    </message>
+    <message>
+        <source>Orientation :</source>
+        <translation>Orientation :</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>Paysage</source>
+        <translation>Paysage</translation>
+    </message>
+    <message>
+        <source>Afficher le récapitulatif</source>
+        <translation>Afficher le récapitulatif</translation>
+    </message>
+    <message>
+        <source>Afficher les horaires</source>
+        <translation>Afficher les horaires</translation>
+    </message>
+    <message>
+        <source>EXPORTER PDF</source>
+        <translation>EXPORTER PDF</translation>
+    </message>
+    <message>
+        <source>IMPRIMER</source>
+        <translation>IMPRIMER</translation>
+    </message>
+    <message>
+        <source>ZOOM +</source>
+        <translation>ZOOM +</translation>
+    </message>
+    <message>
+        <source>ZOOM -</source>
+        <translation>ZOOM -</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Impossible de lire les plannings.</source>
+        <translation>Impossible de lire les plannings.</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Au moins un tableau (horaires ou récapitulatif) doit être affiché.</source>
+        <translation>Au moins un tableau (horaires ou récapitulatif) doit être affiché.</translation>
+    </message>
+    <message>
+        <source>Exporter PDF</source>
+        <translation>Exporter PDF</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'enregistrement du PDF : %1</source>
+        <translation>Erreur lors de l'enregistrement du PDF : %1</translation>
+    </message>
+    <message>
+        <source>Le chargement de la page a échoué pour l'impression.</source>
+        <translation>Le chargement de la page a échoué pour l'impression.</translation>
+    </message>
+    <message>
+        <source>Impossible d'enregistrer le PDF temporaire : %1</source>
+        <translation>Impossible d'enregistrer le PDF temporaire : %1</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la rotation des pages en paysage : %1</source>
+        <translation>Erreur lors de la rotation des pages en paysage : %1</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'impression via PDF : %1</source>
+        <translation>Erreur lors de l'impression via PDF : %1</translation>
     </message>
 </context>
 <context>
@@ -3241,6 +3438,73 @@ Sécurité : %3</translation>
     <message>
         <source>Toutes les données associées seront perdues.</source>
         <translation>Toutes les données associées seront perdues.</translation>
+    </message>
+</context>
+<context>
+    <name>cuivrane::RecapPlanningsTab</name>
+    <message>
+        <source>Récapitulatif des plannings par personne</source>
+        <translation>Récapitulatif des plannings par personne</translation>
+    </message>
+    <message>
+        <source>Filtrer par :</source>
+        <translation>Filtrer par :</translation>
+    </message>
+    <message>
+        <source>Semaine</source>
+        <translation>Semaine</translation>
+    </message>
+    <message>
+        <source>Mois</source>
+        <translation>Mois</translation>
+    </message>
+    <message>
+        <source>Année</source>
+        <translation>Année</translation>
+    </message>
+    <message>
+        <source>Filtrer</source>
+        <translation>Filtrer</translation>
+    </message>
+    <message>
+        <source>Exporter PDF</source>
+        <translation>Exporter PDF</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Aucune donnée trouvée pour le filtre sélectionné.</source>
+        <translation>Aucune donnée trouvée pour le filtre sélectionné.</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'enregistrement du PDF : %1</source>
+        <translation>Erreur lors de l'enregistrement du PDF : %1</translation>
+    </message>
+    <message>
+        <source>Le chargement de la page a échoué pour l'impression.</source>
+        <translation>Le chargement de la page a échoué pour l'impression.</translation>
+    </message>
+    <message>
+        <source>Impossible d'enregistrer le PDF temporaire : %1</source>
+        <translation>Impossible d'enregistrer le PDF temporaire : %1</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la rotation des pages : %1</source>
+        <translation>Erreur lors de la rotation des pages : %1</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'impression : %1</source>
+        <translation>Erreur lors de l'impression : %1</translation>
     </message>
 </context>
 <context>
