@@ -26,6 +26,8 @@ public:
 
     bool busy() const { return busy_for_.has_value(); }
     const ai::AiConfig& config() const { return cfg_; }
+    // The request under way, if any (it deletes itself once its thread ends).
+    BackgroundRequest* current_request() const { return worker_.current(); }
 
 public slots:
     void _ai_autofill_clicked(qint64 fiche_id);
