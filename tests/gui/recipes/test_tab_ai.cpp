@@ -3,12 +3,14 @@
 // never outlive the page.
 #include "support/gui/gui_test_main.h"
 #include "support/gui/page_fixture.h"
+#include "support/installed_program.h"
 #include "support/local_http_server.h"
 #include "support/log_capture.h"
 #include "tabs/data/sftp_credentials.h"
 #include "tabs/recipes/tab_ai.h"
 #include "tabs/recipes/tab_ai_workers.h"
 #include "themes.h"
+#include "utils/encrypted_log.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -149,6 +151,41 @@ private slots:
         QVERIFY2(timer.elapsed() < 1000, "the page waited for the request");
         QTRY_VERIFY(worker.isNull());
         QCOMPARE(delivered, 0);
+    }
+
+    void quitting_during_a_slow_image_request_exits_at_once() {
+        TempEnv env;
+        LocalHttpServer server;
+        Reply slow = Reply::json(R"({"data":[]})");
+        slow.delay_ms = 120000;  // an image request at its full time-out
+        server.route("POST", "/v1/images/generations", slow);
+        env.set_env("CUIVRANE_OPENAI_BASE_URL", server.base_url().toUtf8());
+        env.set_env("HARNESS_MODE", "ai_image_quit");
+        env.set_env("HARNESS_QUIT_MS", "200");
+        env.set_env("LOG_ENCRYPTION_PASSWORD", "mot de passe du test");
+        write_ai_credentials(true);
+        InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(program.run({}, 60000), 0);
+        // Start-up and the quit take a few seconds at most; the request would hold 120 s.
+        QVERIFY2(timer.elapsed() < 15000, "the program waited for the request");
+        QVERIFY(program.trace_messages().contains(QStringLiteral("harness: image request started")));
+        QCOMPARE(server.request_count(QStringLiteral("/v1/images/generations")), 1);
+
+        // The log file, read back as the administration page reads it, never holds the key.
+        const QStringList traced = program.trace_messages().filter(QStringLiteral("Encrypted log file: "));
+        QCOMPARE(traced.size(), 1);
+        const DecryptedLog log = decrypt_log_file(traced[0].mid(QStringLiteral("Encrypted log file: ").size()),
+                                                  derive_key(QStringLiteral("mot de passe du test")));
+        QVERIFY(log.open_error.isEmpty());
+        bool configured_line = false;
+        for (const DecryptedLogLine& line : log.lines) {
+            QCOMPARE(line.status, DecryptedLogLine::Status::Ok);
+            QVERIFY2(!line.text.contains(QString::fromLatin1(kKey)), qPrintable(line.text));
+            configured_line = configured_line || line.text.contains(QStringLiteral("AITab: OpenAI configuré"));
+        }
+        QVERIFY(configured_line);
     }
 };
 
