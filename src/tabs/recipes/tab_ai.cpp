@@ -28,8 +28,14 @@ namespace {
 const char* const LOCAL_QSS = R"(
 QWidget#AITab, QWidget#aiScrollContainer { font-family: "Segoe UI"; font-size: 10pt; background: #f3f5f8; }
 QScrollArea#aiScroll { background: #f3f5f8; border: none; }
+QFrame#aiCard, QTabWidget#aiSubPages, QStackedWidget#qt_tabwidget_stackedwidget, QWidget#aiGroceryPage,
+QWidget#aiRecipesPage { background: #f3f5f8; color: #0f172a; }
+QHeaderView::section { background: #f5f7ff; color: #0f172a; font-weight: 900; padding: 8px 10px; border: none;
+    border-bottom: 1px solid #e6e8ee; }
+QTableWidget::item { color: #0f172a; }
+QTableWidget::item:selected { background: rgba(0,120,215,0.16); color: #0b4f8a; }
 QGroupBox { background: white; border: 1px solid #e6e8ee; border-radius: 18px; margin-top: 12px; margin-bottom: 12px;
-    padding: 18px 12px 12px 12px; color: #0f172a; }
+    padding: 18px 12px 12px 12px; color: #0f172a; font-size: 14pt; font-weight: 900; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 14px; padding: 2px 10px;
     background: white; border-radius: 8px; font-size: 14pt; font-weight: 900; color: #0f172a; }
 QLineEdit, QDateEdit, QSpinBox, QDoubleSpinBox, QListWidget, QTableWidget, QComboBox, QPlainTextEdit, QTextEdit {
