@@ -65,8 +65,6 @@ QTabBar::tab { border-radius: 12px; padding: 10px 14px; margin-right: 8px; font-
 QTabBar::tab:selected { background: rgba(0,120,215,0.16); color: #0b4f8a; }
 )";
 
-QString T(const char* text) { return QCoreApplication::translate("AITab", text); }
-
 }  // namespace
 
 QString AITab::local_style_sheet() { return QString::fromUtf8(LOCAL_QSS); }
@@ -105,8 +103,8 @@ AITab::AITab(QWidget* main_window) : QWidget(main_window) {
     tabs_->setDocumentMode(true);
     grocery_ = new AIGroceryPage(this, tabs_);
     recipes_ = new AIRecipesPage(this, tabs_);
-    tabs_->addTab(grocery_, T("Liste de courses"));
-    tabs_->addTab(recipes_, T("Recettes"));
+    tabs_->addTab(grocery_, QCoreApplication::translate("AITab", "Liste de courses"));
+    tabs_->addTab(recipes_, QCoreApplication::translate("AITab", "Recettes"));
     card_layout->addWidget(tabs_);
     layout->addWidget(card);
     layout->addStretch();
@@ -183,11 +181,11 @@ QFrame* AITab::_build_tab_help_header() {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(T("IA • Achats & Recettes"), header);
+    auto* title = new QLabel(QCoreApplication::translate("AITab", "IA • Achats & Recettes"), header);
     title->setObjectName(QStringLiteral("aiHeaderTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("color: white; font-size: 18pt; font-weight: 900; margin: 0;"));
-    auto* subtitle = new QLabel(T("Liste de courses + recettes IA, sans ouvrir de navigateur."), header);
+    auto* subtitle = new QLabel(QCoreApplication::translate("AITab", "Liste de courses + recettes IA, sans ouvrir de navigateur."), header);
     subtitle->setObjectName(QStringLiteral("aiHeaderSubtitle"));
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.92); font-weight: 600;"));

@@ -24,8 +24,6 @@
 namespace cuivrane {
 namespace {
 
-QString T(const char* text) { return QCoreApplication::translate("AITab", text); }
-
 // Quantities sort by their number; text that is no number sorts first.
 class QuantityItem : public QTableWidgetItem {
 public:
@@ -50,10 +48,10 @@ AIGroceryPage::AIGroceryPage(AITab* tab, QWidget* parent) : QWidget(parent), tab
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* card = new QGroupBox(T("Générer une liste de courses"), this);
+    auto* card = new QGroupBox(QCoreApplication::translate("AITab", "Générer une liste de courses"), this);
     card->setObjectName(QStringLiteral("groceryCard"));
     auto* card_layout = new QVBoxLayout(card);
-    card_layout->addWidget(new QLabel(T("Période (réservations)"), card));
+    card_layout->addWidget(new QLabel(QCoreApplication::translate("AITab", "Période (réservations)"), card));
 
     auto* period = new QHBoxLayout;
     from_ = new QDateEdit(clock::today(), card);
@@ -64,14 +62,14 @@ AIGroceryPage::AIGroceryPage(AITab* tab, QWidget* parent) : QWidget(parent), tab
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     }
-    round_up_ = button(card, T("Arrondir au supérieur"), "roundUp");
+    round_up_ = button(card, QCoreApplication::translate("AITab", "Arrondir au supérieur"), "roundUp");
     round_up_->setCheckable(true);
     round_up_->setChecked(true);
-    generate_ = button(card, T("Générer"), "generateGrocery");
-    export_ = button(card, T("Exporter en Excel"), "exportGrocery");
-    period->addWidget(new QLabel(T("Du"), card));
+    generate_ = button(card, QCoreApplication::translate("AITab", "Générer"), "generateGrocery");
+    export_ = button(card, QCoreApplication::translate("AITab", "Exporter en Excel"), "exportGrocery");
+    period->addWidget(new QLabel(QCoreApplication::translate("AITab", "Du"), card));
     period->addWidget(from_);
-    period->addWidget(new QLabel(T("Au"), card));
+    period->addWidget(new QLabel(QCoreApplication::translate("AITab", "Au"), card));
     period->addWidget(to_);
     period->addWidget(round_up_);
     period->addStretch();
@@ -80,8 +78,8 @@ AIGroceryPage::AIGroceryPage(AITab* tab, QWidget* parent) : QWidget(parent), tab
     card_layout->addLayout(period);
 
     auto* tools = new QHBoxLayout;
-    clean_ = button(card, T("Nettoyer la liste"), "cleanGrocery");
-    dedup_ = button(card, T("Supprimer doublons"), "dedupGrocery");
+    clean_ = button(card, QCoreApplication::translate("AITab", "Nettoyer la liste"), "cleanGrocery");
+    dedup_ = button(card, QCoreApplication::translate("AITab", "Supprimer doublons"), "dedupGrocery");
     tools->addWidget(clean_);
     tools->addWidget(dedup_);
     tools->addStretch();
@@ -89,7 +87,7 @@ AIGroceryPage::AIGroceryPage(AITab* tab, QWidget* parent) : QWidget(parent), tab
 
     table_ = new QTableWidget(0, ColumnCount, card);
     table_->setObjectName(QStringLiteral("groceryTable"));
-    table_->setHorizontalHeaderLabels({T("Catégorie"), T("Article"), T("Quantité"), T("Unité"), T("Source")});
+    table_->setHorizontalHeaderLabels({QCoreApplication::translate("AITab", "Catégorie"), QCoreApplication::translate("AITab", "Article"), QCoreApplication::translate("AITab", "Quantité"), QCoreApplication::translate("AITab", "Unité"), QCoreApplication::translate("AITab", "Source")});
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionResizeMode(ColCategory, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(ColArticle, QHeaderView::Stretch);
@@ -112,21 +110,21 @@ AIGroceryPage::AIGroceryPage(AITab* tab, QWidget* parent) : QWidget(parent), tab
     card_layout->addWidget(db_label_);
     layout->addWidget(card);
 
-    auto* ai_card = new QGroupBox(T("Mode IA (améliorer la liste)"), this);
+    auto* ai_card = new QGroupBox(QCoreApplication::translate("AITab", "Mode IA (améliorer la liste)"), this);
     ai_card->setObjectName(QStringLiteral("groceryAiCard"));
     auto* ai_layout = new QVBoxLayout(ai_card);
-    ai_mode_ = new QCheckBox(T("Mode IA (améliorer la liste)"), ai_card);
+    ai_mode_ = new QCheckBox(QCoreApplication::translate("AITab", "Mode IA (améliorer la liste)"), ai_card);
     ai_mode_->setObjectName(QStringLiteral("groceryAiMode"));
     ai_layout->addWidget(ai_mode_);
     auto* goal_row = new QHBoxLayout;
     goal_ = new QComboBox(ai_card);
     goal_->setObjectName(QStringLiteral("groceryGoal"));
-    goal_->addItem(T("Classer & regrouper"), QStringLiteral("group"));
-    goal_->addItem(T("Normaliser unités"), QStringLiteral("normalize"));
-    goal_->addItem(T("Version courte"), QStringLiteral("short"));
-    goal_->addItem(T("Version détaillée"), QStringLiteral("detailed"));
-    apply_ai_ = button(ai_card, T("Appliquer l'amélioration IA"), "applyGroceryAi");
-    goal_row->addWidget(new QLabel(T("Objectif"), ai_card));
+    goal_->addItem(QCoreApplication::translate("AITab", "Classer & regrouper"), QStringLiteral("group"));
+    goal_->addItem(QCoreApplication::translate("AITab", "Normaliser unités"), QStringLiteral("normalize"));
+    goal_->addItem(QCoreApplication::translate("AITab", "Version courte"), QStringLiteral("short"));
+    goal_->addItem(QCoreApplication::translate("AITab", "Version détaillée"), QStringLiteral("detailed"));
+    apply_ai_ = button(ai_card, QCoreApplication::translate("AITab", "Appliquer l'amélioration IA"), "applyGroceryAi");
+    goal_row->addWidget(new QLabel(QCoreApplication::translate("AITab", "Objectif"), ai_card));
     goal_row->addWidget(goal_);
     goal_row->addStretch();
     goal_row->addWidget(apply_ai_);
@@ -135,9 +133,9 @@ AIGroceryPage::AIGroceryPage(AITab* tab, QWidget* parent) : QWidget(parent), tab
     notes_->setObjectName(QStringLiteral("groceryNotes"));
     notes_->setReadOnly(true);
     notes_->setFixedHeight(110);
-    notes_->setPlaceholderText(T("Notes IA"));
+    notes_->setPlaceholderText(QCoreApplication::translate("AITab", "Notes IA"));
     ai_layout->addWidget(notes_);
-    auto* hint = new QLabel(T("Astuce : tu peux garder la liste brute et activer le mode IA pour la “rendre restaurant”."),
+    auto* hint = new QLabel(QCoreApplication::translate("AITab", "Astuce : tu peux garder la liste brute et activer le mode IA pour la “rendre restaurant”."),
                             ai_card);
     hint->setObjectName(QStringLiteral("mutedLabel"));
     hint->setWordWrap(true);
@@ -219,11 +217,11 @@ void AIGroceryPage::on_generate() {
 
 void AIGroceryPage::_on_grocery_done(const grocery::CountResult& result) {
     if (!result.db_path.isEmpty() || !result.table.isEmpty())
-        db_label_->setText(T("Base de données") + QStringLiteral(": ") + result.db_path + QLatin1Char('\n') +
-                           T("Table utilisée") + QStringLiteral(": ") + result.table);
+        db_label_->setText(QCoreApplication::translate("AITab", "Base de données") + QStringLiteral(": ") + result.db_path + QLatin1Char('\n') +
+                           QCoreApplication::translate("AITab", "Table utilisée") + QStringLiteral(": ") + result.table);
     if (result.rows.isEmpty()) {
         end_busy();
-        ui::show_information(this, T("Erreur"), T("Aucune réservation trouvée sur la période."));
+        ui::show_information(this, QCoreApplication::translate("AITab", "Erreur"), QCoreApplication::translate("AITab", "Aucune réservation trouvée sur la période."));
         return;
     }
     last_rows_ = result.rows;
@@ -231,14 +229,14 @@ void AIGroceryPage::_on_grocery_done(const grocery::CountResult& result) {
     for (const grocery::GroceryRow& r : result.rows)
         rows << grocery::TableRow{QString(), r.article, r.quantite_text, r.unite, r.source};
     set_table_rows(rows);
-    tab_->_show_toast(T("Liste de courses générée."));
+    tab_->_show_toast(QCoreApplication::translate("AITab", "Liste de courses générée."));
     if (ai_mode_->isChecked() && start_tidy_up(true)) return;  // busy until the tidy-up ends
     end_busy();
 }
 
 void AIGroceryPage::_on_worker_error(const QString& message) {
     end_busy();
-    ui::show_critical(this, T("Erreur"), message.isEmpty() ? QStringLiteral("Erreur") : message);
+    ui::show_critical(this, QCoreApplication::translate("AITab", "Erreur"), message.isEmpty() ? QStringLiteral("Erreur") : message);
 }
 
 void AIGroceryPage::_clean_grocery_table() {
@@ -267,7 +265,7 @@ bool AIGroceryPage::start_tidy_up(bool automatic) {
     if (!cfg.available) {
         log::warning(QStringLiteral("AITab: IA non configurée => amélioration liste impossible."));
         if (!automatic)
-            ui::show_critical(this, T("Erreur"), QStringLiteral("Erreur IA : configure la clé dans tabs/sftp_credentials.json"));
+            ui::show_critical(this, QCoreApplication::translate("AITab", "Erreur"), QStringLiteral("Erreur IA : configure la clé dans tabs/sftp_credentials.json"));
         return false;
     }
     const QList<grocery::TableRow> rows = table_rows();
@@ -306,7 +304,7 @@ void AIGroceryPage::_on_grocery_ai_done(const grocery::Tidied& tidied) {
 void AIGroceryPage::_on_grocery_ai_error(const QString& message) {
     unsent_rows_.clear();
     end_busy();
-    ui::show_critical(this, T("Erreur"), message.isEmpty() ? QStringLiteral("Erreur") : message);
+    ui::show_critical(this, QCoreApplication::translate("AITab", "Erreur"), message.isEmpty() ? QStringLiteral("Erreur") : message);
 }
 
 void AIGroceryPage::on_export_excel() {
@@ -317,10 +315,10 @@ void AIGroceryPage::on_export_excel() {
     if (path.isEmpty()) return;
     try {
         grocery::export_xlsx(path, rows);
-        ui::show_information(this, T("OK"), QStringLiteral("Exporté : %1").arg(path));
+        ui::show_information(this, QCoreApplication::translate("AITab", "OK"), QStringLiteral("Exporté : %1").arg(path));
     } catch (const std::exception& e) {
         log::exception(QStringLiteral("AITab: export de la liste de courses"));
-        ui::show_critical(this, T("Erreur"), QString::fromUtf8(e.what()));
+        ui::show_critical(this, QCoreApplication::translate("AITab", "Erreur"), QString::fromUtf8(e.what()));
     }
 }
 
