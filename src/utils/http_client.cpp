@@ -410,7 +410,8 @@ Response send(const Request& request) {
     const auto bound = std::chrono::milliseconds(qint64(r.tries) * (r.timeout_ms + r.retry_delay_ms) + 2000);
     std::unique_lock<std::mutex> lock(job->mutex);
     const bool ended = job->cv.wait_for(lock, bound, [&job] { return job->finished || job->cancelled; });
-    const bool was_cancelled = job->cancelled && !job->finished;
+    // Whoever cancelled gets "annulé", even when the abort completed the exchange first.
+    const bool was_cancelled = job->cancelled;
     Response response = job->response;
     lock.unlock();
     if (request.cancel) request.cancel->remove(cancel_id);
