@@ -254,6 +254,35 @@ private slots:
         QVERIFY(!late_call);
         QCOMPARE(server.request_count(QStringLiteral("/a")), 2);
     }
+
+    void cancelling_ends_a_blocked_exchange_at_once() {
+        LocalHttpServer server;
+        Reply slow = Reply::text("trop tard");
+        slow.delay_ms = 20000;
+        server.route("GET", "/lent", slow);
+        auto token = std::make_shared<http::CancelToken>();
+        http::Request request;
+        request.url = server.url("/lent");
+        request.timeout_ms = 30000;
+        request.tries = 3;  // a cancelled exchange is never tried again
+        request.cancel = token;
+        http::Response response;
+        std::thread caller([&] { response = http::send(request); });
+        QTRY_COMPARE(server.request_count(), 1);
+        QElapsedTimer timer;
+        timer.start();
+        token->cancel();
+        caller.join();
+        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(response.cancelled);
+        QVERIFY(!response.answered());
+        QCOMPARE(server.request_count(), 1);
+
+        // A token cancelled before the call: nothing is sent.
+        const http::Response again = http::send(request);
+        QVERIFY(again.cancelled);
+        QCOMPARE(server.request_count(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(HttpClientTest)

@@ -29,6 +29,7 @@ private slots:
         QTest::newRow("settings") << "help_tab" << -1;
         QTest::newRow("administration") << "admin_tab" << -1;
         QTest::newRow("technical sheets") << "fiches_techniques_tab" << -1;
+        QTest::newRow("assistant grocery list") << "ai_tab" << 0;
         QTest::newRow("plannings") << "plannings_tab" << 0;
         QTest::newRow("staff") << "plannings_tab" << 1;
         QTest::newRow("hours recapitulation") << "plannings_tab" << 2;

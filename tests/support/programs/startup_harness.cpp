@@ -7,6 +7,9 @@
 // translations, locale and style sheet in force then ("report ...").
 #include "app.h"
 #include "bootstrap.h"
+#include "tabs/recipes/tab_ai.h"
+#include "tabs/recipes/tab_ai_workers.h"
+#include "ui/main_window.h"
 #include "utils/log.h"
 
 #include <QApplication>
@@ -84,6 +87,26 @@ int main(int argc, char** argv) {
                                                                                                    : "none"));
             }
             quit_later();
+        };
+    }
+    if (mode == "ai_image_quit") {
+        // The assistant page with a slow picture request out, then the program quits.
+        hooks.before_event_loop = [](QWidget* window) {
+            auto* main = qobject_cast<cuivrane::MainWindow*>(window);
+            if (!main) return;
+            main->tabs->setCurrentWidget(main->page(QStringLiteral("ai_tab")));
+            QTimer::singleShot(0, qApp, [main] {
+                auto* tab = qobject_cast<cuivrane::AITab*>(main->built_page(QStringLiteral("ai_tab")));
+                if (!tab) {
+                    cuivrane::startup_trace(QStringLiteral("harness: no assistant page"));
+                    return;
+                }
+                tab->worker_slot(cuivrane::AITab::Worker::AiImage)
+                    .start(cuivrane::make_ai_image_worker(QStringLiteral("Tarte"), tab->ai_config()), tab,
+                           [](const QVariant&) {}, [](const QString&) {});
+                cuivrane::startup_trace(QStringLiteral("harness: image request started"));
+                quit_later();
+            });
         };
     }
     return cuivrane::run_app(argc, argv, hooks);
