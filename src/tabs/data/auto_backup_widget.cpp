@@ -42,7 +42,8 @@ QPushButton* round_button(const QString& text, const QString& colour, const QStr
     button->setFixedSize(28, 28);
     button->setAutoDefault(false);
     button->setToolTip(tip);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 4px; }")
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 4px; "
+                                         "padding: 0px; min-width: 28px; max-width: 28px; min-height: 28px; max-height: 28px; }")
                               .arg(colour));
     return button;
 }
@@ -78,11 +79,14 @@ AutoBackupJobWidget::AutoBackupJobWidget(const BackupJob& job, JobCallback modif
                            remote ? QStringLiteral("#1976D2") : QStringLiteral("#4CAF50")));
     setMinimumWidth(170);
     auto* layout = new QVBoxLayout(this);
+    // Wrapped lines keep their full height; the card area scrolls instead.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     const QDateTime now = clock::now();
     if (job_bool(job, "running", false)) {
         auto* running = new QLabel(QStringLiteral("⏳ Exécution en cours…"), this);
         running->setObjectName(QStringLiteral("jobRunning"));
         running->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold; background: transparent; border: none;"));
+        running->setWordWrap(true);
         layout->addWidget(running);
     }
     auto* badge = new QLabel(remote ? QStringLiteral("DISTANTE") : QStringLiteral("LOCALE"), this);
@@ -114,12 +118,13 @@ AutoBackupJobWidget::AutoBackupJobWidget(const BackupJob& job, JobCallback modif
     next_label->setToolTip(next.toHtmlEscaped());
     layout->addWidget(next_label);
 
-    auto* controls = new QHBoxLayout;
     auto* active = new QCheckBox(QStringLiteral("Actif"), this);
     active->setObjectName(QStringLiteral("jobActiveBox"));
     active->setChecked(job_active(job));
-    active->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    controls->addWidget(active);
+    // The card keeps its light colours in both themes, so the box does too.
+    active->setStyleSheet(QStringLiteral("QCheckBox { color: #333; background: transparent; }"));
+    layout->addWidget(active, 0, Qt::AlignLeft);
+    auto* controls = new QHBoxLayout;
     controls->addStretch(1);
     auto* run = round_button(QStringLiteral("▶"), QStringLiteral("#FFA000"), QStringLiteral("Exécuter maintenant"), "jobRun", this);
     auto* edit = round_button(QStringLiteral("✎"), QStringLiteral("#2196F3"), QStringLiteral("Modifier"), "jobEdit", this);
@@ -208,8 +213,10 @@ void AutoBackupManager::refresh_jobs() {
         empty->setObjectName(QStringLiteral("noJobs"));
         empty->setStyleSheet(QStringLiteral("font-size: 10pt; color: #666;"));
         empty->setAlignment(Qt::AlignCenter);
+        grid_->setAlignment(Qt::Alignment());
         grid_->addWidget(empty, 0, 0);
     } else {
+        grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         for (int i = 0; i < jobs_.size(); ++i) {
             auto* card = new AutoBackupJobWidget(
                 jobs_[i], [this](const BackupJob& j) { open_modify_job_dialog(j); },

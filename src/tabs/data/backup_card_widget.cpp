@@ -40,7 +40,7 @@ BackupCardWidget::BackupCardWidget(const BackupInfo& backup_info, const QString&
     setObjectName(QStringLiteral("backupCard"));
     setFixedSize(450, 350);
     setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("#backupCard { background: palette(base); border: 1px solid #cfd8dc; border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("#backupCard { border: 1px solid #90a4ae; border-radius: 8px; }"));
     auto* layout = new QVBoxLayout(this);
 
     auto* badge = new QLabel(remote ? QStringLiteral("DISTANTE") : QStringLiteral("LOCAL"), this);
