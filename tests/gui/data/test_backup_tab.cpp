@@ -394,6 +394,91 @@ private slots:
         QVERIFY(zips.contains(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-nouvelle.zip")));
     }
 
+    void all_locked_quota_disables_the_button_until_one_is_unlocked() {
+        const QString why = SshdServer::unavailable_reason();
+        if (!why.isEmpty()) QSKIP(qPrintable(why));
+        RemoteTestBed bed;
+        QVERIFY(bed.sshd.is_running());
+        make_data_folder(get_data_dir());
+        const RemoteStore store(bed.config(get_data_dir()));
+        RemoteBackupOptions options;
+        options.haccp = true;
+        QStringList names;
+        for (int i = 0; i < 6; ++i) names << store.perform_remote_backup(options, QStringLiteral("v%1").arg(i)).filename;
+        for (const QString& n : names) store.config().locks->set_locked(n, true);
+        DialogScript script;
+        BackupTab page(bed.config(get_data_dir()), nullptr);
+        QSignalSpy refreshed(&page, &BackupTab::remoteBackupsRefreshed);
+        QVERIFY(wait_refreshed(refreshed));
+        QVERIFY(!page.btn_backup_sftp->isEnabled());
+        QCOMPARE(page.btn_backup_sftp->toolTip(), QStringLiteral("Quota saturé et toutes les sauvegardes sont verrouillées.\n"
+                                                                 "Déverrouillez-en une pour en créer une nouvelle."));
+        auto* lock = find_child<QPushButton>(card_named(page.remote_backups_area, names[2]), "cardLock");
+        QCOMPARE(lock->text(), QStringLiteral("🔒"));
+        lock->click();
+        QVERIFY(wait_refreshed(refreshed, 2));
+        QVERIFY(page.btn_backup_sftp->isEnabled());
+        QCOMPARE(page.btn_backup_sftp->toolTip(), QStringLiteral("Choisir quoi sauvegarder et envoyer sur le serveur CUIVRANE"));
+    }
+
+    void a_remote_job_uploads_one_dated_archive() {
+        const QString why = SshdServer::unavailable_reason();
+        if (!why.isEmpty()) QSKIP(qPrintable(why));
+        RemoteTestBed bed;
+        QVERIFY(bed.sshd.is_running());
+        make_data_folder(get_data_dir());
+        QMap<QString, bool> options{{QStringLiteral("plannings"), true}, {QStringLiteral("remote"), true}};
+        write_jobs_file(get_data_dir() + QStringLiteral("/backup_jobs.json"),
+                        {make_job(QString(), QStringLiteral("23:59"), QStringLiteral("daily"), true, options,
+                                  QStringLiteral("sync_auto"), 1734000000, kNeverRun)});
+        DialogScript script;
+        BackupTab page(bed.config(get_data_dir()), nullptr);
+        QSignalSpy finished(page.auto_backup_manager, &AutoBackupManager::job_finished);
+        page.auto_backup_manager->run_job(page.auto_backup_manager->jobs().first());
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 30000);
+        QCOMPARE(finished.first().at(1).toString(), QString());
+        // Named "sync_auto", it is still a dated archive: the synchronisation's stays untouched.
+        const QString name = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-sync_auto.zip");
+        QCOMPARE(QDir(bed.remote_dir()).entryList({QStringLiteral("*.zip")}, QDir::Files), QStringList{name});
+        const QByteArray manifest = zip_member(bed.remote_dir() + QLatin1Char('/') + name, QStringLiteral("manifest.json"));
+        QVERIFY2(manifest.contains("\"remote\": true") && manifest.contains("\"plannings\": true"), manifest.constData());
+        // The job's card is blue with its badge.
+        QCOMPARE(find_child<QLabel>(page.auto_backup_manager, "jobBadge")->text(), QStringLiteral("DISTANTE"));
+    }
+
+    void editing_a_job_keeps_its_id_and_last_run() {
+        TempEnv env;
+        env.set_env("XDG_CONFIG_HOME", (env.root() + QStringLiteral("/config")).toUtf8());
+        env.set_env("PATH", (env.root() + QStringLiteral("/nobin")).toUtf8());
+        QMap<QString, bool> options{{QStringLiteral("haccp"), true}};
+        write_jobs_file(get_data_dir() + QStringLiteral("/backup_jobs.json"),
+                        {make_job(QStringLiteral("/x"), QStringLiteral("23:58"), QStringLiteral("daily"), true, options,
+                                  QStringLiteral("soir"), 1734000000.5, QStringLiteral("01/12/2026 23:58"))});
+        DialogScript script;
+        BackupTab page;
+        QCOMPARE(find_child<QLabel>(page.auto_backup_manager, "jobBadge")->text(), QStringLiteral("LOCALE"));
+        ModalSteps steps({[](QWidget* m) {
+            QCOMPARE(find_child<QLineEdit>(m, "jobName")->text(), QStringLiteral("soir"));
+            QVERIFY(!find_child<QCheckBox>(m, "jobOpt_remote")->isChecked());
+            find_child<QCheckBox>(m, "jobOpt_remote")->setChecked(true);
+            press_ok(m);
+        }});
+        find_child<QPushButton>(page.auto_backup_manager, "jobEdit")->click();
+        QTRY_VERIFY(steps.done());
+        QTRY_COMPARE(find_child<QLabel>(page.auto_backup_manager, "jobBadge")->text(), QStringLiteral("DISTANTE"));
+        const BackupJob job = read_jobs_file(get_data_dir() + QStringLiteral("/backup_jobs.json"))->first();
+        QCOMPARE(job_whole_id(job), 1734000000);
+        QCOMPARE(job.at("id").get<double>(), 1734000000.5);
+        QCOMPARE(job_last_run(job), QStringLiteral("01/12/2026 23:58"));
+        QVERIFY(job_is_remote(job));
+        QVERIFY(job_option(job, QStringLiteral("haccp")) && !job_option(job, QStringLiteral("complete")));
+        // Deleting asks first, then removes the job and its task.
+        script.answer(QMessageBox::Yes);
+        find_child<QPushButton>(page.auto_backup_manager, "jobDelete")->click();
+        QTRY_VERIFY(read_jobs_file(get_data_dir() + QStringLiteral("/backup_jobs.json"))->isEmpty());
+        QCOMPARE(script.texts(QStringLiteral("question")), QStringList{QStringLiteral("Êtes-vous sûr de vouloir supprimer cette programmation ?")});
+    }
+
     void remote_restore_from_the_chooser() {
         const QString why = SshdServer::unavailable_reason();
         if (!why.isEmpty()) QSKIP(qPrintable(why));
