@@ -6,6 +6,7 @@
 #include "db_init.h"
 #include "platform/fault_dump.h"
 #include "settings_manager.h"
+#include "tabs/data/backup_jobs.h"
 #include "tabs/data/backup_store.h"
 #include "themes.h"
 #include "ui/application.h"
@@ -127,6 +128,12 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
     }
     // 11. Database paths.
     trace_database_paths();
+    // A run started by a scheduled task: the job alone, without any window,
+    // so it works without a display.
+    if (const auto job = run_job_argument(arguments_of(argc, argv))) {
+        QCoreApplication core(argc, argv);
+        return run_job_from_cli(*job);
+    }
 
     std::unique_ptr<CuivraneApplication> app;
     std::unique_ptr<MainWindow> window;

@@ -22,6 +22,7 @@
 #include "tabs/settings/tab_help.h"
 #include "tabs/recipes/tab_ai.h"
 #include "tabs/recipes/tab_fiches_techniques.h"
+#include "tabs/data/tab_backup.h"
 #include "ui/tab_accueil.h"
 
 namespace cuivrane {
@@ -40,7 +41,7 @@ const std::vector<PageSpec>& page_table() {
         {"plannings_tab", QT_TRANSLATE_NOOP("MainWindow", "Plannings"), "plannings.png", "⏳ Plannings : chargement…", "Plannings", PageBuild::FirstView, no_argument<GestionPlanningsWidget>()},
         {"ai_tab", QT_TRANSLATE_NOOP("MainWindow", "Nos recettes"), "ai.png", "⏳ Nos recettes : chargement…", "Nos recettes", PageBuild::FirstView, given_window<AITab>()},
         {"fiches_techniques_tab", QT_TRANSLATE_NOOP("MainWindow", "Fiches techniques"), "fiche.png", "⏳ Fiches techniques : chargement…", "Fiches techniques", PageBuild::FirstView, given_window<FichesTechniquesTab>()},
-        {"backup_tab", QT_TRANSLATE_NOOP("MainWindow", "Gestion des données"), "backup.png", "", "Gestion des données", PageBuild::WithWindow, unavailable("BackupTab")},
+        {"backup_tab", QT_TRANSLATE_NOOP("MainWindow", "Gestion des données"), "backup.png", "", "Gestion des données", PageBuild::WithWindow, given_window<BackupTab>()},
         {"help_tab", QT_TRANSLATE_NOOP("MainWindow", "Paramètres"), "help.png", "", "Paramètres", PageBuild::WithWindow, given_window<HelpTab>()},
         {"admin_tab", QT_TRANSLATE_NOOP("MainWindow", "⛔ Admin"), "", "⏳ Admin : chargement…", "Admin", PageBuild::FirstView, no_argument<AdminTab>()},
     };

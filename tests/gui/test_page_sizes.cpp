@@ -34,6 +34,11 @@ private slots:
         QTest::newRow("staff") << "plannings_tab" << 1;
         QTest::newRow("hours recapitulation") << "plannings_tab" << 2;
         QTest::newRow("planning sheet") << "plannings_tab" << 3;
+        QTest::newRow("local backups") << "backup_tab" << 0;
+        QTest::newRow("remote backups") << "backup_tab" << 1;
+        QTest::newRow("restore") << "backup_tab" << 2;
+        QTest::newRow("backup jobs") << "backup_tab" << 3;
+        QTest::newRow("reset") << "backup_tab" << 4;
     }
     void nothing_is_cut_at_1200_by_800() {
         QFETCH(QString, page);

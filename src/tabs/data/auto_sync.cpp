@@ -78,6 +78,8 @@ void AutoSyncManager::start_watching() {
             connect(_poll_timer, &QTimer::timeout, this, &AutoSyncManager::_poll_appdata_files);
         }
         _poll_timer->start();
+        has_watched_ = true;
+        watching_now_ = true;
     } catch (const std::exception& e) {
         debug_line(QStringLiteral("[DEBUG] AutoSync: start error "), e);
     }
@@ -85,6 +87,7 @@ void AutoSyncManager::start_watching() {
 
 void AutoSyncManager::stop_watching() {
     if (_poll_timer && _poll_timer->isActive()) _poll_timer->stop();
+    watching_now_ = false;
 }
 
 void AutoSyncManager::initial_download_all() {

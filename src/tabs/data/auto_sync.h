@@ -30,6 +30,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
 class QTimer;
 
@@ -52,6 +53,11 @@ public:
     void set_intervals(int poll_ms, int push_delay_ms);
     void set_exit_budget_ms(int ms) { exit_budget_ms_ = ms; }
     const RemoteStore& store() const { return store_; }
+    // Readable from any thread: whether watching was ever started, and
+    // whether it is on now (the page's connectivity check restarts a
+    // watching that the network loss stopped, never one that never began).
+    bool has_watched() const { return has_watched_; }
+    bool is_watching() const { return watching_now_; }
 
 signals:
     void changeDetected();
@@ -98,6 +104,8 @@ private:
     int poll_ms_ = POLL_INTERVAL_MS;
     int push_delay_ms_ = PUSH_DELAY_MS;
     int exit_budget_ms_ = EXIT_BUDGET_MS;
+    std::atomic<bool> has_watched_{false};
+    std::atomic<bool> watching_now_{false};
 };
 
 }  // namespace cuivrane

@@ -1,0 +1,352 @@
+// Scheduled backup jobs without widgets: the due check and card texts under a
+// fixed "now", the jobs file as Python's json reads it, the archives of one
+// run read by Python's zipfile, the systemd layer with a recording systemctl
+// (its calendars checked by systemd-analyze), and the real program started
+// with --run-job and no display.
+#include "app_paths.h"
+#include "platform/task_scheduler.h"
+#include "support/installed_program.h"
+#include "support/process_util.h"
+#include "support/remote_test_bed.h"
+#include "support/temp_env.h"
+#include "tabs/data/backup_jobs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace cuivrane;
+using namespace cuivrane::test;
+
+namespace {
+
+BackupJob job(const QString& frequency, const QString& time, const QString& last_run, bool active = true) {
+    QMap<QString, bool> options{{QStringLiteral("complete"), true}, {QStringLiteral("logs"), true}};
+    return make_job(QStringLiteral("/tmp/x"), time, frequency, active, options, QStringLiteral("backup"), 1734000000.5, last_run);
+}
+
+QDateTime at(const QString& text) { return QDateTime::fromString(text, QStringLiteral("dd/MM/yyyy HH:mm")); }
+
+QStringList files_in(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+
+}  // namespace
+
+class BackupJobsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void due_check_data() {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("last_run");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("daily, started after its time, never run") << "daily" << "08:00" << "Jamais" << true << "14/03/2025 14:00" << true;
+        QTest::newRow("daily, already run today") << "daily" << "08:00" << "14/03/2025 14:00" << true << "14/03/2025 14:01" << false;
+        QTest::newRow("daily, run yesterday") << "daily" << "08:00" << "13/03/2025 08:00" << true << "14/03/2025 08:00" << true;
+        QTest::newRow("daily 23:00 at 10:00") << "daily" << "23:00" << "Jamais" << true << "14/03/2025 10:00" << false;
+        QTest::newRow("daily 23:00 at 23:00") << "daily" << "23:00" << "Jamais" << true << "14/03/2025 23:00" << true;
+        QTest::newRow("monthly, last run 15 March, 1 April") << "monthly" << "06:00" << "15/03/2025 06:00" << true << "01/04/2025 06:00" << true;
+        QTest::newRow("monthly, same month") << "monthly" << "06:00" << "15/03/2025 06:00" << true << "30/03/2025 07:00" << false;
+        QTest::newRow("monthly, March a year later") << "monthly" << "06:00" << "15/03/2024 06:00" << true << "15/03/2025 06:00" << true;
+        QTest::newRow("once, past today, never run") << "once" << "09:00" << "Jamais" << true << "14/03/2025 11:00" << true;
+        QTest::newRow("once, already run") << "once" << "09:00" << "14/03/2025 09:00" << true << "14/03/2025 11:00" << false;
+        QTest::newRow("inactive") << "daily" << "08:00" << "Jamais" << false << "14/03/2025 14:00" << false;
+        QTest::newRow("unreadable last run") << "daily" << "08:00" << "hier soir" << true << "14/03/2025 14:00" << true;
+        QTest::newRow("unreadable last run, monthly") << "monthly" << "08:00" << "?" << true << "14/03/2025 14:00" << true;
+        QTest::newRow("unknown frequency") << "weekly" << "08:00" << "Jamais" << true << "14/03/2025 14:00" << false;
+        QTest::newRow("time without colon is midnight") << "daily" << "0800" << "Jamais" << true << "14/03/2025 00:01" << true;
+    }
+    void due_check() {
+        QFETCH(QString, frequency);
+        QFETCH(QString, time);
+        QFETCH(QString, last_run);
+        QFETCH(bool, active);
+        QFETCH(QString, now);
+        QFETCH(bool, due);
+        QCOMPARE(job_is_due(job(frequency, time, last_run, active), at(now)), due);
+    }
+
+    void absent_keys_take_their_defaults() {
+        BackupJob bare = BackupJob::object();
+        bare["frequency"] = "daily";
+        // Time "00:00", active, never run: due just after midnight.
+        QVERIFY(job_is_due(bare, at(QStringLiteral("01/02/2025 00:00"))));
+        QVERIFY(job_option(bare, QStringLiteral("logs")));
+        QVERIFY(!job_option(bare, QStringLiteral("complete")));
+        QCOMPARE(job_whole_id(bare), -1);
+        QVERIFY(local_run_archives(bare, QDate(2025, 2, 1)).isEmpty());  // no kind: nothing written
+    }
+
+    void next_trigger_data() {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("last_run");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("once, not run") << "once" << "08:05" << "Jamais" << "14/03/2025 10:00" << "Aujourd'hui à 08:05";
+        QTest::newRow("once, run") << "once" << "08:05" << "14/03/2025 10:00" << "14/03/2025 10:01" << "Aucune";
+        QTest::newRow("daily") << "daily" << "23:00" << "Jamais" << "14/03/2025 10:00" << "15/03/2025 23:00";
+        QTest::newRow("daily at year end") << "daily" << "07:30" << "Jamais" << "31/12/2025 10:00" << "01/01/2026 07:30";
+        QTest::newRow("monthly, 31 January") << "monthly" << "06:00" << "Jamais" << "31/01/2025 10:00" << "28/02/2025 06:00";
+        QTest::newRow("monthly, leap year") << "monthly" << "06:00" << "Jamais" << "31/01/2024 10:00" << "29/02/2024 06:00";
+        QTest::newRow("unknown") << "hourly" << "06:00" << "Jamais" << "31/01/2024 10:00" << "Inconnu";
+    }
+    void next_trigger() {
+        QFETCH(QString, frequency);
+        QFETCH(QString, time);
+        QFETCH(QString, last_run);
+        QFETCH(QString, now);
+        QFETCH(QString, text);
+        QCOMPARE(compute_next_trigger(job(frequency, time, last_run), at(now)), text);
+    }
+
+    void age_texts_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("text");
+        const QDateTime now = at(QStringLiteral("01/06/2025 12:00"));
+        auto ago = [now](int days) { return now.addDays(-days).toString(QStringLiteral("dd/MM/yyyy HH:mm")); };
+        QTest::newRow("same day") << ago(0) << "Aujourd'hui";
+        QTest::newRow("future") << now.addDays(3).toString(QStringLiteral("dd/MM/yyyy HH:mm")) << "Aujourd'hui";
+        QTest::newRow("1") << ago(1) << "Il y a 1 jour";
+        QTest::newRow("6") << ago(6) << "Il y a 6 jours";
+        QTest::newRow("7") << ago(7) << "Il y a 1 semaine";
+        QTest::newRow("14") << ago(14) << "Il y a 2 semaines";
+        QTest::newRow("45") << ago(45) << "Il y a 1 mois";
+        QTest::newRow("400") << ago(400) << "Il y a 1 an";
+        QTest::newRow("800") << ago(800) << "Il y a 2 ans";
+        QTest::newRow("unreadable") << "Jamais" << "Jamais";
+    }
+    void age_texts() {
+        QFETCH(QString, then);
+        QFETCH(QString, text);
+        QCOMPARE(_rel_time_from_str(then, at(QStringLiteral("01/06/2025 12:00"))), text);
+    }
+
+    void jobs_file_is_what_python_reads() {
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json");
+        QMap<QString, bool> options{{QStringLiteral("complete"), true}, {QStringLiteral("logs"), true}};
+        QList<BackupJob> jobs{
+            make_job(QStringLiteral("/srv/sauvegardes"), QStringLiteral("21:00"), QStringLiteral("daily"), true, options,
+                     QStringLiteral("Sauvegarde été"), 1734000000.25, QStringLiteral("Jamais")),
+            make_job(QString(), QStringLiteral("07:15"), QStringLiteral("monthly"), false, options,
+                     QStringLiteral("matin"), 1734000100.0, QStringLiteral("01/03/2025 07:15")),
+        };
+        write_jobs_file(path, sorted_by_time(jobs));
+        const QByteArray bytes = read_file(path);
+        QVERIFY(bytes.contains("\"backup_name\": \"Sauvegarde \\u00e9t\\u00e9\""));
+        QVERIFY(bytes.contains("\n    {\n        \"folder\""));  // indentation of 4
+        const auto r = run_python(QStringLiteral(
+            "import json, sys\n"
+            "jobs = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+            "print('|'.join(j['time'] for j in jobs))\n"
+            "print(','.join(jobs[0].keys()))\n"
+            "print(','.join(jobs[0]['options'].keys()))\n"
+            "print(jobs[1]['backup_name'])\n"
+            "print(int(jobs[1]['id']))\n"), {path});
+        QCOMPARE(r.exit_code, 0);
+        const QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("07:15|21:00"));
+        QCOMPARE(lines.value(1), QStringLiteral("folder,time,frequency,active,options,backup_name,running,id,last_run"));
+        QCOMPARE(lines.value(2), QStringLiteral("complete,inventaires,seminaires,commandes,plannings,haccp,logs,remote"));
+        QCOMPARE(lines.value(3), QStringLiteral("Sauvegarde été"));
+        QCOMPARE(lines.value(4), QStringLiteral("1734000000"));
+        // Read back: the same list.
+        const auto read = read_jobs_file(path);
+        QVERIFY(read);
+        QCOMPARE(jobs_file_text(*read), bytes);
+    }
+
+    void unreadable_jobs_file_reads_as_nothing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not json") << QByteArray("{oops");
+        QTest::newRow("an object") << QByteArray("{\"time\": \"08:00\"}");
+    }
+    void unreadable_jobs_file_reads_as_nothing() {
+        QFETCH(QByteArray, content);
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json");
+        write_file(path, content);
+        QVERIFY(!read_jobs_file(path));
+        QVERIFY(!read_jobs_file(env.root() + QStringLiteral("/missing.json")));
+    }
+
+    void local_archive_names_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("no name") << "" << QStringList{"complete", "haccp"}
+                                 << QStringList{"14-03-2025-backup_complete.zip", "14-03-2025-backup_haccp.zip"};
+        QTest::newRow("named, one kind") << "soir" << QStringList{"plannings"} << QStringList{"14-03-2025-soir.zip"};
+        QTest::newRow("named, two kinds") << "soir" << QStringList{"complete", "commandes"}
+                                          << QStringList{"14-03-2025-soir-complete.zip", "14-03-2025-soir-commandes.zip"};
+        // A name from a synchronised file cannot leave the job's folder.
+        QTest::newRow("path in the name") << "../../etc/x" << QStringList{"haccp"} << QStringList{"14-03-2025-.._.._etc_x.zip"};
+    }
+    void local_archive_names() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, kinds);
+        QFETCH(QStringList, files);
+        QMap<QString, bool> options;
+        for (const QString& k : kinds) options.insert(k, true);
+        const BackupJob j = make_job(QStringLiteral("/x"), QStringLiteral("08:00"), QStringLiteral("daily"), true, options, name, 1, kNeverRun);
+        QStringList got;
+        for (const LocalRunArchive& a : local_run_archives(j, QDate(2025, 3, 14))) got << a.file_name;
+        QCOMPARE(got, files);
+    }
+
+    void a_run_with_every_box_writes_six_archives() {
+        TempEnv env;
+        make_data_folder(get_data_dir());
+        const QString target = env.root() + QStringLiteral("/cible");
+        QMap<QString, bool> options;
+        for (const QString& k : job_option_keys()) options.insert(k, k != QLatin1String("remote"));
+        const BackupJob j = make_job(target, QStringLiteral("08:00"), QStringLiteral("daily"), true, options,
+                                     QStringLiteral("backup"), 1, kNeverRun);
+        QCOMPARE(perform_scheduled_local(j), QStringLiteral("done"));
+        const QStringList written = files_in(target);
+        QCOMPARE(written.size(), 6);
+        for (const QString& file : written) {
+            const QString kind = file.section(QLatin1Char('-'), -1).chopped(4);
+            const QByteArray manifest = zip_member(target + QLatin1Char('/') + file, QStringLiteral("manifest.json"));
+            QVERIFY2(manifest.contains("\"type\": \"" + kind.toUtf8() + "\""), manifest.constData());
+            QCOMPARE(manifest.contains("\"include_logs\": true"), kind == QLatin1String("complete"));
+        }
+        // No folder: the run fails loudly instead of writing somewhere else.
+        const BackupJob no_folder = make_job(QString(), QStringLiteral("08:00"), QStringLiteral("daily"), true, options,
+                                             QStringLiteral("backup"), 1, kNeverRun);
+        QVERIFY_EXCEPTION_THROWN(perform_scheduled_local(no_folder), std::exception);
+    }
+
+    void scheduler_writes_units_and_calls_systemctl_data() {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<QString>("calendar");
+        QTest::newRow("once") << "once" << "2025-03-14 08:30:00";
+        QTest::newRow("daily") << "daily" << "*-*-* 08:30:00";
+        QTest::newRow("monthly") << "monthly" << "*-*-01 08:30:00";
+    }
+    void scheduler_writes_units_and_calls_systemctl() {
+        QFETCH(QString, frequency);
+        QFETCH(QString, calendar);
+        TempEnv env;
+        const QString bin = env.root() + QStringLiteral("/bin");
+        const QString record = env.root() + QStringLiteral("/systemctl.log");
+        write_file(bin + QStringLiteral("/systemctl"),
+                   "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record.toUtf8() + "'\n");
+        QFile(bin + QStringLiteral("/systemctl")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.set_env("PATH", bin.toUtf8() + ":" + qgetenv("PATH"));
+        env.set_env("XDG_CONFIG_HOME", (env.root() + QStringLiteral("/config")).toUtf8());
+
+        platform::ScheduledTask task;
+        task.id = 1734000000;
+        task.time = QStringLiteral("08:30");
+        task.frequency = frequency;
+        task.program = env.root() + QStringLiteral("/Mes programmes/100% $HOME \"cuivrane\"");
+        task.day = QDate(2025, 3, 14);
+        platform::schedule_task(task);
+
+        const QString dir = env.root() + QStringLiteral("/config/systemd/user");
+        const QString service = QString::fromUtf8(read_file(dir + QStringLiteral("/CuivraneBackup_1734000000.service")));
+        const QString timer = QString::fromUtf8(read_file(dir + QStringLiteral("/CuivraneBackup_1734000000.timer")));
+        QVERIFY2(service.contains(QStringLiteral("ExecStart=\"") + env.root()
+                                  + QStringLiteral("/Mes programmes/100%% $$HOME \\\"cuivrane\\\"\" --run-job 1734000000\n")),
+                 qPrintable(service));
+        QVERIFY(timer.contains(QStringLiteral("OnCalendar=") + calendar + QLatin1Char('\n')));
+        QVERIFY(timer.contains(QStringLiteral("Unit=CuivraneBackup_1734000000.service\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(read_file(record).contains("restart CuivraneBackup_1734000000.timer"), 10000);
+        QCOMPARE(QString::fromUtf8(read_file(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{"--user daemon-reload", "--user enable CuivraneBackup_1734000000.timer",
+                              "--user restart CuivraneBackup_1734000000.timer"}));
+
+        // systemd's own parser accepts the calendar.
+        if (!QStandardPaths::findExecutable(QStringLiteral("systemd-analyze")).isEmpty()) {
+            const CommandResult r = run_command(QStringLiteral("systemd-analyze"), {QStringLiteral("calendar"), calendar});
+            QVERIFY2(r.exit_code == 0, r.err.constData());
+        }
+
+        write_file(record, "");
+        platform::remove_task(task.id);
+        QTRY_VERIFY_WITH_TIMEOUT(read_file(record).contains("daemon-reload"), 10000);
+        QVERIFY(read_file(record).startsWith("--user disable --now CuivraneBackup_1734000000.timer\n"));
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/CuivraneBackup_1734000000.timer")));
+        QVERIFY(!QFile::exists(dir + QStringLiteral("/CuivraneBackup_1734000000.service")));
+    }
+
+    void scheduler_refuses_what_could_change_the_unit_data() {
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("time out of range") << "25:00" << "/opt/cuivrane";
+        QTest::newRow("time with a line") << "08:00\nExecStartPre=/bin/sh" << "/opt/cuivrane";
+        QTest::newRow("short time") << "8:00" << "/opt/cuivrane";
+        QTest::newRow("program with a line") << "08:00" << "/opt/cui\nvrane";
+        QTest::newRow("relative program") << "08:00" << "cuivrane";
+    }
+    void scheduler_refuses_what_could_change_the_unit() {
+        QFETCH(QString, time);
+        QFETCH(QString, program);
+        TempEnv env;
+        env.set_env("XDG_CONFIG_HOME", (env.root() + QStringLiteral("/config")).toUtf8());
+        platform::ScheduledTask task{42, time, QStringLiteral("daily"), program, QDate(2025, 3, 14)};
+        QVERIFY_EXCEPTION_THROWN(platform::schedule_task(task), platform::TaskSchedulerError);
+        QVERIFY(!QFile::exists(env.root() + QStringLiteral("/config/systemd/user/CuivraneBackup_42.service")));
+    }
+
+    void run_job_from_the_command_line_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("with_file");
+        QTest::addColumn<bool>("lock_held");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("runs") << QStringList{"--run-job", "1734000000"} << true << true << false << true;
+        QTest::newRow("unknown id") << QStringList{"--run-job", "99"} << true << true << false << false;
+        QTest::newRow("no jobs file") << QStringList{"--run-job", "1734000000"} << true << false << false << false;
+        QTest::newRow("not a number") << QStringList{"--run-job", "abc"} << true << true << false << false;
+        QTest::newRow("no value") << QStringList{"--run-job"} << true << true << false << false;
+        QTest::newRow("inactive") << QStringList{"--run-job", "1734000000"} << false << true << false << false;
+        QTest::newRow("program running") << QStringList{"--run-job", "1734000000"} << true << true << true << false;
+    }
+    void run_job_from_the_command_line() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, active);
+        QFETCH(bool, with_file);
+        QFETCH(bool, lock_held);
+        QFETCH(bool, written);
+        TempEnv env;
+        // As a system timer starts it: no display at all.
+        env.unset_env("DISPLAY");
+        env.unset_env("WAYLAND_DISPLAY");
+        env.unset_env("QT_QPA_PLATFORM");
+        const QString data = env.data_dir();
+        QDir().mkpath(data);
+        make_data_folder(data);
+        const QString target = env.root() + QStringLiteral("/cible");
+        QMap<QString, bool> options{{QStringLiteral("haccp"), true}};
+        const QList<BackupJob> jobs{make_job(target, QStringLiteral("08:00"), QStringLiteral("daily"), active, options,
+                                             QStringLiteral("nuit"), 1734000000.75, kNeverRun)};
+        if (with_file) write_jobs_file(data + QStringLiteral("/backup_jobs.json"), jobs);
+        const QByteArray jobs_before = read_file(data + QStringLiteral("/backup_jobs.json"));
+        std::unique_ptr<QLockFile> lock;
+        if (lock_held) {
+            lock = try_instance_lock(data);
+            QVERIFY(lock);
+        }
+        InstalledProgram program(env.program_dir());
+        QByteArray output;
+        QCOMPARE(program.run(args, 60000, &output), 0);
+        const QStringList files = files_in(target);
+        if (written) {
+            QCOMPARE(files, QStringList{QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-nuit.zip")});
+            QVERIFY(zip_members(target + QLatin1Char('/') + files.first()).contains(QStringLiteral("haccp.db")));
+        } else {
+            QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(','))));
+        }
+        // The command-line run never rewrites the jobs file.
+        QCOMPARE(read_file(data + QStringLiteral("/backup_jobs.json")), jobs_before);
+    }
+};
+
+QTEST_GUILESS_MAIN(BackupJobsTest)
+#include "test_backup_jobs.moc"
