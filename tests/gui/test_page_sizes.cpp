@@ -31,6 +31,7 @@ private slots:
         QTest::newRow("technical sheets") << "fiches_techniques_tab" << -1;
         QTest::newRow("plannings") << "plannings_tab" << 0;
         QTest::newRow("staff") << "plannings_tab" << 1;
+        QTest::newRow("haccp") << "temperatures_tab" << -1;
     }
     void nothing_is_cut_at_1200_by_800() {
         QFETCH(QString, page);
