@@ -7,6 +7,7 @@
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/temperatures/auth_codes.h"
+#include "tabs/temperatures/dashboard.h"
 #include "tabs/temperatures/pin_keypad_dialog.h"
 #include "tabs/temperatures/tab_temperatures.h"
 #include "tabs/temperatures/user_selector.h"
