@@ -313,13 +313,13 @@ HaccpDashboard::HaccpDashboard(QWidget* parent, OpenCallback on_open, const QStr
     root->setSpacing(14);
     auto* header = new QVBoxLayout;
     header->setSpacing(2);
+    // The application's sheets have no rule for the header: its own, readable in both themes.
     QLabel* title = plain_label(this, QStringLiteral("HACCP"), "HaccpDashTitle");
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPixelSize(22);
-    title->setFont(big);
+    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
     header->addWidget(title);
-    header->addWidget(plain_label(this, tr_("Sélectionnez un module pour commencer."), "HaccpDashHint"));
+    QLabel* hint = plain_label(this, tr_("Sélectionnez un module pour commencer."), "HaccpDashHint");
+    hint->setStyleSheet(QStringLiteral("font-size: 13px; color: rgb(100, 116, 139);"));
+    header->addWidget(hint);
     root->addLayout(header);
     auto* wrap = new QWidget(this);
     wrap->setObjectName(QStringLiteral("HaccpDashGridWrap"));

@@ -196,12 +196,22 @@ TemperaturesTab::~TemperaturesTab() {
 }
 
 void TemperaturesTab::build_top_bar(QVBoxLayout* root) {
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("HaccpTopBar"));
-    bar->setFixedHeight(80);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 0, 20, 0);
+    top_bar_ = new QFrame(this);
+    top_bar_->setObjectName(QStringLiteral("HaccpTopBar"));
+    top_bar_->setFixedHeight(80);
+    auto* rows = new QVBoxLayout(top_bar_);
+    rows->setContentsMargins(20, 0, 20, 0);
+    rows->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(12);
+    rows->addLayout(row, 1);
+    second_row_ = new QHBoxLayout;
+    second_row_->setContentsMargins(0, 0, 0, 10);
+    second_row_->setSpacing(12);
+    second_row_->addStretch(1);
+    rows->addLayout(second_row_);
+    first_row_ = row;
+    QFrame* bar = top_bar_;
 
     auto* logo = new QLabel(bar);
     logo->setObjectName(QStringLiteral("HaccpTopBarLogo"));
@@ -235,26 +245,66 @@ void TemperaturesTab::build_top_bar(QVBoxLayout* root) {
     names->setSpacing(2);
     user_name_ = plain_label(card, QString(), "HaccpUserName");
     user_meta_ = plain_label(card, QString(), "HaccpUserMeta");
+    // The detail line goes on two lines rather than widening the bar.
+    user_meta_->setWordWrap(true);
+    user_meta_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    user_name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    names->addStretch(1);
     names->addWidget(user_name_);
     names->addWidget(user_meta_);
-    card_row->addLayout(names);
+    names->addStretch(1);
+    card_row->addLayout(names, 1);
     status_chip_ = plain_label(card, QString(), "HaccpStatusChip");
     card_row->addWidget(status_chip_, 0, Qt::AlignVCenter);
-    row->addWidget(card);
+    session_card_ = card;
+    row->addWidget(card, 4);
     row->addStretch(1);
 
-    auto* actions = new QWidget(bar);
-    actions->setObjectName(QStringLiteral("HaccpTopActions"));
-    auto* actions_row = new QHBoxLayout(actions);
+    actions_ = new QWidget(bar);
+    actions_->setObjectName(QStringLiteral("HaccpTopActions"));
+    // The light sheet paints plain widgets white; the buttons sit on the bar's blue.
+    actions_->setAttribute(Qt::WA_StyledBackground, false);
+    actions_->setStyleSheet(QStringLiteral("#HaccpTopActions { background: transparent; }"));
+    auto* actions_row = new QHBoxLayout(actions_);
     actions_row->setContentsMargins(0, 0, 0, 0);
     actions_row->setSpacing(8);
-    manage_btn_ = top_button(actions, tr_("Gérer les utilisateurs"), "HaccpBtnSecondary", "manage");
-    switch_btn_ = top_button(actions, tr_("Changer d'utilisateur"), "HaccpBtnPrimary", "switch");
-    logout_btn_ = top_button(actions, tr_("Déconnexion"), "HaccpBtnGhost", "logout");
-    settings_btn_ = top_button(actions, tr_("Paramètres"), "HaccpBtnSecondary", "settings");
-    for (QPushButton* b : {manage_btn_, switch_btn_, logout_btn_, settings_btn_}) actions_row->addWidget(b);
-    row->addWidget(actions);
+    manage_btn_ = top_button(actions_, tr_("Gérer les utilisateurs"), "HaccpBtnSecondary", "manage");
+    switch_btn_ = top_button(actions_, tr_("Changer d'utilisateur"), "HaccpBtnPrimary", "switch");
+    logout_btn_ = top_button(actions_, tr_("Déconnexion"), "HaccpBtnGhost", "logout");
+    settings_btn_ = top_button(actions_, tr_("Paramètres"), "HaccpBtnSecondary", "settings");
+    for (QPushButton* b : {manage_btn_, switch_btn_, logout_btn_, settings_btn_}) {
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        actions_row->addWidget(b);
+    }
+    actions_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(actions_);
     root->addWidget(bar);
+}
+
+void TemperaturesTab::place_top_actions() {
+    if (!top_bar_) return;
+    // The bar's own width counts, not the page's: a window too narrow for the
+    // session card beside the four buttons puts the buttons under the card.
+    const int card_min = std::max(session_card_->minimumWidth(), 300);
+    const int needed = 40 + 60 + 12 + 90 + 12 + card_min + 12 + actions_->sizeHint().width();
+    const bool any_action = !switch_btn_->isHidden() || !manage_btn_->isHidden();
+    const bool two_rows = any_action && width() - 24 < needed;
+    const bool in_second = second_row_->indexOf(actions_) >= 0;
+    if (two_rows == in_second) return;
+    if (two_rows) {
+        first_row_->removeWidget(actions_);
+        second_row_->addWidget(actions_);
+        top_bar_->setFixedHeight(128);
+    } else {
+        second_row_->removeWidget(actions_);
+        first_row_->addWidget(actions_);
+        top_bar_->setFixedHeight(80);
+    }
+}
+
+void TemperaturesTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place_top_actions();
 }
 
 int TemperaturesTab::haccp_auto_logout_seconds() const { return auto_logout_seconds_of(*settings_); }
@@ -290,6 +340,7 @@ void TemperaturesTab::update_top_bar() {
     status_chip_->setProperty("state", state);
     repolish(avatar_bubble_);
     repolish(status_chip_);
+    place_top_actions();
 }
 
 void TemperaturesTab::set_session(HaccpSessionPtr session) {

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <memory>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -64,8 +66,12 @@ public slots:
     void manual_logout();
     void manage_users();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void build_top_bar(QVBoxLayout* root);
+    void place_top_actions();
     void show_auth(bool clear_session);
     void set_session(HaccpSessionPtr session);
     void on_logged_in(HaccpSessionPtr session);
@@ -87,6 +93,11 @@ private:
     QVBoxLayout* module_layout_ = nullptr;
     QPointer<QWidget> module_page_;
 
+    QFrame* top_bar_ = nullptr;
+    QFrame* session_card_ = nullptr;
+    QWidget* actions_ = nullptr;
+    QHBoxLayout* first_row_ = nullptr;
+    QHBoxLayout* second_row_ = nullptr;
     QWidget* avatar_bubble_ = nullptr;
     QLabel* avatar_img_ = nullptr;
     QLabel* user_name_ = nullptr;

@@ -125,10 +125,13 @@ UserCard::UserCard(const AdminUserRow& row, QWidget* parent) : QFrame(parent), i
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(plain_label(this, row.display_name.isEmpty() ? row.username : row.display_name, "HaccpUserName"));
-    texts->addWidget(plain_label(this,
-                                 QStringLiteral("@%1 • %2 • %3")
-                                     .arg(row.username, state_text(row.is_active), admin_last_login(row.last_login)),
-                                 "HaccpUserMeta"));
+    QLabel* meta = plain_label(
+        this, QStringLiteral("@%1 • %2 • %3").arg(row.username, state_text(row.is_active), admin_last_login(row.last_login)),
+        "HaccpUserMeta");
+    // A narrow list wraps the line instead of cutting the date.
+    meta->setWordWrap(true);
+    meta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(meta);
     layout->addLayout(texts, 1);
     QLabel* chip = plain_label(this, state_text(row.is_active), "HaccpStatusChip");
     chip->setProperty("state", row.is_active ? QStringLiteral("ok") : QStringLiteral("danger"));
