@@ -3,6 +3,7 @@
 // offers a button that changes the idle delay through the page's relay.
 #include "tabs/temperatures/module_interface.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,6 +12,13 @@
 using cuivrane::haccp::module_api::Context;
 
 extern "C" Q_DECL_EXPORT QWidget* create_widget(const Context* context) {
+    // A module may ask something before its page exists (the setting
+    // "ask_on_open" makes this one do so), while the host's timers run on.
+    if (context->settings && context->settings->value(QStringLiteral("ask_on_open")).toBool()) {
+        QDialog question(context->parent);
+        question.setObjectName(QStringLiteral("GoodModuleQuestion"));
+        question.exec();
+    }
     auto* page = new QWidget(context->parent);
     page->setObjectName(QStringLiteral("GoodModulePage"));
     auto* layout = new QVBoxLayout(page);

@@ -20,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "utils/clock.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -242,6 +243,52 @@ private slots:
         QCOMPARE(page.stack()->currentWidget(), page.selector());
         emit page.selector()->logged_in(session_with(1, {"HACCP_FRIGO_VIEW"}));
         QCOMPARE(page.stack()->currentWidget(), page.dashboard());
+    }
+
+    // Signed out while a module was asking something before its page existed:
+    // the page built afterwards is dropped, the sign-in wall stays.
+    void module_page_built_during_a_sign_out_is_dropped() {
+        TempEnv env;
+        QVERIFY(place_test_module(env.program_dir() + "/tabs/temperatures/modules", "good", "frigos.so"));
+        HaccpSettingsStore(get_haccp_db_path()).save({{"ask_on_open", true}});
+        TemperaturesTab page;
+        emit page.selector()->logged_in(session_with(1, {"HACCP_FRIGO_VIEW"}));
+        bool asked = false;
+        on_next_modal([&](QWidget* modal) {
+            asked = modal->objectName() == "GoodModuleQuestion";
+            page.haccp_logout(QString(), true);
+            qobject_cast<QDialog*>(modal)->accept();
+        });
+        page._open_module("temperatures");
+        QVERIFY(asked);
+        QVERIFY(!page.module_page());
+        QVERIFY(!page.haccp_is_logged_in());
+        QCOMPARE(page.stack()->currentWidget(), page.selector());
+        QTRY_VERIFY(!page.findChild<QWidget*>("GoodModulePage"));
+    }
+
+    // "Changer d'utilisateur" keeps the session until someone else signs in;
+    // the user's own tile leads back without a code, the idle sign-out ends it.
+    void change_of_user() {
+        TempEnv env;
+        TemperaturesTab page;
+        page.show();
+        HaccpAuthManager auth;
+        auth.create_user("marie", "2468");
+        click_tile(page, "admin");
+        QTRY_COMPARE(page.stack()->currentWidget(), page.dashboard());
+        const HaccpSessionPtr first = page.session();
+        top(&page, "switch")->click();
+        QCOMPARE(page.stack()->currentWidget(), page.selector());
+        QVERIFY(page.haccp_is_logged_in());
+        QCOMPARE(label(&page, "HaccpUserName"), QString("Administrateur"));
+        click_tile(page, "admin");
+        QTRY_COMPARE(page.stack()->currentWidget(), page.dashboard());
+        QCOMPARE(page.session(), first);  // the very session, no new sign-in
+        top(&page, "switch")->click();
+        page.haccp_logout(QString(), true);
+        QVERIFY(!page.haccp_is_logged_in());
+        QCOMPARE(label(&page, "HaccpStatusChip"), QString::fromUtf8("Non connecté"));
     }
 
     // The main window's idle check, on its real timer, while the built-in

@@ -248,6 +248,30 @@ private slots:
         QCOMPARE(db_text(QStringLiteral("SELECT COUNT(*) FROM haccp_users")), QString("3"));
     }
 
+    // The database replaced by junk under the open page: each action says
+    // so in the banner and the program goes on.
+    void store_failures_keep_the_page() {
+        TempEnv env;
+        HaccpAuthManager auth;
+        const qint64 id = auth.create_user("chef");
+        auth.set_user_permissions(id, {"HACCP_ADMIN_USERS"});
+        const qint64 other = auth.create_user("commis");
+        UsersAdminWidget page(nullptr, &auth);
+        page.select_account(other);
+        write_file(get_haccp_db_path(), QByteArray(4096, 'j'));
+        LogCapture log;
+        answer_edit("marie", "Marie");
+        button(&page, "create")->click();
+        QCOMPARE(banner(page), QString::fromUtf8("Impossible de créer l'utilisateur."));
+        button(&page, "state")->click();
+        QCOMPARE(banner(page), QString::fromUtf8("Erreur interne lors du changement d'état."));
+        item(page, "HACCP_FRIGO_VIEW")->box()->click();
+        QCOMPARE(banner(page), QString::fromUtf8("Erreur interne lors de la mise à jour des permissions."));
+        QVERIFY(!item(page, "HACCP_FRIGO_VIEW")->is_checked());
+        QVERIFY(log.contains("[HACCP] set perms failed"));
+        QCOMPARE(page.rows().size(), 2);
+    }
+
     void search() {
         TempEnv env;
         HaccpAuthManager auth;
