@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLibrary>
 #include <QMetaMethod>
@@ -173,7 +174,8 @@ int dashboard_columns(int width) {
 
 // ---- tile -----------------------------------------------------------------------------
 
-DashboardTile::DashboardTile(const ModuleMeta& meta, QWidget* parent) : QFrame(parent), code_(meta.code) {
+DashboardTile::DashboardTile(const ModuleMeta& meta, QWidget* parent)
+    : QFrame(parent), code_(meta.code), description_(meta.description) {
     setObjectName(QStringLiteral("DashboardTile"));
     setProperty("hovered", false);
     setProperty("code", meta.code);
@@ -224,9 +226,14 @@ DashboardTile::DashboardTile(const ModuleMeta& meta, QWidget* parent) : QFrame(p
     sub->setWordWrap(true);
     sub->setMaximumHeight(38);
     // Six columns on a 1700-pixel dashboard leave each tile less room than a
-    // long title on one line: the texts wrap instead of widening the page.
+    // long title on one line: the texts wrap instead of widening the page,
+    // and the description keeps the whole lines that fit (fit_description).
     title->setWordWrap(true);
     for (QLabel* text : {title, sub}) text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    sub->setWordWrap(false);
+    sub->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    sub->setToolTip(meta.description);
+    sub_ = sub;
     texts->addStretch(1);
     texts->addWidget(title);
     texts->addWidget(sub);
@@ -234,6 +241,35 @@ DashboardTile::DashboardTile(const ModuleMeta& meta, QWidget* parent) : QFrame(p
     row->addLayout(texts, 1);
     QLabel* chevron = plain_label(this, QStringLiteral("›"), "HaccpTileChevron");
     row->addWidget(chevron, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void DashboardTile::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    fit_description();
+}
+
+void DashboardTile::fit_description() {
+    sub_->ensurePolished();
+    const QFontMetrics fm(sub_->font());
+    const int width = std::max(1, sub_->width());
+    const int max_lines = std::max(1, sub_->maximumHeight() / std::max(1, fm.lineSpacing()));
+    const QStringList words = description_.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    QString line;
+    int i = 0;
+    for (; i < words.size(); ++i) {
+        const QString candidate = line.isEmpty() ? words[i] : line + QLatin1Char(' ') + words[i];
+        if (line.isEmpty() || fm.horizontalAdvance(candidate) <= width) {
+            line = candidate;
+            continue;
+        }
+        if (lines.size() + 1 == max_lines) break;  // the last line takes the rest, elided
+        lines << line;
+        line = words[i];
+    }
+    if (i < words.size()) line += QLatin1Char(' ') + QStringList(words.mid(i)).join(QLatin1Char(' '));
+    if (!line.isEmpty()) lines << fm.elidedText(line, Qt::ElideRight, width);
+    sub_->setText(lines.join(QLatin1Char('\n')));
 }
 
 void DashboardTile::set_hovered(bool on) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QGridLayout;
+class QLabel;
 class QGraphicsDropShadowEffect;
 class QTimer;
 
@@ -52,10 +53,14 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void set_hovered(bool on);
+    void fit_description();
     QString code_;
+    QString description_;
+    QLabel* sub_ = nullptr;
     bool has_picture_ = false;
     QGraphicsDropShadowEffect* shadow_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "tabs/temperatures/dashboard.h"
 #include "ui/dialogs.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -124,6 +125,14 @@ private slots:
         QTRY_VERIFY(tiles[columns]->y() > tiles[0]->y());      // first of the second row
         QCOMPARE(tiles[columns - 1]->y(), tiles[0]->y());      // last of the first row
         QVERIFY(tiles[columns - 1]->x() > tiles[columns - 2]->x());
+        QVERIFY(dashboard.width() <= std::max(width, 700));     // the tiles never widen the page
+        // Descriptions keep whole lines within the tile.
+        for (DashboardTile* tile : tiles) {
+            auto* sub = tile->findChild<QLabel*>("DashboardKpiSub");
+            const QStringList lines = sub->text().split('\n');
+            QVERIFY2(lines.size() <= 2, qPrintable(sub->text()));
+            for (const QString& line : lines) QVERIFY(QFontMetrics(sub->font()).horizontalAdvance(line) <= sub->width());
+        }
     }
 
     // A resize while shown keeps the very tiles and places them again 120 ms
