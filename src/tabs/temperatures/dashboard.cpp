@@ -464,9 +464,21 @@ void HaccpDashboard::open_directly(const QString& code) {
     }
     const QString extension = tr_("Module en cours d’extension (UI + DB + exports à venir).") + QStringLiteral("\n\n") +
                               tr_("Module : %1").arg(code);
-    if (resolve(code).isEmpty()) {
+    const QString name = resolve(code);
+    if (name.isEmpty()) {
         ui::show_information(this, title, extension);
         return;
+    }
+    const ModuleSource source = modules_.value(name);
+    if (!source.builtin) {
+        try {
+            load_module_library(source.path);
+        } catch (...) {
+            const QString e = what(std::current_exception());
+            log::error(QStringLiteral("[HACCP] import module failed: %1").arg(module_import_name(name)));
+            ui::show_warning(this, title, tr_("Impossible de charger le module '%1' : %2").arg(code, e));
+            return;
+        }
     }
     QWidget* widget = nullptr;
     try {

@@ -314,11 +314,16 @@ private slots:
         TempEnv env;
         fill_module_folder(env);
         HaccpDashboard dashboard(nullptr, {}, module_folder(env));
-        dashboard.set_session(session_with({"HACCP_FRIGO_VIEW"}));
+        dashboard.set_session(session_with({"HACCP_FRIGO_VIEW", "HACCP_HUILE_VIEW", "HACCP_PLANNING_VIEW"}));
         ui::testing::DialogScript script;
         dashboard.open_code("users");
         dashboard.open_code("settings");
         QCOMPARE(script.texts("warning").size(), 2);
+        dashboard.open_code("huile");
+        QVERIFY(script.texts("warning").last().startsWith("Impossible de charger le module 'huile' : "));
+        dashboard.open_code("planning");
+        QCOMPARE(script.texts("information"),
+                 QStringList{QString::fromUtf8("Module en cours d’extension (UI + DB + exports à venir).\n\nModule : planning")});
         dashboard.open_code("temperatures");
         QWidget* window = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())

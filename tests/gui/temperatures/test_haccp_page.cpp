@@ -22,6 +22,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -265,6 +266,30 @@ private slots:
         QVERIFY(!page.haccp_is_logged_in());
         QCOMPARE(page.stack()->currentWidget(), page.selector());
         QTRY_VERIFY(!page.findChild<QWidget*>("GoodModulePage"));
+    }
+
+    // Signed out while the users administration asks for a new account's
+    // names: the dialog closes unanswered, nothing is created, the page goes.
+    void sign_out_closes_the_administration_page_dialogs() {
+        TempEnv env;
+        TemperaturesTab page;
+        emit page.selector()->logged_in(session_with(1, {"HACCP_ADMIN_USERS"}));
+        page._open_module("users");
+        QPointer<QWidget> admin_page = page.module_page();
+        QVERIFY(qobject_cast<UsersAdminWidget*>(admin_page));
+        bool asked = false;
+        on_next_modal([&](QWidget* modal) {
+            asked = true;
+            for (QLineEdit* edit : modal->findChildren<QLineEdit*>()) edit->setText("intrus");
+            page.haccp_logout(QString(), true);
+        });
+        for (QPushButton* b : admin_page->findChildren<QPushButton*>())
+            if (b->property("action").toString() == "create") b->click();
+        QVERIFY(asked);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(db_text("SELECT COUNT(*) FROM haccp_users WHERE username = 'intrus'"), QString("0"));
+        QTRY_VERIFY(!admin_page);
+        QCOMPARE(page.stack()->currentWidget(), page.selector());
     }
 
     // "Changer d'utilisateur" keeps the session until someone else signs in;
