@@ -1,6 +1,7 @@
 #include "tabs/temperatures/dashboard_modules.h"
 
 #include "app_paths.h"
+#include "tabs/temperatures/modules/settings_widget.h"
 #include "tabs/temperatures/modules/users_admin_widget.h"
 #include "utils/log.h"
 
@@ -33,8 +34,10 @@ ModuleTable scan_modules(const QString& folder) {
         log::exception(QStringLiteral("[HACCP] module folder scan failed"));
         table.clear();
     }
-    // Account administration comes with the program: a file cannot stand in for it.
+    // Account administration and the HACCP settings come with the program: a
+    // file cannot stand in for them.
     table.insert(QStringLiteral("users_admin"), ModuleSource{QString(), &users_admin_create_widget});
+    table.insert(QStringLiteral("settings"), ModuleSource{QString(), &settings_create_widget});
     return table;
 }
 

@@ -225,8 +225,9 @@ private slots:
         TempEnv env;
         fill_module_folder(env);
         const ModuleTable table = scan_modules(module_folder(env));
-        QCOMPARE(table.keys(), QStringList({"frigos", "huile", "nettoyage", "users_admin"}));
+        QCOMPARE(table.keys(), QStringList({"frigos", "huile", "nettoyage", "settings", "users_admin"}));
         QVERIFY(table.value("users_admin").builtin);
+        QVERIFY(table.value("settings").builtin);
         QVERIFY(scan_modules(env.root() + "/nowhere").contains("users_admin"));
     }
 

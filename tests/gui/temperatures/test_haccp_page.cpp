@@ -12,6 +12,7 @@
 #include "support/temp_env.h"
 #include "tabs/temperatures/builtin_users_dialog.h"
 #include "tabs/temperatures/dashboard.h"
+#include "tabs/temperatures/modules/settings_widget.h"
 #include "tabs/temperatures/modules/users_admin_widget.h"
 #include "tabs/temperatures/pin_keypad_dialog.h"
 #include "tabs/temperatures/tab_temperatures.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -207,6 +209,24 @@ private slots:
         QCOMPARE(db_text("SELECT value FROM haccp_settings WHERE key = 'other'"), QString("newer"));
         TemperaturesTab again;
         QCOMPARE(again.haccp_auto_logout_seconds(), 60);
+    }
+
+    // "Paramètres" of the top bar opens the settings module; its delay is
+    // saved through the relay and counts at once.
+    void settings_module_sets_the_idle_delay() {
+        TempEnv env;
+        TemperaturesTab page;
+        page.show();
+        click_tile(page, "admin");
+        QTRY_VERIFY(page.haccp_is_logged_in());
+        top(&page, "settings")->click();
+        auto* settings = qobject_cast<HaccpSettingsWidget*>(page.module_page());
+        QVERIFY(settings);
+        QCOMPARE(settings->delay()->value(), 0);
+        settings->delay()->setValue(90);
+        settings->save();
+        QCOMPARE(page.haccp_auto_logout_seconds(), 90);
+        QCOMPARE(db_text("SELECT value FROM haccp_settings WHERE key = 'auto_logout_seconds'"), QString("90"));
     }
 
     // A database that cannot be written: one box, the live value kept for the run.
