@@ -8,15 +8,10 @@
 namespace cuivrane::haccp {
 
 bool is_last_active_admin(const HaccpAuthManager& auth, qint64 user_id) {
-    const QString admin = QString::fromLatin1(ADMIN_PERMISSION);
-    bool target_is_admin = false;
-    int other_admins = 0;
-    for (const HaccpUser& user : auth.list_users()) {
-        if (!auth.get_user_permissions(user.id).contains(admin)) continue;
-        if (user.id == user_id) target_is_admin = true;
-        else ++other_admins;
-    }
-    return target_is_admin && other_admins == 0;
+    const QVector<HaccpUser> active = auth.list_users();
+    const bool is_active = std::any_of(active.begin(), active.end(), [&](const HaccpUser& u) { return u.id == user_id; });
+    return is_active && auth.get_user_permissions(user_id).contains(QString::fromLatin1(ADMIN_PERMISSION)) &&
+           count_active_admins(user_id) == 0;
 }
 
 int count_active_admins(qint64 exclude_id) {

@@ -28,7 +28,6 @@ namespace cuivrane::haccp {
 
 namespace {
 
-QString tr_(const char* text) { return QCoreApplication::translate("HaccpDashboard", text); }
 
 QLabel* plain_label(QWidget* parent, const QString& text, const char* name) {
     auto* label = new QLabel(parent);
@@ -129,19 +128,19 @@ QString short_class_name(const QMetaObject* mo) {
 
 QVector<ModuleMeta> module_catalogue() {
     return {
-        {"planning", tr_("Planning"), tr_("Gestion des plannings HACCP (tâches / retards)."), "HACCP_PLANNING_VIEW", "planning.png"},
-        {"analyses", tr_("Analyses microbiologiques"), tr_("Suivi des analyses et résultats (journal, pièces jointes)."), "HACCP_ANALYSES_VIEW", "analyses.png"},
-        {"temperatures", tr_("Températures frigos"), tr_("Relevés frigos, alertes, historiques & export."), "HACCP_FRIGO_VIEW", "temperatures.png"},
-        {"nettoyage", tr_("Plan de nettoyage"), tr_("Planification + journal nettoyage / désinfection."), "HACCP_NETTOYAGE_VIEW", "nettoyage.png"},
-        {"service", tr_("Température de service"), tr_("Températures de service (chaud/froid) + actions correctives."), "HACCP_SERVICE_VIEW", "service.png"},
-        {"reception", tr_("Réception marchandises"), tr_("Contrôles réception, DLC/DDM, température, non-conformités."), "HACCP_RECEPTION_VIEW", "reception.png"},
-        {"tracabilite", tr_("Traçabilité produits"), tr_("Lots, origines, DLC, retraits/rappels."), "HACCP_TRACABILITE_VIEW", "tracabilite.png"},
-        {"huile", tr_("Changement huile"), tr_("Suivi des changements d'huile (friteuses)."), "HACCP_HUILE_VIEW", "huile.png"},
-        {"suivi", tr_("Suivi de température"), tr_("Suivis ponctuels (cellule, congélation, etc.)."), "HACCP_SUIVI_VIEW", "suivi.png"},
-        {"livraison", tr_("Livraison de plats"), tr_("Contrôle livraisons, température, délais, signature."), "HACCP_LIVRAISON_VIEW", "livraison.png"},
-        {"documents", tr_("Documents"), tr_("Tous vos documents HACCP (procédures, audits, PDF, preuves)."), "HACCP_DOCUMENTS_VIEW", "documents.png"},
-        {"users", tr_("Utilisateurs & permissions"), tr_("Créer/modifier/supprimer des utilisateurs, droits, mots de passe."), "HACCP_ADMIN_USERS", "users.png"},
-        {"settings", tr_("Paramètres HACCP"), tr_("Notifications, auto-déconnexion, options HACCP."), "", "settings.png"},
+        {"planning", QCoreApplication::translate("HaccpDashboard", "Planning"), QCoreApplication::translate("HaccpDashboard", "Gestion des plannings HACCP (tâches / retards)."), "HACCP_PLANNING_VIEW", "planning.png"},
+        {"analyses", QCoreApplication::translate("HaccpDashboard", "Analyses microbiologiques"), QCoreApplication::translate("HaccpDashboard", "Suivi des analyses et résultats (journal, pièces jointes)."), "HACCP_ANALYSES_VIEW", "analyses.png"},
+        {"temperatures", QCoreApplication::translate("HaccpDashboard", "Températures frigos"), QCoreApplication::translate("HaccpDashboard", "Relevés frigos, alertes, historiques & export."), "HACCP_FRIGO_VIEW", "temperatures.png"},
+        {"nettoyage", QCoreApplication::translate("HaccpDashboard", "Plan de nettoyage"), QCoreApplication::translate("HaccpDashboard", "Planification + journal nettoyage / désinfection."), "HACCP_NETTOYAGE_VIEW", "nettoyage.png"},
+        {"service", QCoreApplication::translate("HaccpDashboard", "Température de service"), QCoreApplication::translate("HaccpDashboard", "Températures de service (chaud/froid) + actions correctives."), "HACCP_SERVICE_VIEW", "service.png"},
+        {"reception", QCoreApplication::translate("HaccpDashboard", "Réception marchandises"), QCoreApplication::translate("HaccpDashboard", "Contrôles réception, DLC/DDM, température, non-conformités."), "HACCP_RECEPTION_VIEW", "reception.png"},
+        {"tracabilite", QCoreApplication::translate("HaccpDashboard", "Traçabilité produits"), QCoreApplication::translate("HaccpDashboard", "Lots, origines, DLC, retraits/rappels."), "HACCP_TRACABILITE_VIEW", "tracabilite.png"},
+        {"huile", QCoreApplication::translate("HaccpDashboard", "Changement huile"), QCoreApplication::translate("HaccpDashboard", "Suivi des changements d'huile (friteuses)."), "HACCP_HUILE_VIEW", "huile.png"},
+        {"suivi", QCoreApplication::translate("HaccpDashboard", "Suivi de température"), QCoreApplication::translate("HaccpDashboard", "Suivis ponctuels (cellule, congélation, etc.)."), "HACCP_SUIVI_VIEW", "suivi.png"},
+        {"livraison", QCoreApplication::translate("HaccpDashboard", "Livraison de plats"), QCoreApplication::translate("HaccpDashboard", "Contrôle livraisons, température, délais, signature."), "HACCP_LIVRAISON_VIEW", "livraison.png"},
+        {"documents", QCoreApplication::translate("HaccpDashboard", "Documents"), QCoreApplication::translate("HaccpDashboard", "Tous vos documents HACCP (procédures, audits, PDF, preuves)."), "HACCP_DOCUMENTS_VIEW", "documents.png"},
+        {"users", QCoreApplication::translate("HaccpDashboard", "Utilisateurs & permissions"), QCoreApplication::translate("HaccpDashboard", "Créer/modifier/supprimer des utilisateurs, droits, mots de passe."), "HACCP_ADMIN_USERS", "users.png"},
+        {"settings", QCoreApplication::translate("HaccpDashboard", "Paramètres HACCP"), QCoreApplication::translate("HaccpDashboard", "Notifications, auto-déconnexion, options HACCP."), "", "settings.png"},
     };
 }
 
@@ -353,7 +352,7 @@ HaccpDashboard::HaccpDashboard(QWidget* parent, OpenCallback on_open, const QStr
     QLabel* title = plain_label(this, QStringLiteral("HACCP"), "HaccpDashTitle");
     title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
     header->addWidget(title);
-    QLabel* hint = plain_label(this, tr_("Sélectionnez un module pour commencer."), "HaccpDashHint");
+    QLabel* hint = plain_label(this, QCoreApplication::translate("HaccpDashboard", "Sélectionnez un module pour commencer."), "HaccpDashHint");
     hint->setStyleSheet(QStringLiteral("font-size: 13px; color: rgb(100, 116, 139);"));
     header->addWidget(hint);
     root->addLayout(header);
@@ -459,11 +458,11 @@ void HaccpDashboard::open_directly(const QString& code) {
     // Without the page, the dashboard itself keeps the permission rules.
     const auto meta = catalogue_entry(code);
     if (!meta || !tile_allowed(*meta, session_) || (code == QLatin1String("settings") && !is_haccp_admin(session_))) {
-        ui::show_warning(this, title, tr_("Accès refusé : ce module n'est pas autorisé pour cet utilisateur."));
+        ui::show_warning(this, title, QCoreApplication::translate("HaccpDashboard", "Accès refusé : ce module n'est pas autorisé pour cet utilisateur."));
         return;
     }
-    const QString extension = tr_("Module en cours d’extension (UI + DB + exports à venir).") + QStringLiteral("\n\n") +
-                              tr_("Module : %1").arg(code);
+    const QString extension = QCoreApplication::translate("HaccpDashboard", "Module en cours d’extension (UI + DB + exports à venir).") + QStringLiteral("\n\n") +
+                              QCoreApplication::translate("HaccpDashboard", "Module : %1").arg(code);
     const QString name = resolve(code);
     if (name.isEmpty()) {
         ui::show_information(this, title, extension);
@@ -476,7 +475,7 @@ void HaccpDashboard::open_directly(const QString& code) {
         } catch (...) {
             const QString e = what(std::current_exception());
             log::error(QStringLiteral("[HACCP] import module failed: %1").arg(module_import_name(name)));
-            ui::show_warning(this, title, tr_("Impossible de charger le module '%1' : %2").arg(code, e));
+            ui::show_warning(this, title, QCoreApplication::translate("HaccpDashboard", "Impossible de charger le module '%1' : %2").arg(code, e));
             return;
         }
     }
@@ -486,7 +485,7 @@ void HaccpDashboard::open_directly(const QString& code) {
     } catch (...) {
         const QString e = what(std::current_exception());
         log::exception(QStringLiteral("[HACCP] module entrypoint error"));
-        ui::show_warning(this, title, tr_("Erreur d'initialisation du module '%1' : %2").arg(code, e));
+        ui::show_warning(this, title, QCoreApplication::translate("HaccpDashboard", "Erreur d'initialisation du module '%1' : %2").arg(code, e));
         return;
     }
     if (!widget) {
@@ -507,8 +506,8 @@ QWidget* HaccpDashboard::create_module_widget(const QString& module_code, QWidge
     const QString name = resolve(module_code);
     if (name.isEmpty()) {
         return new ModulePlaceholder(
-            parent, tr_("Module indisponible"),
-            tr_("Aucun fichier correspondant pour le module : %1\n\nAstuce : vérifie le nom du fichier dans "
+            parent, QCoreApplication::translate("HaccpDashboard", "Module indisponible"),
+            QCoreApplication::translate("HaccpDashboard", "Aucun fichier correspondant pour le module : %1\n\nAstuce : vérifie le nom du fichier dans "
                 "tabs/temperatures/modules (ex: frigos).")
                 .arg(module_code),
             on_back);
@@ -527,8 +526,8 @@ QWidget* HaccpDashboard::create_module_widget(const QString& module_code, QWidge
     } catch (...) {
         const QString e = what(std::current_exception());
         log::exception(QStringLiteral("[HACCP] import module failed"));
-        return new ModulePlaceholder(parent, tr_("Erreur d'import du module"),
-                                     tr_("Module : %1\nFichier : %2\n\n%3").arg(module_code, module_import_name(name), e),
+        return new ModulePlaceholder(parent, QCoreApplication::translate("HaccpDashboard", "Erreur d'import du module"),
+                                     QCoreApplication::translate("HaccpDashboard", "Module : %1\nFichier : %2\n\n%3").arg(module_code, module_import_name(name), e),
                                      on_back);
     }
     // Each entry point is called once, in the form it offers: a failure
@@ -573,12 +572,12 @@ QWidget* HaccpDashboard::create_module_widget(const QString& module_code, QWidge
         } catch (...) {
             const QString e = what(std::current_exception());
             log::exception(QStringLiteral("[HACCP] module class init failed"));
-            return new ModulePlaceholder(parent, tr_("Erreur d'initialisation"),
+            return new ModulePlaceholder(parent, QCoreApplication::translate("HaccpDashboard", "Erreur d'initialisation"),
                                          QStringLiteral("%1\n\n%2").arg(module_code, e), on_back);
         }
     }
-    return new ModulePlaceholder(parent, tr_("Module en cours d’extension"),
-                                 tr_("Module : %1\n\nAucun point d'entrée trouvé (create_widget / ModuleWidget / "
+    return new ModulePlaceholder(parent, QCoreApplication::translate("HaccpDashboard", "Module en cours d’extension"),
+                                 QCoreApplication::translate("HaccpDashboard", "Module : %1\n\nAucun point d'entrée trouvé (create_widget / ModuleWidget / "
                                      "*Module).")
                                      .arg(module_code),
                                  on_back);

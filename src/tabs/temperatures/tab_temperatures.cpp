@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -139,10 +138,6 @@ QPixmap guest_avatar_pixmap(int size) {
 }  // namespace haccp
 
 using namespace haccp;
-
-namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("TemperaturesTab", text); }
-}  // namespace
 
 TemperaturesTab::TemperaturesTab(QWidget* parent, const QString& module_folder)
     : QWidget(parent),
@@ -268,10 +263,10 @@ void TemperaturesTab::build_top_bar(QVBoxLayout* root) {
     auto* actions_row = new QHBoxLayout(actions_);
     actions_row->setContentsMargins(0, 0, 0, 0);
     actions_row->setSpacing(8);
-    manage_btn_ = top_button(actions_, tr_("Gérer les utilisateurs"), "HaccpBtnSecondary", "manage");
-    switch_btn_ = top_button(actions_, tr_("Changer d'utilisateur"), "HaccpBtnPrimary", "switch");
-    logout_btn_ = top_button(actions_, tr_("Déconnexion"), "HaccpBtnGhost", "logout");
-    settings_btn_ = top_button(actions_, tr_("Paramètres"), "HaccpBtnSecondary", "settings");
+    manage_btn_ = top_button(actions_, QCoreApplication::translate("TemperaturesTab", "Gérer les utilisateurs"), "HaccpBtnSecondary", "manage");
+    switch_btn_ = top_button(actions_, QCoreApplication::translate("TemperaturesTab", "Changer d'utilisateur"), "HaccpBtnPrimary", "switch");
+    logout_btn_ = top_button(actions_, QCoreApplication::translate("TemperaturesTab", "Déconnexion"), "HaccpBtnGhost", "logout");
+    settings_btn_ = top_button(actions_, QCoreApplication::translate("TemperaturesTab", "Paramètres"), "HaccpBtnSecondary", "settings");
     for (QPushButton* b : {manage_btn_, switch_btn_, logout_btn_, settings_btn_}) {
         b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         actions_row->addWidget(b);
@@ -315,19 +310,19 @@ void TemperaturesTab::update_top_bar() {
     if (on) {
         QString name = session_->display_name;
         if (name.isEmpty()) name = session_->username;
-        if (name.isEmpty()) name = tr_("Utilisateur");
+        if (name.isEmpty()) name = QCoreApplication::translate("TemperaturesTab", "Utilisateur");
         user_name_->setText(name);
-        QString meta = tr_("Session active");
+        QString meta = QCoreApplication::translate("TemperaturesTab", "Session active");
         if (!session_->role.isEmpty()) meta += QStringLiteral(" • ") + session_->role;
         if (!session_->last_login.isEmpty())
-            meta += tr_(" • Dernière connexion : ") + _format_last_login(session_->last_login);
+            meta += QCoreApplication::translate("TemperaturesTab", " • Dernière connexion : ") + _format_last_login(session_->last_login);
         user_meta_->setText(meta);
-        status_chip_->setText(tr_("Connecté"));
+        status_chip_->setText(QCoreApplication::translate("TemperaturesTab", "Connecté"));
         avatar_img_->setPixmap(_avatar_pixmap(name, session_->icon, 40));
     } else {
-        user_name_->setText(tr_("Non connecté"));
-        user_meta_->setText(tr_("Sélectionnez un utilisateur pour enregistrer vos actions."));
-        status_chip_->setText(tr_("Non connecté"));
+        user_name_->setText(QCoreApplication::translate("TemperaturesTab", "Non connecté"));
+        user_meta_->setText(QCoreApplication::translate("TemperaturesTab", "Sélectionnez un utilisateur pour enregistrer vos actions."));
+        status_chip_->setText(QCoreApplication::translate("TemperaturesTab", "Non connecté"));
         avatar_img_->setPixmap(guest_avatar_pixmap(40));
     }
     const bool admin = is_haccp_admin(session_);
@@ -395,7 +390,8 @@ void TemperaturesTab::on_logged_in(HaccpSessionPtr session) {
 
 void TemperaturesTab::change_user() { show_auth(false); }
 
-void TemperaturesTab::manual_logout() { haccp_logout(tr_("Déconnexion."), true); }
+// The reason only goes to the log, so it stays in French.
+void TemperaturesTab::manual_logout() { haccp_logout(QStringLiteral("Déconnexion."), true); }
 
 void TemperaturesTab::haccp_logout(const QString& reason, bool silent) {
     if (!reason.isEmpty())
@@ -449,11 +445,11 @@ void TemperaturesTab::_open_module(const QString& code) {
         return;
     }
     if (code == QLatin1String("settings") && !is_haccp_admin(session_)) {
-        ui::show_warning(this, title, tr_("Accès refusé : paramètres réservés aux administrateurs."));
+        ui::show_warning(this, title, QCoreApplication::translate("TemperaturesTab", "Accès refusé : paramètres réservés aux administrateurs."));
         return;
     }
     if (!session_) {
-        ui::show_warning(this, title, tr_("Veuillez vous connecter pour accéder à ce module."));
+        ui::show_warning(this, title, QCoreApplication::translate("TemperaturesTab", "Veuillez vous connecter pour accéder à ce module."));
         show_auth(true);
         return;
     }
@@ -483,7 +479,7 @@ void TemperaturesTab::_open_module(const QString& code) {
         const QString e = what(std::current_exception());
         log::exception(QStringLiteral("[HACCP] create_module_widget failed"));
         if (!self) return;
-        ui::show_critical(this, title, tr_("Erreur lors de l'ouverture du module '%1' :\n%2").arg(code, e));
+        ui::show_critical(this, title, QCoreApplication::translate("TemperaturesTab", "Erreur lors de l'ouverture du module '%1' :\n%2").arg(code, e));
         stack_->setCurrentWidget(dashboard_);
         return;
     }
@@ -523,7 +519,7 @@ void TemperaturesTab::on_settings_changed(const QVariantMap& changes) {
         for (auto it = to_save.begin(); it != to_save.end(); ++it) saved_settings_[it.key()] = it.value();
     } catch (...) {
         log::exception(QStringLiteral("[HACCP] settings save failed"));
-        ui::show_warning(this, QStringLiteral("HACCP"), tr_("Les paramètres HACCP n'ont pas pu être enregistrés."));
+        ui::show_warning(this, QStringLiteral("HACCP"), QCoreApplication::translate("TemperaturesTab", "Les paramètres HACCP n'ont pas pu être enregistrés."));
     }
     try {
         dashboard_->refresh();

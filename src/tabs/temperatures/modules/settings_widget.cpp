@@ -13,7 +13,6 @@
 namespace cuivrane::haccp {
 
 namespace {
-QString tr_(const char* text) { return QCoreApplication::translate("HaccpSettingsWidget", text); }
 constexpr int kMaxDelay = 24 * 3600;
 }  // namespace
 
@@ -30,12 +29,12 @@ HaccpSettingsWidget::HaccpSettingsWidget(QWidget* parent, module_api::Settings* 
     root->setContentsMargins(12, 12, 12, 12);
     root->setSpacing(12);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(tr_("Paramètres HACCP"), this);
+    auto* title = new QLabel(QCoreApplication::translate("HaccpSettingsWidget", "Paramètres HACCP"), this);
     title->setObjectName(QStringLiteral("HaccpTitle"));
     header->addWidget(title);
     header->addStretch(1);
     if (on_back) {
-        auto* back = new QPushButton(tr_("Retour"), this);
+        auto* back = new QPushButton(QCoreApplication::translate("HaccpSettingsWidget", "Retour"), this);
         back->setObjectName(QStringLiteral("HaccpBtnSecondary"));
         back->setAutoDefault(false);
         connect(back, &QPushButton::clicked, this, [on_back] { on_back(); });
@@ -49,13 +48,13 @@ HaccpSettingsWidget::HaccpSettingsWidget(QWidget* parent, module_api::Settings* 
     delay_ = new QSpinBox(card);
     delay_->setObjectName(QStringLiteral("HaccpAutoLogoutSeconds"));
     delay_->setRange(0, kMaxDelay);
-    delay_->setSuffix(tr_(" s"));
-    delay_->setSpecialValueText(tr_("Jamais"));
+    delay_->setSuffix(QCoreApplication::translate("HaccpSettingsWidget", " s"));
+    delay_->setSpecialValueText(QCoreApplication::translate("HaccpSettingsWidget", "Jamais"));
     bool ok = false;
     const int current = settings ? settings->value(QStringLiteral("auto_logout_seconds")).toInt(&ok) : 0;
     delay_->setValue(ok ? std::clamp(current, 0, kMaxDelay) : 0);
-    form->addRow(tr_("Déconnexion automatique après inactivité"), delay_);
-    auto* save_btn = new QPushButton(tr_("Enregistrer"), card);
+    form->addRow(QCoreApplication::translate("HaccpSettingsWidget", "Déconnexion automatique après inactivité"), delay_);
+    auto* save_btn = new QPushButton(QCoreApplication::translate("HaccpSettingsWidget", "Enregistrer"), card);
     save_btn->setObjectName(QStringLiteral("HaccpBtnPrimary"));
     save_btn->setAutoDefault(false);
     connect(save_btn, &QPushButton::clicked, this, &HaccpSettingsWidget::save);

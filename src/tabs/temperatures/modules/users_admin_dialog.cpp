@@ -26,7 +26,6 @@ namespace cuivrane::haccp {
 
 namespace {
 
-QString tr_(const char* text) { return QCoreApplication::translate("UsersAdminWidget", text); }
 
 QLabel* plain_label(QWidget* parent, const QString& text, const char* name) {
     auto* label = new QLabel(parent);
@@ -60,21 +59,21 @@ UserEditDialog::UserEditDialog(QWidget* parent, const QString& title, const QStr
     auto* form = new QFormLayout(card);
     username_ = new QLineEdit(username, card);
     username_->setObjectName(QStringLiteral("UsernameEdit"));
-    username_->setPlaceholderText(tr_("ex : marie"));
+    username_->setPlaceholderText(QCoreApplication::translate("UsersAdminWidget", "ex : marie"));
     display_name_ = new QLineEdit(display_name, card);
     display_name_->setObjectName(QStringLiteral("DisplayNameEdit"));
-    display_name_->setPlaceholderText(tr_("ex : Marie Dupont"));
-    form->addRow(tr_("Nom d'utilisateur"), username_);
-    form->addRow(tr_("Nom affiché"), display_name_);
+    display_name_->setPlaceholderText(QCoreApplication::translate("UsersAdminWidget", "ex : Marie Dupont"));
+    form->addRow(QCoreApplication::translate("UsersAdminWidget", "Nom d'utilisateur"), username_);
+    form->addRow(QCoreApplication::translate("UsersAdminWidget", "Nom affiché"), display_name_);
     auto* icon_row = new QHBoxLayout;
     icon_label_ = plain_label(card, QString(), "IconValue");
-    auto* choose = new QPushButton(tr_("Choisir…"), card);
+    auto* choose = new QPushButton(QCoreApplication::translate("UsersAdminWidget", "Choisir…"), card);
     choose->setObjectName(QStringLiteral("HaccpBtnSecondary"));
     choose->setAutoDefault(false);
     connect(choose, &QPushButton::clicked, this, &UserEditDialog::choose_icon);
     icon_row->addWidget(icon_label_, 1);
     icon_row->addWidget(choose);
-    form->addRow(tr_("Icône"), icon_row);
+    form->addRow(QCoreApplication::translate("UsersAdminWidget", "Icône"), icon_row);
     root->addWidget(card);
     root->addWidget(ok_cancel(this));
     set_icon(icon_);
@@ -86,7 +85,7 @@ std::tuple<QString, QString, QString> UserEditDialog::values() const {
 
 void UserEditDialog::set_icon(const QString& icon) {
     icon_ = icon.trimmed();
-    icon_label_->setText(icon_.isEmpty() ? tr_("Aucune") : icon_);
+    icon_label_->setText(icon_.isEmpty() ? QCoreApplication::translate("UsersAdminWidget", "Aucune") : icon_);
 }
 
 void UserEditDialog::choose_icon() {
@@ -106,11 +105,11 @@ QStringList IconPickerDialog::png_names(const QString& folder) {
 IconPickerDialog::IconPickerDialog(QWidget* parent, const QString& current_icon)
     : QDialog(parent), selected_(current_icon.trimmed()) {
     setObjectName(QStringLiteral("HaccpAuthDialog"));
-    setWindowTitle(tr_("Choisir une icône"));
+    setWindowTitle(QCoreApplication::translate("UsersAdminWidget", "Choisir une icône"));
     setMinimumSize(760, 460);
     auto* root = new QVBoxLayout(this);
-    root->addWidget(plain_label(this, tr_("Icône utilisateur"), "HaccpAuthTitle"));
-    root->addWidget(plain_label(this, tr_("Icônes détectées automatiquement dans ressources/icones (PNG)."),
+    root->addWidget(plain_label(this, QCoreApplication::translate("UsersAdminWidget", "Icône utilisateur"), "HaccpAuthTitle"));
+    root->addWidget(plain_label(this, QCoreApplication::translate("UsersAdminWidget", "Icônes détectées automatiquement dans ressources/icones (PNG)."),
                                 "HaccpAuthSubtitle"));
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("HaccpAuthCard"));
@@ -128,7 +127,7 @@ IconPickerDialog::IconPickerDialog(QWidget* parent, const QString& current_icon)
     log::debug(QStringLiteral("[HACCP] icons scan dirs=%1 found=%2").arg(folders.join(QStringLiteral(", "))).arg(names.size()));
     if (names.isEmpty()) {
         card_layout->addWidget(plain_label(
-            card, tr_("Aucune icône PNG trouvée dans ressources/icones ou ressources/haccp_icons."), "HaccpAuthSubtitle"));
+            card, QCoreApplication::translate("UsersAdminWidget", "Aucune icône PNG trouvée dans ressources/icones ou ressources/haccp_icons."), "HaccpAuthSubtitle"));
     } else {
         auto* scroll = new QScrollArea(card);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -156,7 +155,7 @@ IconPickerDialog::IconPickerDialog(QWidget* parent, const QString& current_icon)
         card_layout->addWidget(scroll, 1);
     }
     auto* row = new QHBoxLayout;
-    auto* import = new QPushButton(tr_("Importer une icône…"), card);
+    auto* import = new QPushButton(QCoreApplication::translate("UsersAdminWidget", "Importer une icône…"), card);
     import->setObjectName(QStringLiteral("HaccpBtnSecondary"));
     import->setProperty("action", QStringLiteral("import"));
     import->setAutoDefault(false);
@@ -172,20 +171,20 @@ IconPickerDialog::IconPickerDialog(QWidget* parent, const QString& current_icon)
 
 void IconPickerDialog::select(const QString& name) {
     selected_ = name.trimmed();
-    selection_label_->setText(selected_.isEmpty() ? tr_("Aucune icône sélectionnée.")
-                                                  : tr_("Sélection : ") + selected_);
+    selection_label_->setText(selected_.isEmpty() ? QCoreApplication::translate("UsersAdminWidget", "Aucune icône sélectionnée.")
+                                                  : QCoreApplication::translate("UsersAdminWidget", "Sélection : ") + selected_);
 }
 
 bool IconPickerDialog::import_icon() {
-    const QString source = ui::get_open_file_name(this, tr_("Choisir une image"), QString(),
-                                                  tr_("Images (*.png *.jpg *.jpeg *.webp)"));
+    const QString source = ui::get_open_file_name(this, QCoreApplication::translate("UsersAdminWidget", "Choisir une image"), QString(),
+                                                  QCoreApplication::translate("UsersAdminWidget", "Images (*.png *.jpg *.jpeg *.webp)"));
     if (source.isEmpty()) return false;
     const QString folder = icon_import_folder();
     // Only a real picture goes into the data folder (and so into every backup).
     QString why;
     if (!QImageReader(source).canRead() || ui::read_image_checked(source, ui::kMaxImagePixels, &why).isNull()) {
         log::error(QStringLiteral("[HACCP] icon upload failed: %1 n'est pas une image lisible %2").arg(source, why));
-        ui::show_warning(this, tr_("Choisir une image"), tr_("Impossible d'importer cette image."));
+        ui::show_warning(this, QCoreApplication::translate("UsersAdminWidget", "Choisir une image"), QCoreApplication::translate("UsersAdminWidget", "Impossible d'importer cette image."));
         return false;
     }
     if (!QDir().mkpath(folder)) {

@@ -30,7 +30,6 @@ namespace cuivrane::haccp {
 
 namespace {
 
-QString tr_(const char* text) { return QCoreApplication::translate("UsersAdminWidget", text); }
 
 QLabel* plain_label(QWidget* parent, const QString& text, const char* name) {
     auto* label = new QLabel(parent);
@@ -56,7 +55,7 @@ QString what(const std::exception_ptr& error) {
     }
 }
 
-QString state_text(bool active) { return active ? tr_("Actif") : tr_("Désactivé"); }
+QString state_text(bool active) { return active ? QCoreApplication::translate("UsersAdminWidget", "Actif") : QCoreApplication::translate("UsersAdminWidget", "Désactivé"); }
 
 QString admin_code() { return QString::fromLatin1(ADMIN_PERMISSION); }
 
@@ -199,23 +198,23 @@ void UsersAdminWidget::build() {
     root->addWidget(banner_);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(plain_label(this, tr_("Utilisateurs HACCP"), "HaccpTitle"));
+    header->addWidget(plain_label(this, QCoreApplication::translate("UsersAdminWidget", "Utilisateurs HACCP"), "HaccpTitle"));
     header->addStretch(1);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("HaccpUsersSearch"));
-    search_->setPlaceholderText(tr_("Rechercher… (nom, @username)"));
+    search_->setPlaceholderText(QCoreApplication::translate("UsersAdminWidget", "Rechercher… (nom, @username)"));
     search_->setMinimumWidth(260);
     connect(search_, &QLineEdit::textChanged, this, &UsersAdminWidget::apply_filter);
     header->addWidget(search_);
     if (on_back_) {
-        auto* back = new QPushButton(tr_("Retour"), this);
+        auto* back = new QPushButton(QCoreApplication::translate("UsersAdminWidget", "Retour"), this);
         back->setObjectName(QStringLiteral("HaccpBtnSecondary"));
         back->setProperty("action", QStringLiteral("back"));
         back->setAutoDefault(false);
         connect(back, &QPushButton::clicked, this, [this] { on_back_(); });
         header->addWidget(back);
     }
-    auto* create = new QPushButton(tr_("Nouvel utilisateur"), this);
+    auto* create = new QPushButton(QCoreApplication::translate("UsersAdminWidget", "Nouvel utilisateur"), this);
     create->setObjectName(QStringLiteral("HaccpBtnPrimary"));
     create->setProperty("action", QStringLiteral("create"));
     create->setAutoDefault(false);
@@ -228,7 +227,7 @@ void UsersAdminWidget::build() {
     auto* left = new QFrame(this);
     left->setObjectName(QStringLiteral("HaccpAuthCard"));
     auto* left_layout = new QVBoxLayout(left);
-    left_layout->addWidget(plain_label(left, tr_("Liste des utilisateurs"), "HaccpAuthSubtitle"));
+    left_layout->addWidget(plain_label(left, QCoreApplication::translate("UsersAdminWidget", "Liste des utilisateurs"), "HaccpAuthSubtitle"));
     list_ = new QListWidget(left);
     list_->setObjectName(QStringLiteral("HaccpUsersList"));
     list_->setSpacing(4);  // 8 pixels between two cards
@@ -241,16 +240,16 @@ void UsersAdminWidget::build() {
     auto* right = new QFrame(this);
     right->setObjectName(QStringLiteral("HaccpAuthCard"));
     auto* right_layout = new QVBoxLayout(right);
-    sel_title_ = plain_label(right, tr_("Sélectionnez un utilisateur"), "HaccpAuthTitle");
+    sel_title_ = plain_label(right, QCoreApplication::translate("UsersAdminWidget", "Sélectionnez un utilisateur"), "HaccpAuthTitle");
     sel_meta_ = plain_label(right, QString(), "HaccpAuthSubtitle");
     sel_meta_->setWordWrap(true);
     right_layout->addWidget(sel_title_);
     right_layout->addWidget(sel_meta_);
     auto* buttons = new QHBoxLayout;
-    edit_btn_ = new QPushButton(tr_("Modifier"), right);
+    edit_btn_ = new QPushButton(QCoreApplication::translate("UsersAdminWidget", "Modifier"), right);
     edit_btn_->setObjectName(QStringLiteral("HaccpBtnSecondary"));
     edit_btn_->setProperty("action", QStringLiteral("edit"));
-    state_btn_ = new QPushButton(tr_("Désactiver"), right);
+    state_btn_ = new QPushButton(QCoreApplication::translate("UsersAdminWidget", "Désactiver"), right);
     state_btn_->setObjectName(QStringLiteral("HaccpBtnSecondary"));
     state_btn_->setProperty("action", QStringLiteral("state"));
     for (QPushButton* b : {edit_btn_, state_btn_}) {
@@ -262,7 +261,7 @@ void UsersAdminWidget::build() {
     connect(edit_btn_, &QPushButton::clicked, this, &UsersAdminWidget::edit_user);
     connect(state_btn_, &QPushButton::clicked, this, &UsersAdminWidget::toggle_active);
     right_layout->addLayout(buttons);
-    QLabel* perms_title = plain_label(right, tr_("Permissions"), "HaccpPermsTitle");
+    QLabel* perms_title = plain_label(right, QCoreApplication::translate("UsersAdminWidget", "Permissions"), "HaccpPermsTitle");
     QFont f = perms_title->font();
     f.setWeight(QFont::DemiBold);
     perms_title->setFont(f);
@@ -297,9 +296,9 @@ void UsersAdminWidget::message(const QString& text, bool error) {
 void UsersAdminWidget::run_admin_rule() {
     try {
         switch (ensure_active_admin(*auth_)) {
-        case AdminRepair::CreatedAdmin: message(tr_("Compte admin créé automatiquement (username: admin)."), false); break;
+        case AdminRepair::CreatedAdmin: message(QCoreApplication::translate("UsersAdminWidget", "Compte admin créé automatiquement (username: admin)."), false); break;
         case AdminRepair::PromotedFirst:
-            message(tr_("Aucun admin détecté : permission Admin attribuée automatiquement au premier compte."), false);
+            message(QCoreApplication::translate("UsersAdminWidget", "Aucun admin détecté : permission Admin attribuée automatiquement au premier compte."), false);
             break;
         case AdminRepair::None: break;
         }
@@ -376,14 +375,14 @@ void UsersAdminWidget::on_selection() {
     sel_title_->setText(r->display_name.isEmpty() ? r->username : r->display_name);
     sel_meta_->setText(QStringLiteral("@%1 • %2 • %3")
                            .arg(r->username, state_text(r->is_active),
-                                tr_("Dernière connexion : ") + admin_last_login(r->last_login)));
+                                QCoreApplication::translate("UsersAdminWidget", "Dernière connexion : ") + admin_last_login(r->last_login)));
     edit_btn_->setEnabled(true);
     state_btn_->setEnabled(true);
     try {
         rebuild_perm_items(id);
     } catch (...) {
         log::exception(QStringLiteral("[HACCP] read permissions failed"));
-        message(tr_("Erreur interne lors de la lecture des permissions."), true);
+        message(QCoreApplication::translate("UsersAdminWidget", "Erreur interne lors de la lecture des permissions."), true);
     }
 
     const bool admin = holds_admin(id);
@@ -397,12 +396,12 @@ void UsersAdminWidget::on_selection() {
     bool enabled = true;
     bool danger = false;
     if (!r->is_active) {
-        text = tr_("Réactiver");
+        text = QCoreApplication::translate("UsersAdminWidget", "Réactiver");
     } else if (admin && others == 0) {
-        text = tr_("Dernier admin (protégé)");
+        text = QCoreApplication::translate("UsersAdminWidget", "Dernier admin (protégé)");
         enabled = false;
     } else {
-        text = tr_("Désactiver");
+        text = QCoreApplication::translate("UsersAdminWidget", "Désactiver");
         danger = true;
     }
     state_btn_->setText(text);
@@ -449,7 +448,7 @@ void UsersAdminWidget::on_perm_toggled(const QString& code, bool checked) {
         QStringList codes = auth_->get_user_permissions(id);
         if (code == admin_code() && !checked && codes.contains(code) && count_active_admins(id) == 0) {
             if (item) item->set_checked_silent(true);
-            message(tr_("Impossible : il faut au moins 1 admin actif."), true);
+            message(QCoreApplication::translate("UsersAdminWidget", "Impossible : il faut au moins 1 admin actif."), true);
             return;
         }
         if (checked && !codes.contains(code)) codes.append(code);
@@ -459,7 +458,7 @@ void UsersAdminWidget::on_perm_toggled(const QString& code, bool checked) {
         auth_->set_user_permissions(id, codes);
     } catch (...) {
         log::exception(QStringLiteral("[HACCP] set perms failed: %1").arg(what(std::current_exception())));
-        message(tr_("Erreur interne lors de la mise à jour des permissions."), true);
+        message(QCoreApplication::translate("UsersAdminWidget", "Erreur interne lors de la mise à jour des permissions."), true);
         if (item) item->set_checked_silent(!checked);
         return;
     }
@@ -467,11 +466,11 @@ void UsersAdminWidget::on_perm_toggled(const QString& code, bool checked) {
 }
 
 void UsersAdminWidget::create_user() {
-    UserEditDialog dialog(this, tr_("Nouvel utilisateur"));
+    UserEditDialog dialog(this, QCoreApplication::translate("UsersAdminWidget", "Nouvel utilisateur"));
     if (dialog.exec() != QDialog::Accepted) return;
     const auto [username, display_name, icon] = dialog.values();
     if (username.isEmpty()) {
-        message(tr_("Nom d'utilisateur requis."), true);
+        message(QCoreApplication::translate("UsersAdminWidget", "Nom d'utilisateur requis."), true);
         return;
     }
     try {
@@ -481,7 +480,7 @@ void UsersAdminWidget::create_user() {
         }
     } catch (...) {
         log::exception(QStringLiteral("[HACCP] create user failed: %1").arg(what(std::current_exception())));
-        message(tr_("Impossible de créer l'utilisateur."), true);
+        message(QCoreApplication::translate("UsersAdminWidget", "Impossible de créer l'utilisateur."), true);
         return;
     }
     safe_reload();
@@ -491,11 +490,11 @@ void UsersAdminWidget::edit_user() {
     if (!selected_id_) return;
     const auto r = row(*selected_id_);
     if (!r) return;
-    UserEditDialog dialog(this, tr_("Modifier utilisateur"), r->username, r->display_name, r->icon);
+    UserEditDialog dialog(this, QCoreApplication::translate("UsersAdminWidget", "Modifier utilisateur"), r->username, r->display_name, r->icon);
     if (dialog.exec() != QDialog::Accepted) return;
     const auto [username, display_name, icon] = dialog.values();
     if (username.isEmpty()) {
-        message(tr_("Nom d'utilisateur requis."), true);
+        message(QCoreApplication::translate("UsersAdminWidget", "Nom d'utilisateur requis."), true);
         return;
     }
     try {
@@ -507,7 +506,7 @@ void UsersAdminWidget::edit_user() {
         }
     } catch (...) {
         log::exception(QStringLiteral("[HACCP] edit user failed: %1").arg(what(std::current_exception())));
-        message(tr_("Impossible de modifier l'utilisateur."), true);
+        message(QCoreApplication::translate("UsersAdminWidget", "Impossible de modifier l'utilisateur."), true);
         return;
     }
     safe_reload();
@@ -519,7 +518,7 @@ void UsersAdminWidget::toggle_active() {
     if (!r) return;
     try {
         if (r->is_active && holds_admin(r->id) && count_active_admins(r->id) == 0) {
-            message(tr_("Impossible : dernier admin protégé."), true);
+            message(QCoreApplication::translate("UsersAdminWidget", "Impossible : dernier admin protégé."), true);
             return;
         }
         const bool wanted = !r->is_active;
@@ -531,12 +530,12 @@ void UsersAdminWidget::toggle_active() {
             stored = write_active_state(r->id, wanted);
         }
         if (stored != wanted) {
-            message(tr_("État non appliqué (DB inchangée). Vérifie que tu pointes le bon haccp.db."), true);
+            message(QCoreApplication::translate("UsersAdminWidget", "État non appliqué (DB inchangée). Vérifie que tu pointes le bon haccp.db."), true);
             return;
         }
     } catch (...) {
         log::exception(QStringLiteral("[HACCP] toggle active failed: %1").arg(what(std::current_exception())));
-        message(tr_("Erreur interne lors du changement d'état."), true);
+        message(QCoreApplication::translate("UsersAdminWidget", "Erreur interne lors du changement d'état."), true);
         return;
     }
     safe_reload();
