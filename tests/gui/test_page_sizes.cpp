@@ -39,6 +39,7 @@ private slots:
         QTest::newRow("restore") << "backup_tab" << 2;
         QTest::newRow("backup jobs") << "backup_tab" << 3;
         QTest::newRow("reset") << "backup_tab" << 4;
+        QTest::newRow("haccp") << "temperatures_tab" << -1;
     }
     void nothing_is_cut_at_1200_by_800() {
         QFETCH(QString, page);

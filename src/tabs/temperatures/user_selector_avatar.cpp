@@ -2,6 +2,7 @@
 
 #include "app_paths.h"
 #include "db_init.h"
+#include "tabs/temperatures/modules/users_admin_rules.h"
 #include "ui/image_guard.h"
 #include "utils/dt_local.h"
 
@@ -66,15 +67,7 @@ QString resolve_icon_file(const QString& icon) {
         return QFileInfo(icon).isFile() ? icon : QString();
     }
     if (icon == QLatin1String(".") || icon == QLatin1String("..")) return QString();
-    const QString program = program_dir();
-    const QString cwd = QDir::currentPath();
-    const QStringList folders = {
-        program + QStringLiteral("/ressources/icones"),
-        program + QStringLiteral("/ressources/haccp_icons"),
-        cwd + QStringLiteral("/ressources/icones"),
-        cwd + QStringLiteral("/ressources/haccp_icons"),
-        QFileInfo(get_haccp_db_path()).absolutePath() + QStringLiteral("/haccp_user_icons"),
-    };
+    const QStringList folders = icon_folders() << icon_import_folder();
     for (const QString& folder : folders) {
         const QString path = folder + QLatin1Char('/') + icon;
         if (QFileInfo(path).isFile()) return path;

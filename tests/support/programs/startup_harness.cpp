@@ -1,7 +1,12 @@
 // The real start-up sequence with failures injected at chosen steps.
 // HARNESS_MODE: "quit" (leave the event loop after HARNESS_QUIT_MS),
 // "throw_after_app" (an exception right after the application object),
-// "thread_throw" (worker threads fail, the program goes on, then quits).
+// "thread_throw" (worker threads fail, the program goes on, then quits),
+// "haccp_tour" (the HACCP page reached from the side menu, "admin" signed in
+// with a click on its tile, pictures of the window saved as
+// HARNESS_SHOT_signed_out.png, _signed_in.png and _users.png (the users
+// administration opened from the dashboard), traced
+// "haccp ..." steps, then quit).
 // HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
 // exception report before the event loop; HARNESS_REPORT=1 traces the
 // translations, locale and style sheet in force then ("report ...").
@@ -10,6 +15,10 @@
 #include "tabs/recipes/tab_ai.h"
 #include "tabs/recipes/tab_ai_workers.h"
 #include "ui/main_window.h"
+#include "tabs/temperatures/dashboard.h"
+#include "tabs/temperatures/modules/users_admin_widget.h"
+#include "tabs/temperatures/tab_temperatures.h"
+#include "tabs/temperatures/user_selector.h"
 #include "utils/log.h"
 
 #include <QApplication>
@@ -17,7 +26,10 @@
 #include <QDialogButtonBox>
 #include <QLocale>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QMouseEvent>
 #include <QThread>
+#include <QToolButton>
 #include <QTimer>
 #include <stdexcept>
 #include <thread>
@@ -33,6 +45,70 @@ public slots:
 void quit_later() {
     const int ms = qEnvironmentVariableIsSet("HARNESS_QUIT_MS") ? qEnvironmentVariableIntValue("HARNESS_QUIT_MS") : 300;
     QTimer::singleShot(ms, qApp, [] { qApp->exit(0); });
+}
+
+// Runs `step` every 50 ms until it returns true; gives up (and quits with 3) after 20 s.
+void poll(const std::function<bool()>& step, const std::function<void()>& then, int tries = 400) {
+    if (step()) {
+        then();
+        return;
+    }
+    if (tries <= 0) {
+        cuivrane::startup_trace(QStringLiteral("haccp gave up"));
+        qApp->exit(3);
+        return;
+    }
+    QTimer::singleShot(50, qApp, [=] { poll(step, then, tries - 1); });
+}
+
+void haccp_tour(QWidget* window) {
+    const QString shot = QString::fromLocal8Bit(qgetenv("HARNESS_SHOT"));
+    auto* state = new QPointer<cuivrane::TemperaturesTab>;
+    poll(
+        [window] {
+            for (QToolButton* b : window->findChildren<QToolButton*>(QStringLiteral("DockMenuBtn"))) {
+                if (b->isVisible() && (b->text().contains(QLatin1String("HACCP")) || b->toolTip().contains(QLatin1String("HACCP")))) {
+                    b->click();
+                    return true;
+                }
+            }
+            return false;
+        },
+        [=] {
+            poll(
+                [=] {
+                    auto* page = window->findChild<cuivrane::TemperaturesTab*>();
+                    if (!page || !page->isVisible() || page->selector()->tiles_view()->tiles().isEmpty()) return false;
+                    *state = page;
+                    return true;
+                },
+                [=] {
+                    cuivrane::startup_trace(QStringLiteral("haccp page shown"));
+                    QTimer::singleShot(500, qApp, [=] {
+                        window->grab().save(shot + QStringLiteral("_signed_out.png"));
+                        cuivrane::TemperaturesTab* page = *state;
+                        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                                          Qt::NoModifier);
+                        QCoreApplication::sendEvent(page->selector()->tiles_view()->tiles().first(), &press);
+                        poll([=] { return *state && (*state)->stack()->currentWidget() == (*state)->dashboard(); },
+                             [=] {
+                                 cuivrane::startup_trace(QStringLiteral("haccp signed in: ") +
+                                                         (*state)->session()->username);
+                                 QTimer::singleShot(500, qApp, [=] {
+                                     window->grab().save(shot + QStringLiteral("_signed_in.png"));
+                                     cuivrane::startup_trace(QStringLiteral("haccp tiles: %1").arg((*state)->dashboard()->tiles().size()));
+                                     (*state)->_open_module(QStringLiteral("users"));
+                                     if (auto* users = qobject_cast<cuivrane::haccp::UsersAdminWidget*>((*state)->module_page()))
+                                         if (!users->rows().isEmpty()) users->select_account(users->rows().first().id);
+                                     QTimer::singleShot(500, qApp, [=] {
+                                         window->grab().save(shot + QStringLiteral("_users.png"));
+                                         qApp->exit(0);
+                                     });
+                                 });
+                             });
+                    });
+                });
+        });
 }
 
 }  // namespace
@@ -63,6 +139,7 @@ int main(int argc, char** argv) {
             quit_later();
         };
     }
+    if (mode == "haccp_tour") hooks.before_event_loop = haccp_tour;
     if (mode == "quit") {
         hooks.before_event_loop = [](QWidget*) {
             if (qgetenv("HARNESS_SAMPLE_LOG") == "1") {
