@@ -2,6 +2,145 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
+    <name>AITab</name>
+    <message>
+        <source>Liste de courses</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recettes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IA • Achats &amp; Recettes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Liste de courses + recettes IA, sans ouvrir de navigateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Générer une liste de courses</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Période (réservations)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrondir au supérieur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Générer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter en Excel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Du</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Au</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nettoyer la liste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer doublons</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Article</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mode IA (améliorer la liste)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Classer &amp; regrouper</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Normaliser unités</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version courte</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version détaillée</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Appliquer l&apos;amélioration IA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Objectif</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes IA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Astuce : tu peux garder la liste brute et activer le mode IA pour la “rendre restaurant”.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Base de données</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Table utilisée</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune réservation trouvée sur la période.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Liste de courses générée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recettes (IA)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AccueilTab</name>
     <message>
         <source>Aucun flux RSS détecté. Vérifie que </source>
@@ -307,6 +446,266 @@ Vérifiez la configuration de l&apos;installation.</source>
     </message>
     <message>
         <source>Logs Décryptés</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AutoBackupManager</name>
+    <message>
+        <source>Programmations de sauvegarde</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ajouter une programmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune programmation enregistrée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmer la suppression</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr de vouloir supprimer cette programmation ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BackupTab</name>
+    <message>
+        <source>Complète</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder l’application et les données</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder l&apos;application complète</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inventaires</source>
+        <translation type="unfinished">Inventories</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement les inventaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder Inventaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Séminaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement les séminaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder Séminaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commandes</source>
+        <translation type="unfinished">Orders</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement les commandes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder Commandes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plannings</source>
+        <translation type="unfinished">Schedules</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement les plannings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder Plannings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HACCP</source>
+        <translation type="unfinished">HACCP</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement la base HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gestion des Sauvegardes &amp; Restaurations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gérez vos sauvegardes locales, distantes, restaurations et programmations.
+Les sections ci-dessous vous permettent d’effectuer toutes ces opérations.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegardes Locales</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegardes Distantes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restauration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réinitialisation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionnez une sauvegarde pour restaurer l&apos;état de votre application.
+Cela écrasera les données existantes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restaurer locale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restaurer distante</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programmation de Sauvegardes Automatiques</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Attention : Toutes vos données seront supprimées définitivement.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réinitialiser local</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réinitialiser paramètres</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fichier ZIP (*.zip)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inclure logs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voulez-vous inclure le dossier &apos;logs&apos; dans la sauvegarde ?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarde complète réalisée avec succès dans :
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarde %1 réalisée avec succès dans :
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la sauvegarde complète : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de la sauvegarde %1 : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restauration en cours...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionner une sauvegarde à restaurer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmer la restauration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr de vouloir restaurer la sauvegarde sélectionnée ?
+Cette opération écrasera les données existantes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirmer la réinitialisation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr de vouloir réinitialiser l’application ? Cette opération supprimera toutes les données existantes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>La synchronisation est encore en cours : rien n’a été supprimé. Réessayez dans un instant.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L’application a été réinitialisée.
+L’application va redémarrer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réinitialiser les paramètres</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Voulez-vous réinitialiser uniquement vos paramètres utilisateur ? Ceci ne supprimera pas vos données de base.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paramètres réinitialisés</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vos paramètres utilisateur ont été réinitialisés.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarde Distante (SERVEUR CUIVRANE)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restauration distante</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restauration distante en cours...</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1002,6 +1401,203 @@ Sécurité : %3</source>
     </message>
 </context>
 <context>
+    <name>HaccpDashboard</name>
+    <message>
+        <source>Planning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gestion des plannings HACCP (tâches / retards).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Analyses microbiologiques</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Suivi des analyses et résultats (journal, pièces jointes).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Températures frigos</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Relevés frigos, alertes, historiques &amp; export.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plan de nettoyage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Planification + journal nettoyage / désinfection.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Température de service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Températures de service (chaud/froid) + actions correctives.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réception marchandises</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contrôles réception, DLC/DDM, température, non-conformités.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Traçabilité produits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lots, origines, DLC, retraits/rappels.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changement huile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Suivi des changements d&apos;huile (friteuses).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Suivi de température</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Suivis ponctuels (cellule, congélation, etc.).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Livraison de plats</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contrôle livraisons, température, délais, signature.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tous vos documents HACCP (procédures, audits, PDF, preuves).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Utilisateurs &amp; permissions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Créer/modifier/supprimer des utilisateurs, droits, mots de passe.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paramètres HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notifications, auto-déconnexion, options HACCP.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionnez un module pour commencer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accès refusé : ce module n&apos;est pas autorisé pour cet utilisateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Module en cours d’extension (UI + DB + exports à venir).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Module : %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de charger le module &apos;%1&apos; : %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur d&apos;initialisation du module &apos;%1&apos; : %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Module indisponible</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun fichier correspondant pour le module : %1
+
+Astuce : vérifie le nom du fichier dans tabs/temperatures/modules (ex: frigos).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur d&apos;import du module</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Module : %1
+Fichier : %2
+
+%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur d&apos;initialisation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Module en cours d’extension</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Module : %1
+
+Aucun point d&apos;entrée trouvé (create_widget / ModuleWidget / *Module).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HaccpSettingsWidget</name>
+    <message>
+        <source>Paramètres HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jamais</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Déconnexion automatique après inactivité</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HelpTab</name>
     <message>
         <source>Non disponible</source>
@@ -1126,6 +1722,93 @@ Sécurité : %3</source>
     <name>InventairesTab</name>
     <message>
         <source>Gestion des inventaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>JobDialog</name>
+    <message>
+        <source>Programmation de sauvegarde automatique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Répertoire de sauvegarde :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Parcourir</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Heure (HH:MM) :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fréquence :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unique</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quotidien</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mensuel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Activer cette programmation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionnez ce qu&apos;il faut sauvegarder :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application complète</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Inventaires</source>
+        <translation type="unfinished">Inventories</translation>
+    </message>
+    <message>
+        <source>Séminaires</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commandes</source>
+        <translation type="unfinished">Orders</translation>
+    </message>
+    <message>
+        <source>Plannings</source>
+        <translation type="unfinished">Schedules</translation>
+    </message>
+    <message>
+        <source>HACCP</source>
+        <translation type="unfinished">HACCP</translation>
+    </message>
+    <message>
+        <source>Inclure logs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom de sauvegarde :</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ex : backup_Cuivrane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarde Distante (SERVEUR CUIVRANE)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de sauvegarde</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1875,6 +2558,66 @@ Sécurité : %3</source>
     </message>
 </context>
 <context>
+    <name>TemperaturesTab</name>
+    <message>
+        <source>Gérer les utilisateurs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changer d&apos;utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation type="unfinished">Settings</translation>
+    </message>
+    <message>
+        <source>Utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Session active</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> • Dernière connexion : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Non connecté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionnez un utilisateur pour enregistrer vos actions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accès refusé : paramètres réservés aux administrateurs.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Veuillez vous connecter pour accéder à ce module.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur lors de l&apos;ouverture du module &apos;%1&apos; :
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Les paramètres HACCP n&apos;ont pas pu être enregistrés.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>UserSelectorWidget</name>
     <message>
         <source>Erreur lors de l&apos;authentification HACCP.</source>
@@ -1938,6 +2681,185 @@ Sécurité : %3</source>
     </message>
     <message>
         <source>Aucun utilisateur. Veuillez créer un utilisateur via l&apos;administration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>UsersAdminWidget</name>
+    <message>
+        <source>ex : marie</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ex : Marie Dupont</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom d&apos;utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom affiché</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choisir…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Icône</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choisir une icône</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Icône utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Icônes détectées automatiquement dans ressources/icones (PNG).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune icône PNG trouvée dans ressources/icones ou ressources/haccp_icons.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Importer une icône…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune icône sélectionnée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélection : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choisir une image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.webp)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible d&apos;importer cette image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jamais connecté</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Actif</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Désactivé</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Utilisateurs HACCP</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher… (nom, @username)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retour</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nouvel utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Liste des utilisateurs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sélectionnez un utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Désactiver</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compte admin créé automatiquement (username: admin).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucun admin détecté : permission Admin attribuée automatiquement au premier compte.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dernière connexion : </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur interne lors de la lecture des permissions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réactiver</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dernier admin (protégé)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible : il faut au moins 1 admin actif.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur interne lors de la mise à jour des permissions.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nom d&apos;utilisateur requis.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de créer l&apos;utilisateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modifier utilisateur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible de modifier l&apos;utilisateur.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Impossible : dernier admin protégé.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>État non appliqué (DB inchangée). Vérifie que tu pointes le bon haccp.db.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur interne lors du changement d&apos;état.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

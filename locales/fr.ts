@@ -2,6 +2,145 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
 <context>
+    <name>AITab</name>
+    <message>
+        <source>Liste de courses</source>
+        <translation>Liste de courses</translation>
+    </message>
+    <message>
+        <source>Recettes</source>
+        <translation>Recettes</translation>
+    </message>
+    <message>
+        <source>IA • Achats &amp; Recettes</source>
+        <translation>IA • Achats &amp; Recettes</translation>
+    </message>
+    <message>
+        <source>Liste de courses + recettes IA, sans ouvrir de navigateur.</source>
+        <translation>Liste de courses + recettes IA, sans ouvrir de navigateur.</translation>
+    </message>
+    <message>
+        <source>Générer une liste de courses</source>
+        <translation>Générer une liste de courses</translation>
+    </message>
+    <message>
+        <source>Période (réservations)</source>
+        <translation>Période (réservations)</translation>
+    </message>
+    <message>
+        <source>Arrondir au supérieur</source>
+        <translation>Arrondir au supérieur</translation>
+    </message>
+    <message>
+        <source>Générer</source>
+        <translation>Générer</translation>
+    </message>
+    <message>
+        <source>Exporter en Excel</source>
+        <translation>Exporter en Excel</translation>
+    </message>
+    <message>
+        <source>Du</source>
+        <translation>Du</translation>
+    </message>
+    <message>
+        <source>Au</source>
+        <translation>Au</translation>
+    </message>
+    <message>
+        <source>Nettoyer la liste</source>
+        <translation>Nettoyer la liste</translation>
+    </message>
+    <message>
+        <source>Supprimer doublons</source>
+        <translation>Supprimer doublons</translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation>Catégorie</translation>
+    </message>
+    <message>
+        <source>Article</source>
+        <translation>Article</translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantité</translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation>Unité</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>Mode IA (améliorer la liste)</source>
+        <translation>Mode IA (améliorer la liste)</translation>
+    </message>
+    <message>
+        <source>Classer &amp; regrouper</source>
+        <translation>Classer &amp; regrouper</translation>
+    </message>
+    <message>
+        <source>Normaliser unités</source>
+        <translation>Normaliser unités</translation>
+    </message>
+    <message>
+        <source>Version courte</source>
+        <translation>Version courte</translation>
+    </message>
+    <message>
+        <source>Version détaillée</source>
+        <translation>Version détaillée</translation>
+    </message>
+    <message>
+        <source>Appliquer l'amélioration IA</source>
+        <translation>Appliquer l'amélioration IA</translation>
+    </message>
+    <message>
+        <source>Objectif</source>
+        <translation>Objectif</translation>
+    </message>
+    <message>
+        <source>Notes IA</source>
+        <translation>Notes IA</translation>
+    </message>
+    <message>
+        <source>Astuce : tu peux garder la liste brute et activer le mode IA pour la “rendre restaurant”.</source>
+        <translation>Astuce : tu peux garder la liste brute et activer le mode IA pour la “rendre restaurant”.</translation>
+    </message>
+    <message>
+        <source>Base de données</source>
+        <translation>Base de données</translation>
+    </message>
+    <message>
+        <source>Table utilisée</source>
+        <translation>Table utilisée</translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Aucune réservation trouvée sur la période.</source>
+        <translation>Aucune réservation trouvée sur la période.</translation>
+    </message>
+    <message>
+        <source>Liste de courses générée.</source>
+        <translation>Liste de courses générée.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Recettes (IA)</source>
+        <translation>Recettes (IA)</translation>
+    </message>
+</context>
+<context>
     <name>AccueilTab</name>
     <message>
         <source>Aucun flux RSS détecté. Vérifie que </source>
@@ -315,6 +454,272 @@ Vérifiez la configuration de l'installation.</translation>
     <message>
         <source>Logs Décryptés</source>
         <translation>Logs Décryptés</translation>
+    </message>
+</context>
+<context>
+    <name>AutoBackupManager</name>
+    <message>
+        <source>Programmations de sauvegarde</source>
+        <translation>Programmations de sauvegarde</translation>
+    </message>
+    <message>
+        <source>Ajouter une programmation</source>
+        <translation>Ajouter une programmation</translation>
+    </message>
+    <message>
+        <source>Aucune programmation enregistrée.</source>
+        <translation>Aucune programmation enregistrée.</translation>
+    </message>
+    <message>
+        <source>Confirmer la suppression</source>
+        <translation>Confirmer la suppression</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr de vouloir supprimer cette programmation ?</source>
+        <translation>Êtes-vous sûr de vouloir supprimer cette programmation ?</translation>
+    </message>
+</context>
+<context>
+    <name>BackupTab</name>
+    <message>
+        <source>Complète</source>
+        <translation>Complète</translation>
+    </message>
+    <message>
+        <source>Sauvegarder l’application et les données</source>
+        <translation>Sauvegarder l’application et les données</translation>
+    </message>
+    <message>
+        <source>Sauvegarder l'application complète</source>
+        <translation>Sauvegarder l'application complète</translation>
+    </message>
+    <message>
+        <source>Inventaires</source>
+        <translation>Inventaires</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement les inventaires</source>
+        <translation>Sauvegarder uniquement les inventaires</translation>
+    </message>
+    <message>
+        <source>Sauvegarder Inventaires</source>
+        <translation>Sauvegarder Inventaires</translation>
+    </message>
+    <message>
+        <source>Séminaires</source>
+        <translation>Séminaires</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement les séminaires</source>
+        <translation>Sauvegarder uniquement les séminaires</translation>
+    </message>
+    <message>
+        <source>Sauvegarder Séminaires</source>
+        <translation>Sauvegarder Séminaires</translation>
+    </message>
+    <message>
+        <source>Commandes</source>
+        <translation>Commandes</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement les commandes</source>
+        <translation>Sauvegarder uniquement les commandes</translation>
+    </message>
+    <message>
+        <source>Sauvegarder Commandes</source>
+        <translation>Sauvegarder Commandes</translation>
+    </message>
+    <message>
+        <source>Plannings</source>
+        <translation>Plannings</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement les plannings</source>
+        <translation>Sauvegarder uniquement les plannings</translation>
+    </message>
+    <message>
+        <source>Sauvegarder Plannings</source>
+        <translation>Sauvegarder Plannings</translation>
+    </message>
+    <message>
+        <source>HACCP</source>
+        <translation>HACCP</translation>
+    </message>
+    <message>
+        <source>Sauvegarder uniquement la base HACCP</source>
+        <translation>Sauvegarder uniquement la base HACCP</translation>
+    </message>
+    <message>
+        <source>Sauvegarder HACCP</source>
+        <translation>Sauvegarder HACCP</translation>
+    </message>
+    <message>
+        <source>Gestion des Sauvegardes &amp; Restaurations</source>
+        <translation>Gestion des Sauvegardes &amp; Restaurations</translation>
+    </message>
+    <message>
+        <source>Gérez vos sauvegardes locales, distantes, restaurations et programmations.
+Les sections ci-dessous vous permettent d’effectuer toutes ces opérations.</source>
+        <translation>Gérez vos sauvegardes locales, distantes, restaurations et programmations.
+Les sections ci-dessous vous permettent d’effectuer toutes ces opérations.</translation>
+    </message>
+    <message>
+        <source>Sauvegardes Locales</source>
+        <translation>Sauvegardes Locales</translation>
+    </message>
+    <message>
+        <source>Sauvegardes Distantes</source>
+        <translation>Sauvegardes Distantes</translation>
+    </message>
+    <message>
+        <source>Restauration</source>
+        <translation>Restauration</translation>
+    </message>
+    <message>
+        <source>Programmation</source>
+        <translation>Programmation</translation>
+    </message>
+    <message>
+        <source>Réinitialisation</source>
+        <translation>Réinitialisation</translation>
+    </message>
+    <message>
+        <source>Sélectionnez une sauvegarde pour restaurer l'état de votre application.
+Cela écrasera les données existantes.</source>
+        <translation>Sélectionnez une sauvegarde pour restaurer l'état de votre application.
+Cela écrasera les données existantes.</translation>
+    </message>
+    <message>
+        <source>Restaurer locale</source>
+        <translation>Restaurer locale</translation>
+    </message>
+    <message>
+        <source>Restaurer distante</source>
+        <translation>Restaurer distante</translation>
+    </message>
+    <message>
+        <source>Programmation de Sauvegardes Automatiques</source>
+        <translation>Programmation de Sauvegardes Automatiques</translation>
+    </message>
+    <message>
+        <source>Attention : Toutes vos données seront supprimées définitivement.</source>
+        <translation>Attention : Toutes vos données seront supprimées définitivement.</translation>
+    </message>
+    <message>
+        <source>Réinitialiser local</source>
+        <translation>Réinitialiser local</translation>
+    </message>
+    <message>
+        <source>Réinitialiser paramètres</source>
+        <translation>Réinitialiser paramètres</translation>
+    </message>
+    <message>
+        <source>Fichier ZIP (*.zip)</source>
+        <translation>Fichier ZIP (*.zip)</translation>
+    </message>
+    <message>
+        <source>Inclure logs</source>
+        <translation>Inclure logs</translation>
+    </message>
+    <message>
+        <source>Voulez-vous inclure le dossier 'logs' dans la sauvegarde ?</source>
+        <translation>Voulez-vous inclure le dossier 'logs' dans la sauvegarde ?</translation>
+    </message>
+    <message>
+        <source>Sauvegarde complète réalisée avec succès dans :
+</source>
+        <translation>Sauvegarde complète réalisée avec succès dans :
+</translation>
+    </message>
+    <message>
+        <source>Sauvegarde %1 réalisée avec succès dans :
+</source>
+        <translation>Sauvegarde %1 réalisée avec succès dans :
+</translation>
+    </message>
+    <message>
+        <source>Succès</source>
+        <translation>Succès</translation>
+    </message>
+    <message>
+        <source>Erreur lors de la sauvegarde complète : </source>
+        <translation>Erreur lors de la sauvegarde complète : </translation>
+    </message>
+    <message>
+        <source>Erreur lors de la sauvegarde %1 : </source>
+        <translation>Erreur lors de la sauvegarde %1 : </translation>
+    </message>
+    <message>
+        <source>Erreur</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Restauration en cours...</source>
+        <translation>Restauration en cours...</translation>
+    </message>
+    <message>
+        <source>Sélectionner une sauvegarde à restaurer</source>
+        <translation>Sélectionner une sauvegarde à restaurer</translation>
+    </message>
+    <message>
+        <source>Confirmer la restauration</source>
+        <translation>Confirmer la restauration</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr de vouloir restaurer la sauvegarde sélectionnée ?
+Cette opération écrasera les données existantes.</source>
+        <translation>Êtes-vous sûr de vouloir restaurer la sauvegarde sélectionnée ?
+Cette opération écrasera les données existantes.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Confirmer la réinitialisation</source>
+        <translation>Confirmer la réinitialisation</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr de vouloir réinitialiser l’application ? Cette opération supprimera toutes les données existantes.</source>
+        <translation>Êtes-vous sûr de vouloir réinitialiser l’application ? Cette opération supprimera toutes les données existantes.</translation>
+    </message>
+    <message>
+        <source>La synchronisation est encore en cours : rien n’a été supprimé. Réessayez dans un instant.</source>
+        <translation>La synchronisation est encore en cours : rien n’a été supprimé. Réessayez dans un instant.</translation>
+    </message>
+    <message>
+        <source>L’application a été réinitialisée.
+L’application va redémarrer.</source>
+        <translation>L’application a été réinitialisée.
+L’application va redémarrer.</translation>
+    </message>
+    <message>
+        <source>Réinitialiser les paramètres</source>
+        <translation>Réinitialiser les paramètres</translation>
+    </message>
+    <message>
+        <source>Voulez-vous réinitialiser uniquement vos paramètres utilisateur ? Ceci ne supprimera pas vos données de base.</source>
+        <translation>Voulez-vous réinitialiser uniquement vos paramètres utilisateur ? Ceci ne supprimera pas vos données de base.</translation>
+    </message>
+    <message>
+        <source>Paramètres réinitialisés</source>
+        <translation>Paramètres réinitialisés</translation>
+    </message>
+    <message>
+        <source>Vos paramètres utilisateur ont été réinitialisés.</source>
+        <translation>Vos paramètres utilisateur ont été réinitialisés.</translation>
+    </message>
+    <message>
+        <source>Sauvegarde Distante (SERVEUR CUIVRANE)</source>
+        <translation>Sauvegarde Distante (SERVEUR CUIVRANE)</translation>
+    </message>
+    <message>
+        <source>Restauration distante</source>
+        <translation>Restauration distante</translation>
+    </message>
+    <message>
+        <source>Restauration distante en cours...</source>
+        <translation>Restauration distante en cours...</translation>
     </message>
 </context>
 <context>
@@ -1012,6 +1417,210 @@ Sécurité : %3</translation>
     </message>
 </context>
 <context>
+    <name>HaccpDashboard</name>
+    <message>
+        <source>Planning</source>
+        <translation>Planning</translation>
+    </message>
+    <message>
+        <source>Gestion des plannings HACCP (tâches / retards).</source>
+        <translation>Gestion des plannings HACCP (tâches / retards).</translation>
+    </message>
+    <message>
+        <source>Analyses microbiologiques</source>
+        <translation>Analyses microbiologiques</translation>
+    </message>
+    <message>
+        <source>Suivi des analyses et résultats (journal, pièces jointes).</source>
+        <translation>Suivi des analyses et résultats (journal, pièces jointes).</translation>
+    </message>
+    <message>
+        <source>Températures frigos</source>
+        <translation>Températures frigos</translation>
+    </message>
+    <message>
+        <source>Relevés frigos, alertes, historiques &amp; export.</source>
+        <translation>Relevés frigos, alertes, historiques &amp; export.</translation>
+    </message>
+    <message>
+        <source>Plan de nettoyage</source>
+        <translation>Plan de nettoyage</translation>
+    </message>
+    <message>
+        <source>Planification + journal nettoyage / désinfection.</source>
+        <translation>Planification + journal nettoyage / désinfection.</translation>
+    </message>
+    <message>
+        <source>Température de service</source>
+        <translation>Température de service</translation>
+    </message>
+    <message>
+        <source>Températures de service (chaud/froid) + actions correctives.</source>
+        <translation>Températures de service (chaud/froid) + actions correctives.</translation>
+    </message>
+    <message>
+        <source>Réception marchandises</source>
+        <translation>Réception marchandises</translation>
+    </message>
+    <message>
+        <source>Contrôles réception, DLC/DDM, température, non-conformités.</source>
+        <translation>Contrôles réception, DLC/DDM, température, non-conformités.</translation>
+    </message>
+    <message>
+        <source>Traçabilité produits</source>
+        <translation>Traçabilité produits</translation>
+    </message>
+    <message>
+        <source>Lots, origines, DLC, retraits/rappels.</source>
+        <translation>Lots, origines, DLC, retraits/rappels.</translation>
+    </message>
+    <message>
+        <source>Changement huile</source>
+        <translation>Changement huile</translation>
+    </message>
+    <message>
+        <source>Suivi des changements d'huile (friteuses).</source>
+        <translation>Suivi des changements d'huile (friteuses).</translation>
+    </message>
+    <message>
+        <source>Suivi de température</source>
+        <translation>Suivi de température</translation>
+    </message>
+    <message>
+        <source>Suivis ponctuels (cellule, congélation, etc.).</source>
+        <translation>Suivis ponctuels (cellule, congélation, etc.).</translation>
+    </message>
+    <message>
+        <source>Livraison de plats</source>
+        <translation>Livraison de plats</translation>
+    </message>
+    <message>
+        <source>Contrôle livraisons, température, délais, signature.</source>
+        <translation>Contrôle livraisons, température, délais, signature.</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Tous vos documents HACCP (procédures, audits, PDF, preuves).</source>
+        <translation>Tous vos documents HACCP (procédures, audits, PDF, preuves).</translation>
+    </message>
+    <message>
+        <source>Utilisateurs &amp; permissions</source>
+        <translation>Utilisateurs &amp; permissions</translation>
+    </message>
+    <message>
+        <source>Créer/modifier/supprimer des utilisateurs, droits, mots de passe.</source>
+        <translation>Créer/modifier/supprimer des utilisateurs, droits, mots de passe.</translation>
+    </message>
+    <message>
+        <source>Paramètres HACCP</source>
+        <translation>Paramètres HACCP</translation>
+    </message>
+    <message>
+        <source>Notifications, auto-déconnexion, options HACCP.</source>
+        <translation>Notifications, auto-déconnexion, options HACCP.</translation>
+    </message>
+    <message>
+        <source>Retour</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un module pour commencer.</source>
+        <translation>Sélectionnez un module pour commencer.</translation>
+    </message>
+    <message>
+        <source>Accès refusé : ce module n'est pas autorisé pour cet utilisateur.</source>
+        <translation>Accès refusé : ce module n'est pas autorisé pour cet utilisateur.</translation>
+    </message>
+    <message>
+        <source>Module en cours d’extension (UI + DB + exports à venir).</source>
+        <translation>Module en cours d’extension (UI + DB + exports à venir).</translation>
+    </message>
+    <message>
+        <source>Module : %1</source>
+        <translation>Module : %1</translation>
+    </message>
+    <message>
+        <source>Impossible de charger le module '%1' : %2</source>
+        <translation>Impossible de charger le module '%1' : %2</translation>
+    </message>
+    <message>
+        <source>Erreur d'initialisation du module '%1' : %2</source>
+        <translation>Erreur d'initialisation du module '%1' : %2</translation>
+    </message>
+    <message>
+        <source>Module indisponible</source>
+        <translation>Module indisponible</translation>
+    </message>
+    <message>
+        <source>Aucun fichier correspondant pour le module : %1
+
+Astuce : vérifie le nom du fichier dans tabs/temperatures/modules (ex: frigos).</source>
+        <translation>Aucun fichier correspondant pour le module : %1
+
+Astuce : vérifie le nom du fichier dans tabs/temperatures/modules (ex: frigos).</translation>
+    </message>
+    <message>
+        <source>Erreur d'import du module</source>
+        <translation>Erreur d'import du module</translation>
+    </message>
+    <message>
+        <source>Module : %1
+Fichier : %2
+
+%3</source>
+        <translation>Module : %1
+Fichier : %2
+
+%3</translation>
+    </message>
+    <message>
+        <source>Erreur d'initialisation</source>
+        <translation>Erreur d'initialisation</translation>
+    </message>
+    <message>
+        <source>Module en cours d’extension</source>
+        <translation>Module en cours d’extension</translation>
+    </message>
+    <message>
+        <source>Module : %1
+
+Aucun point d'entrée trouvé (create_widget / ModuleWidget / *Module).</source>
+        <translation>Module : %1
+
+Aucun point d'entrée trouvé (create_widget / ModuleWidget / *Module).</translation>
+    </message>
+</context>
+<context>
+    <name>HaccpSettingsWidget</name>
+    <message>
+        <source>Paramètres HACCP</source>
+        <translation>Paramètres HACCP</translation>
+    </message>
+    <message>
+        <source>Retour</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Jamais</source>
+        <translation>Jamais</translation>
+    </message>
+    <message>
+        <source>Déconnexion automatique après inactivité</source>
+        <translation>Déconnexion automatique après inactivité</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Enregistrer</translation>
+    </message>
+</context>
+<context>
     <name>HelpTab</name>
     <message>
         <source>Non disponible</source>
@@ -1137,6 +1746,93 @@ Sécurité : %3</translation>
     <message>
         <source>Gestion des inventaires</source>
         <translation>Gestion des inventaires</translation>
+    </message>
+</context>
+<context>
+    <name>JobDialog</name>
+    <message>
+        <source>Programmation de sauvegarde automatique</source>
+        <translation>Programmation de sauvegarde automatique</translation>
+    </message>
+    <message>
+        <source>Répertoire de sauvegarde :</source>
+        <translation>Répertoire de sauvegarde :</translation>
+    </message>
+    <message>
+        <source>Parcourir</source>
+        <translation>Parcourir</translation>
+    </message>
+    <message>
+        <source>Heure (HH:MM) :</source>
+        <translation>Heure (HH:MM) :</translation>
+    </message>
+    <message>
+        <source>Fréquence :</source>
+        <translation>Fréquence :</translation>
+    </message>
+    <message>
+        <source>Unique</source>
+        <translation>Unique</translation>
+    </message>
+    <message>
+        <source>Quotidien</source>
+        <translation>Quotidien</translation>
+    </message>
+    <message>
+        <source>Mensuel</source>
+        <translation>Mensuel</translation>
+    </message>
+    <message>
+        <source>Activer cette programmation</source>
+        <translation>Activer cette programmation</translation>
+    </message>
+    <message>
+        <source>Sélectionnez ce qu'il faut sauvegarder :</source>
+        <translation>Sélectionnez ce qu'il faut sauvegarder :</translation>
+    </message>
+    <message>
+        <source>Application complète</source>
+        <translation>Application complète</translation>
+    </message>
+    <message>
+        <source>Inventaires</source>
+        <translation>Inventaires</translation>
+    </message>
+    <message>
+        <source>Séminaires</source>
+        <translation>Séminaires</translation>
+    </message>
+    <message>
+        <source>Commandes</source>
+        <translation>Commandes</translation>
+    </message>
+    <message>
+        <source>Plannings</source>
+        <translation>Plannings</translation>
+    </message>
+    <message>
+        <source>HACCP</source>
+        <translation>HACCP</translation>
+    </message>
+    <message>
+        <source>Inclure logs</source>
+        <translation>Inclure logs</translation>
+    </message>
+    <message>
+        <source>Nom de sauvegarde :</source>
+        <translation>Nom de sauvegarde :</translation>
+    </message>
+    <message>
+        <source>ex : backup_Cuivrane</source>
+        <translation>ex : backup_Cuivrane</translation>
+    </message>
+    <message>
+        <source>Sauvegarde Distante (SERVEUR CUIVRANE)</source>
+        <translation>Sauvegarde Distante (SERVEUR CUIVRANE)</translation>
+    </message>
+    <message>
+        <source>Sélectionner le répertoire de sauvegarde</source>
+        <translation>Sélectionner le répertoire de sauvegarde</translation>
     </message>
 </context>
 <context>
@@ -1885,6 +2581,67 @@ Sécurité : %3</translation>
     </message>
 </context>
 <context>
+    <name>TemperaturesTab</name>
+    <message>
+        <source>Gérer les utilisateurs</source>
+        <translation>Gérer les utilisateurs</translation>
+    </message>
+    <message>
+        <source>Changer d'utilisateur</source>
+        <translation>Changer d'utilisateur</translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation>Déconnexion</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Utilisateur</source>
+        <translation>Utilisateur</translation>
+    </message>
+    <message>
+        <source>Session active</source>
+        <translation>Session active</translation>
+    </message>
+    <message>
+        <source> • Dernière connexion : </source>
+        <translation> • Dernière connexion : </translation>
+    </message>
+    <message>
+        <source>Connecté</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>Non connecté</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un utilisateur pour enregistrer vos actions.</source>
+        <translation>Sélectionnez un utilisateur pour enregistrer vos actions.</translation>
+    </message>
+    <message>
+        <source>Accès refusé : paramètres réservés aux administrateurs.</source>
+        <translation>Accès refusé : paramètres réservés aux administrateurs.</translation>
+    </message>
+    <message>
+        <source>Veuillez vous connecter pour accéder à ce module.</source>
+        <translation>Veuillez vous connecter pour accéder à ce module.</translation>
+    </message>
+    <message>
+        <source>Erreur lors de l'ouverture du module '%1' :
+%2</source>
+        <translation>Erreur lors de l'ouverture du module '%1' :
+%2</translation>
+    </message>
+    <message>
+        <source>Les paramètres HACCP n'ont pas pu être enregistrés.</source>
+        <translation>Les paramètres HACCP n'ont pas pu être enregistrés.</translation>
+    </message>
+</context>
+<context>
     <name>UserSelectorWidget</name>
     <message>
         <source>Erreur lors de l'authentification HACCP.</source>
@@ -1949,6 +2706,185 @@ Sécurité : %3</translation>
     <message>
         <source>Aucun utilisateur. Veuillez créer un utilisateur via l'administration.</source>
         <translation>Aucun utilisateur. Veuillez créer un utilisateur via l'administration.</translation>
+    </message>
+</context>
+<context>
+    <name>UsersAdminWidget</name>
+    <message>
+        <source>ex : marie</source>
+        <translation>ex : marie</translation>
+    </message>
+    <message>
+        <source>ex : Marie Dupont</source>
+        <translation>ex : Marie Dupont</translation>
+    </message>
+    <message>
+        <source>Nom d'utilisateur</source>
+        <translation>Nom d'utilisateur</translation>
+    </message>
+    <message>
+        <source>Nom affiché</source>
+        <translation>Nom affiché</translation>
+    </message>
+    <message>
+        <source>Choisir…</source>
+        <translation>Choisir…</translation>
+    </message>
+    <message>
+        <source>Icône</source>
+        <translation>Icône</translation>
+    </message>
+    <message>
+        <source>Aucune</source>
+        <translation>Aucune</translation>
+    </message>
+    <message>
+        <source>Choisir une icône</source>
+        <translation>Choisir une icône</translation>
+    </message>
+    <message>
+        <source>Icône utilisateur</source>
+        <translation>Icône utilisateur</translation>
+    </message>
+    <message>
+        <source>Icônes détectées automatiquement dans ressources/icones (PNG).</source>
+        <translation>Icônes détectées automatiquement dans ressources/icones (PNG).</translation>
+    </message>
+    <message>
+        <source>Aucune icône PNG trouvée dans ressources/icones ou ressources/haccp_icons.</source>
+        <translation>Aucune icône PNG trouvée dans ressources/icones ou ressources/haccp_icons.</translation>
+    </message>
+    <message>
+        <source>Importer une icône…</source>
+        <translation>Importer une icône…</translation>
+    </message>
+    <message>
+        <source>Aucune icône sélectionnée.</source>
+        <translation>Aucune icône sélectionnée.</translation>
+    </message>
+    <message>
+        <source>Sélection : </source>
+        <translation>Sélection : </translation>
+    </message>
+    <message>
+        <source>Choisir une image</source>
+        <translation>Choisir une image</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.webp)</source>
+        <translation>Images (*.png *.jpg *.jpeg *.webp)</translation>
+    </message>
+    <message>
+        <source>Impossible d'importer cette image.</source>
+        <translation>Impossible d'importer cette image.</translation>
+    </message>
+    <message>
+        <source>Jamais connecté</source>
+        <translation>Jamais connecté</translation>
+    </message>
+    <message>
+        <source>Actif</source>
+        <translation>Actif</translation>
+    </message>
+    <message>
+        <source>Désactivé</source>
+        <translation>Désactivé</translation>
+    </message>
+    <message>
+        <source>Utilisateurs HACCP</source>
+        <translation>Utilisateurs HACCP</translation>
+    </message>
+    <message>
+        <source>Rechercher… (nom, @username)</source>
+        <translation>Rechercher… (nom, @username)</translation>
+    </message>
+    <message>
+        <source>Retour</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Nouvel utilisateur</source>
+        <translation>Nouvel utilisateur</translation>
+    </message>
+    <message>
+        <source>Liste des utilisateurs</source>
+        <translation>Liste des utilisateurs</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un utilisateur</source>
+        <translation>Sélectionnez un utilisateur</translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Modifier</translation>
+    </message>
+    <message>
+        <source>Désactiver</source>
+        <translation>Désactiver</translation>
+    </message>
+    <message>
+        <source>Permissions</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
+        <source>Compte admin créé automatiquement (username: admin).</source>
+        <translation>Compte admin créé automatiquement (username: admin).</translation>
+    </message>
+    <message>
+        <source>Aucun admin détecté : permission Admin attribuée automatiquement au premier compte.</source>
+        <translation>Aucun admin détecté : permission Admin attribuée automatiquement au premier compte.</translation>
+    </message>
+    <message>
+        <source>Dernière connexion : </source>
+        <translation>Dernière connexion : </translation>
+    </message>
+    <message>
+        <source>Erreur interne lors de la lecture des permissions.</source>
+        <translation>Erreur interne lors de la lecture des permissions.</translation>
+    </message>
+    <message>
+        <source>Réactiver</source>
+        <translation>Réactiver</translation>
+    </message>
+    <message>
+        <source>Dernier admin (protégé)</source>
+        <translation>Dernier admin (protégé)</translation>
+    </message>
+    <message>
+        <source>Impossible : il faut au moins 1 admin actif.</source>
+        <translation>Impossible : il faut au moins 1 admin actif.</translation>
+    </message>
+    <message>
+        <source>Erreur interne lors de la mise à jour des permissions.</source>
+        <translation>Erreur interne lors de la mise à jour des permissions.</translation>
+    </message>
+    <message>
+        <source>Nom d'utilisateur requis.</source>
+        <translation>Nom d'utilisateur requis.</translation>
+    </message>
+    <message>
+        <source>Impossible de créer l'utilisateur.</source>
+        <translation>Impossible de créer l'utilisateur.</translation>
+    </message>
+    <message>
+        <source>Modifier utilisateur</source>
+        <translation>Modifier utilisateur</translation>
+    </message>
+    <message>
+        <source>Impossible de modifier l'utilisateur.</source>
+        <translation>Impossible de modifier l'utilisateur.</translation>
+    </message>
+    <message>
+        <source>Impossible : dernier admin protégé.</source>
+        <translation>Impossible : dernier admin protégé.</translation>
+    </message>
+    <message>
+        <source>État non appliqué (DB inchangée). Vérifie que tu pointes le bon haccp.db.</source>
+        <translation>État non appliqué (DB inchangée). Vérifie que tu pointes le bon haccp.db.</translation>
+    </message>
+    <message>
+        <source>Erreur interne lors du changement d'état.</source>
+        <translation>Erreur interne lors du changement d'état.</translation>
     </message>
 </context>
 <context>
