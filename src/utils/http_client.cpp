@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -38,6 +39,7 @@ struct Job {
     qint64 received = 0;
     bool timed_out = false;
     bool too_large = false;
+    bool cancelled = false;  // under `mutex`: the caller stopped waiting
     QString write_error;
 };
 using JobPtr = std::shared_ptr<Job>;
@@ -50,6 +52,18 @@ public:
     void start(const JobPtr& job) {
         active_.insert(job);
         start_try(job);
+    }
+
+    // The caller gave up: the exchange ends now, without another try.
+    void abort(const JobPtr& job) {
+        if (!active_.count(job)) return;
+        job->request.tries = 0;
+        if (job->reply) {
+            job->reply->abort();
+        } else {  // waiting for its next try
+            job->response.error = QStringLiteral("annulé");
+            complete(job);
+        }
     }
 
     // On the network thread, before it stops: nobody is left waiting.
@@ -171,7 +185,9 @@ private:
         if (retry) {
             if (job->file) job->file->cancelWriting();
             job->file.reset();
-            QTimer::singleShot(job->request.retry_delay_ms, this, [this, job] { start_try(job); });
+            QTimer::singleShot(job->request.retry_delay_ms, this, [this, job] {
+                if (active_.count(job)) start_try(job);
+            });
             return;
         }
         finish_file(job);
@@ -292,6 +308,40 @@ nlohmann::json checked_json(const Response& r) {
 
 }  // namespace
 
+void CancelToken::cancel() {
+    std::vector<std::pair<int, std::function<void()>>> actions;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (cancelled_) return;
+        cancelled_ = true;
+        actions.swap(actions_);
+    }
+    for (auto& [id, action] : actions) action();
+}
+
+bool CancelToken::cancelled() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cancelled_;
+}
+
+int CancelToken::on_cancel(std::function<void()> action) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!cancelled_) {
+            actions_.emplace_back(++next_id_, std::move(action));
+            return next_id_;
+        }
+    }
+    action();
+    return 0;
+}
+
+void CancelToken::remove(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    actions_.erase(std::remove_if(actions_.begin(), actions_.end(), [id](const auto& a) { return a.first == id; }),
+                   actions_.end());
+}
+
 QByteArray Response::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
         if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
@@ -313,6 +363,19 @@ bool is_web_url(const QUrl& url) {
 }
 
 namespace {
+Response cancelled_response() {
+    Response r = failed(QStringLiteral("annulé"));
+    r.cancelled = true;
+    return r;
+}
+
+void abort_on_network_thread(const JobPtr& job) {
+    Global& g = global();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    if (Engine* engine = g.engine)
+        QMetaObject::invokeMethod(engine, [engine, job] { engine->abort(job); }, Qt::QueuedConnection);
+}
+
 QString refused_address(const QUrl& url) {
     return QStringLiteral("adresse refusée (seuls http et https sont permis) : %1")
         .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
@@ -328,19 +391,36 @@ Response send(const Request& request) {
     if (!engine) return failed(error);
     if (QThread::currentThread() == engine->thread())
         return failed(QStringLiteral("appel depuis le fil réseau lui-même"));
+    if (request.cancel && request.cancel->cancelled()) return cancelled_response();
     JobPtr job = make_job(request);
     QMetaObject::invokeMethod(engine, [engine, job] { engine->start(job); }, Qt::QueuedConnection);
+    int cancel_id = -1;
+    if (request.cancel)
+        cancel_id = request.cancel->on_cancel([job] {
+            {
+                std::lock_guard<std::mutex> lock(job->mutex);
+                job->cancelled = true;
+            }
+            job->cv.notify_all();
+            abort_on_network_thread(job);
+        });
     // The network thread ends every try on its own timer; this bound only
     // guards against a network thread that no longer runs.
     const Request& r = job->request;
     const auto bound = std::chrono::milliseconds(qint64(r.tries) * (r.timeout_ms + r.retry_delay_ms) + 2000);
     std::unique_lock<std::mutex> lock(job->mutex);
-    if (!job->cv.wait_for(lock, bound, [&job] { return job->finished; })) {
+    const bool ended = job->cv.wait_for(lock, bound, [&job] { return job->finished || job->cancelled; });
+    const bool was_cancelled = job->cancelled && !job->finished;
+    Response response = job->response;
+    lock.unlock();
+    if (request.cancel) request.cancel->remove(cancel_id);
+    if (was_cancelled) return cancelled_response();
+    if (!ended) {
         Response late = failed(QStringLiteral("délai dépassé (%1 ms)").arg(r.timeout_ms));
         late.timed_out = true;
         return late;
     }
-    return job->response;
+    return response;
 }
 
 void send_async(const Request& request, QObject* context, std::function<void(const Response&)> done) {

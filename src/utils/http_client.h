@@ -9,14 +9,35 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <vector>
 
 class QObject;
 
 namespace cuivrane::http {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// Lets another thread end an exchange early (a page closing, a newer request
+// replacing an older one): the blocked call returns at once, failed, and the
+// connection is aborted. Cancelling is final; one token may serve several calls.
+class CancelToken {
+public:
+    void cancel();
+    bool cancelled() const;
+    // Runs `action` on cancel (at once when already cancelled); the id removes it.
+    int on_cancel(std::function<void()> action);
+    void remove(int id);
+
+private:
+    mutable std::mutex mutex_;
+    bool cancelled_ = false;
+    int next_id_ = 0;
+    std::vector<std::pair<int, std::function<void()>>> actions_;
+};
 
 struct Request {
     QByteArray method = "GET";
@@ -33,6 +54,8 @@ struct Request {
     QString save_to;
     // Bytes received and expected (-1 when unknown); called on the network thread.
     std::function<void(qint64 received, qint64 total)> progress;
+    // Set: cancelling it ends the exchange (blocking calls only).
+    std::shared_ptr<CancelToken> cancel;
 };
 
 struct Response {
@@ -42,6 +65,7 @@ struct Response {
     QString error;          // transport failure (no answer, time-out, too large); empty otherwise
     bool timed_out = false;
     bool too_large = false;
+    bool cancelled = false;
     int tries = 0;
 
     bool answered() const { return status > 0 && error.isEmpty(); }

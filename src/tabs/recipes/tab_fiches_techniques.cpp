@@ -1,6 +1,7 @@
 #include "tabs/recipes/tab_fiches_techniques.h"
 
 #include "tabs/recipes/fiche_steps.h"
+#include "tabs/recipes/tab_fiches_techniques_ai.h"
 #include "tabs/recipes/tab_fiches_techniques_print.h"
 #include "tabs/recipes/tab_fiches_techniques_widgets.h"
 #include "ui/dialogs.h"
@@ -174,6 +175,7 @@ FichesTechniquesTab::FichesTechniquesTab(QWidget* parent) : QWidget(parent) {
     stack_->addWidget(catalogue_);
     stack_->addWidget(editor_);
     layout->addWidget(stack_);
+    new FicheAiFill(this);  // "✨ Remplissage IA", through the hooks above
 
     QTimer::singleShot(0, this, &FichesTechniquesTab::_load_cards);
     QTimer::singleShot(0, this, [this] {

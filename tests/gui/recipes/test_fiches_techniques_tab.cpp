@@ -585,6 +585,7 @@ private slots:
 
     void fill_in_hook_is_tied_to_the_open_sheet() {
         Fixture f;
+        DialogScript script;  // the fill-in answers "IA non configurée" in a box
         const qint64 other = f.seed("Autre fiche");
         f.seed("Gigot");
         f.open();

@@ -1,0 +1,156 @@
+// The assistant page's frame: theme and local rules, header and sub-pages,
+// toast placement, the AI configuration lines in the log, and requests that
+// never outlive the page.
+#include "support/gui/gui_test_main.h"
+#include "support/gui/page_fixture.h"
+#include "support/local_http_server.h"
+#include "support/log_capture.h"
+#include "tabs/data/sftp_credentials.h"
+#include "tabs/recipes/tab_ai.h"
+#include "tabs/recipes/tab_ai_workers.h"
+#include "themes.h"
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QTabWidget>
+
+using namespace cuivrane;
+using namespace cuivrane::test;
+using Reply = LocalHttpServer::Reply;
+
+namespace {
+const QByteArray kKey = "sk-page-SECRET-987654";
+
+void write_ai_credentials(bool configured) {
+    write_file(sftp_credentials_json_path(),
+               configured ? R"({"host":"h","ai":{"provider":"openai","openai_api_key":")" + kKey + R"("}})"
+                          : QByteArray(R"({"host":"h"})"));
+}
+}  // namespace
+
+class TabAiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theme_then_local_rules_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Dark with a space") << QByteArray(R"({"theme":"Dark "})") << true;
+        QTest::newRow("light") << QByteArray(R"({"theme":"light"})") << false;
+        QTest::newRow("other") << QByteArray(R"({"theme":"sombre"})") << false;
+        QTest::newRow("none") << QByteArray("{}") << false;
+    }
+    void theme_then_local_rules() {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, dark);
+        PageFixture<AITab> fx;
+        write_file(settings_path(), settings);
+        fx.page = show_page<AITab>(QSize(1200, 800));
+        const QString sheet = fx.page->styleSheet();
+        QVERIFY(sheet.startsWith(dark ? dark_theme() : light_theme()));
+        QVERIFY(sheet.endsWith(AITab::local_style_sheet()));
+    }
+
+    void header_and_sub_pages() {
+        PageFixture<AITab> fx;
+        fx.page = show_page<AITab>(QSize(1200, 800));
+        auto* title = fx.w<QLabel>("aiHeaderTitle");
+        QCOMPARE(title->text(), QStringLiteral("IA • Achats & Recettes"));
+        QCOMPARE(fx.w<QLabel>("aiHeaderSubtitle")->text(),
+                 QStringLiteral("Liste de courses + recettes IA, sans ouvrir de navigateur."));
+        QVERIFY(!fx.w<QLabel>("pill")->isVisible());
+        QTabWidget* tabs = fx.page->sub_pages();
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Liste de courses"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("Recettes"));
+        QVERIFY(!fx.page->toast()->isVisible());
+        QVERIFY(!fx.page->busy_overlay()->isVisible());
+    }
+
+    void toast_and_overlay_placement_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1200;
+        QTest::newRow("narrow") << 600;
+    }
+    void toast_and_overlay_placement() {
+        QFETCH(int, width);
+        PageFixture<AITab> fx;
+        fx.page = show_page<AITab>(QSize(width, 700));
+        fx.page->_show_toast(QStringLiteral("Nettoyé ✅"), 60000);
+        QFrame* toast = fx.page->toast();
+        QWidget* content = fx.w<QWidget>("aiScrollContainer");
+        QTRY_VERIFY(toast->isVisible());
+        const int w = content->width();
+        QCOMPARE(toast->width(), std::min(640, w - 40));
+        QCOMPARE(toast->x(), (w - toast->width()) / 2);
+        QCOMPARE(toast->y(), 10);
+        fx.page->_set_busy_overlay(true, QStringLiteral("Génération de la liste…"));
+        QCOMPARE(fx.page->busy_overlay()->geometry(), content->rect());
+        QCOMPARE(fx.w<QLabel>("busyText")->text(), QStringLiteral("Génération de la liste…"));
+        fx.page->_set_busy_overlay(true);
+        QCOMPARE(fx.w<QLabel>("busyText")->text(), QStringLiteral("Chargement…"));
+        fx.page->_set_busy_overlay(false);
+        QVERIFY(!fx.page->busy_overlay()->isVisible());
+    }
+
+    void toast_hides_itself() {
+        PageFixture<AITab> fx;
+        fx.page = show_page<AITab>(QSize(1000, 700));
+        fx.page->_show_toast(QStringLiteral("Liste de courses générée."), 50);
+        QVERIFY(fx.page->toast()->isVisible());
+        QTRY_VERIFY(!fx.page->toast()->isVisible());
+    }
+
+    void configuration_lines_in_the_log_data() {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("configured") << true;
+        QTest::newRow("not configured") << false;
+    }
+    void configuration_lines_in_the_log() {
+        QFETCH(bool, configured);
+        PageFixture<AITab> fx;
+        write_ai_credentials(configured);
+        LogCapture log;
+        fx.page = std::make_unique<AITab>();
+        if (configured)
+            QVERIFY(log.contains(QStringLiteral("INFO: AITab: OpenAI configuré (model=gpt-4o-mini, image_model=gpt-image-1).")));
+        else
+            QVERIFY(log.contains(QStringLiteral("WARNING: AITab: OpenAI NON configuré (tabs/sftp_credentials.json).")));
+        QCOMPARE(fx.page->ai_config().available, configured);
+        for (const QString& line : log.lines) QVERIFY(!line.contains(QString::fromLatin1(kKey)));
+    }
+
+    void language_read_once_from_the_settings() {
+        PageFixture<AITab> fx;
+        write_file(settings_path(), R"({"locale":"en-GB"})");
+        fx.page = std::make_unique<AITab>();
+        QCOMPARE(fx.page->language_code(), QStringLiteral("en_GB"));
+        QCOMPARE(fx.page->short_language(), QStringLiteral("en"));
+    }
+
+    void page_going_away_ends_a_slow_image_request() {
+        PageFixture<AITab> fx;
+        LocalHttpServer server;
+        Reply slow = Reply::json(R"({"data":[]})");
+        slow.delay_ms = 30000;
+        server.route("POST", "/v1/images/generations", slow);
+        fx.env.set_env("CUIVRANE_OPENAI_BASE_URL", server.base_url().toUtf8());
+        write_ai_credentials(true);
+        fx.page = show_page<AITab>(QSize(1000, 700));
+        int delivered = 0;
+        WorkerSlot& slot = fx.page->worker_slot(AITab::Worker::AiImage);
+        slot.start(make_ai_image_worker(QStringLiteral("Tarte"), fx.page->ai_config()), fx.page.get(),
+                   [&](const QVariant&) { ++delivered; }, [&](const QString&) { ++delivered; });
+        QTRY_COMPARE(server.request_count(), 1);
+        QPointer<BackgroundRequest> worker = slot.current();
+        QElapsedTimer timer;
+        timer.start();
+        fx.page.reset();
+        QVERIFY2(timer.elapsed() < 1000, "the page waited for the request");
+        QTRY_VERIFY(worker.isNull());
+        QCOMPARE(delivered, 0);
+    }
+};
+
+CUIVRANE_GUI_TEST_MAIN(TabAiTest)
+#include "test_tab_ai.moc"
