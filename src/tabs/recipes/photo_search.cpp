@@ -1,5 +1,6 @@
 #include "tabs/recipes/photo_search.h"
 
+#include "utils/background_request.h"
 #include "utils/http_client.h"
 #include "utils/install_config.h"
 
@@ -28,8 +29,9 @@ QUrl service_url(const QString& base, const QString& path, const QList<QPair<QSt
     return url;
 }
 
-http::Response fetch(const QUrl& url, int timeout_ms, qint64 max_bytes) {
+http::Response fetch(const QUrl& url, int timeout_ms, qint64 max_bytes, const StopToken& stop) {
     http::Request request;
+    request.cancel = stop.http();
     request.url = url;
     request.timeout_ms = timeout_ms;
     request.max_bytes = max_bytes;
@@ -61,11 +63,11 @@ QString trimmed_text(const OJson& object, const char* name) {
 
 // The picture at `address`, offered to the caller's check.
 SearchOutcome fetch_picture(const QString& address, int timeout_ms, const PhotoSources& sources,
-                            const PictureCheck& accept, const StopRequested& stop) {
+                            const PictureCheck& accept, const StopToken& stop) {
     const QUrl url(address);
     if (!http::is_web_url(url)) return SearchOutcome::NotFound;
-    const http::Response response = fetch(url, timeout_ms, sources.max_picture_bytes);
-    if (stop()) return SearchOutcome::Stopped;
+    const http::Response response = fetch(url, timeout_ms, sources.max_picture_bytes, stop);
+    if (stop.stop_requested()) return SearchOutcome::Stopped;
     if (!response.ok() || response.status >= 400 || response.body.isEmpty()) return SearchOutcome::NotFound;
     return accept(response.body) ? SearchOutcome::Found : SearchOutcome::NotFound;
 }
@@ -202,14 +204,14 @@ qint64 wikimedia_score(const OJson& page) {
 }
 
 SearchOutcome search_mealdb(const QString& query, const PhotoSources& sources, const PictureCheck& accept,
-                            const StopRequested& stop) {
-    if (stop()) return SearchOutcome::Stopped;
+                            const StopToken& stop) {
+    if (stop.stop_requested()) return SearchOutcome::Stopped;
     if (query.trimmed().isEmpty()) return SearchOutcome::NotFound;
     try {
         const http::Response response =
             fetch(service_url(sources.mealdb_base, QStringLiteral("/api/json/v1/1/search.php"), {{"s", query}}),
-                  sources.mealdb_search_ms, 2 * 1024 * 1024);
-        if (stop()) return SearchOutcome::Stopped;
+                  sources.mealdb_search_ms, 2 * 1024 * 1024, stop);
+        if (stop.stop_requested()) return SearchOutcome::Stopped;
         if (refused(response)) return SearchOutcome::NotFound;
         const OJson answer = json_body(response);
         if (!answer.is_object()) return SearchOutcome::NotFound;
@@ -226,7 +228,7 @@ SearchOutcome search_mealdb(const QString& query, const PhotoSources& sources, c
 }
 
 SearchOutcome search_wikimedia(const QStringList& queries, const PhotoSources& sources, const PictureCheck& accept,
-                               const StopRequested& stop) {
+                               const StopToken& stop) {
     QStringList wanted;
     for (const QString& q : queries)
         if (!q.trimmed().isEmpty()) wanted << q.trimmed();
@@ -236,7 +238,7 @@ SearchOutcome search_wikimedia(const QStringList& queries, const PhotoSources& s
         QString best_title;
         qint64 best_score = -1;
         for (const QString& q : wanted) {
-            if (stop()) return SearchOutcome::Stopped;
+            if (stop.stop_requested()) return SearchOutcome::Stopped;
             const http::Response response = fetch(
                 service_url(sources.wikimedia_base, api,
                             {{"action", "query"},
@@ -249,8 +251,8 @@ SearchOutcome search_wikimedia(const QStringList& queries, const PhotoSources& s
                              {"prop", "imageinfo"},
                              {"iiprop", "url|size|mime"},
                              {"iiurlwidth", "1200"}}),
-                sources.wikimedia_query_ms, 4 * 1024 * 1024);
-            if (stop()) return SearchOutcome::Stopped;
+                sources.wikimedia_query_ms, 4 * 1024 * 1024, stop);
+            if (stop.stop_requested()) return SearchOutcome::Stopped;
             if (refused(response)) continue;
             for (const OJson& page : answer_pages(json_body(response))) {
                 const QString title = trimmed_text(page, "title");
@@ -266,7 +268,7 @@ SearchOutcome search_wikimedia(const QStringList& queries, const PhotoSources& s
         }
         if (best_score < 0) return SearchOutcome::NotFound;
 
-        if (stop()) return SearchOutcome::Stopped;
+        if (stop.stop_requested()) return SearchOutcome::Stopped;
         const http::Response info_response = fetch(service_url(sources.wikimedia_base, api,
                                                                {{"action", "query"},
                                                                 {"format", "json"},
@@ -275,8 +277,8 @@ SearchOutcome search_wikimedia(const QStringList& queries, const PhotoSources& s
                                                                 {"prop", "imageinfo"},
                                                                 {"iiprop", "url|size|mime"},
                                                                 {"iiurlwidth", "1400"}}),
-                                                   sources.wikimedia_info_ms, 4 * 1024 * 1024);
-        if (stop()) return SearchOutcome::Stopped;
+                                                   sources.wikimedia_info_ms, 4 * 1024 * 1024, stop);
+        if (stop.stop_requested()) return SearchOutcome::Stopped;
         if (refused(info_response)) return SearchOutcome::NotFound;
         QString address;
         for (const OJson& page : answer_pages(json_body(info_response))) {

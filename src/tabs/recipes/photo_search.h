@@ -5,12 +5,18 @@
 // third parties chose, so only http(s) is fetched, bodies are capped, and the
 // caller's check (size declared in the header first, then decoding) decides
 // whether the bytes are a picture at all. Neither source reports a failure:
-// anything that goes wrong is "not found".
+// anything that goes wrong is "not found". A stop request (looked at before
+// each request and when each has returned) aborts the exchange under way and
+// ends the search as Stopped.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <nlohmann/json.hpp>
+
+namespace cuivrane {
+class StopToken;
+}
 
 namespace cuivrane::ai_recipes {
 
@@ -34,8 +40,6 @@ enum class SearchOutcome { Found, NotFound, Stopped };
 // Decodes the bytes (checking the declared size first) and keeps the
 // picture; false when they are no picture we accept.
 using PictureCheck = std::function<bool(const QByteArray& bytes)>;
-// Polled before each request and when each request has returned.
-using StopRequested = std::function<bool()>;
 
 // Query cleaning: parentheses, punctuation and filler words removed, at most 120 characters.
 QString _clean_dish_query(const QString& text);
@@ -48,9 +52,9 @@ QString mealdb_query(const QString& title, const QString& image_query);
 qint64 wikimedia_score(const nlohmann::ordered_json& page);
 
 SearchOutcome search_mealdb(const QString& query, const PhotoSources& sources, const PictureCheck& accept,
-                            const StopRequested& stop);
+                            const StopToken& stop);
 SearchOutcome search_wikimedia(const QStringList& queries, const PhotoSources& sources, const PictureCheck& accept,
-                               const StopRequested& stop);
+                               const StopToken& stop);
 
 // The prompt of a generated photo: the recipe's `image_prompt`, else one
 // made from the title.

@@ -2,6 +2,7 @@
 
 #include "tabs/recipes/recipe_text.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -23,13 +24,6 @@ namespace cuivrane::ai_recipes {
 namespace {
 
 QString t(const char* text) { return QCoreApplication::translate("AITab", text); }
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 const char* const kNoPhoto = QT_TRANSLATE_NOOP("AITab", "Image");
 
@@ -80,7 +74,7 @@ QWidget* RecipeDialog::build_photo_row() {
     h->addWidget(photo_, 1);
 
     auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel(t("Personnes"), row));
+    column->addWidget(new QLabel(t(QT_TRANSLATE_NOOP("AITab", "Personnes")), row));
     persons_ = new QSpinBox(row);
     persons_->setObjectName(QStringLiteral("recipePersons"));
     persons_->setRange(1, 200);
@@ -88,21 +82,21 @@ QWidget* RecipeDialog::build_photo_row() {
     connect(persons_, qOverload<int>(&QSpinBox::valueChanged), this, [this] { _render_recipe_text(); });
     column->addWidget(persons_);
 
-    auto* print = button(t("Imprimer"), "recipePrint", row);
+    auto* print = ui::named_button(row, t(QT_TRANSLATE_NOOP("AITab", "Imprimer")), QStringLiteral("recipePrint"));
     connect(print, &QPushButton::clicked, this, [this] { _print_current_recipe(); });
     column->addWidget(print);
-    search_ = button(t("Rechercher l'image"), "recipeSearchImage", row);
+    search_ = ui::named_button(row, t(QT_TRANSLATE_NOOP("AITab", "Rechercher l'image")), QStringLiteral("recipeSearchImage"));
     connect(search_, &QPushButton::clicked, this, &RecipeDialog::search_image_requested);
     column->addWidget(search_);
     if (saved_) {
-        auto* favorite = button(t("Favori"), "recipeFavorite", row);
-        auto* unfavorite = button(t("Retirer favori"), "recipeUnfavorite", row);
+        auto* favorite = ui::named_button(row, t(QT_TRANSLATE_NOOP("AITab", "Favori")), QStringLiteral("recipeFavorite"));
+        auto* unfavorite = ui::named_button(row, t(QT_TRANSLATE_NOOP("AITab", "Retirer favori")), QStringLiteral("recipeUnfavorite"));
         connect(favorite, &QPushButton::clicked, this, [this] { emit favorite_requested(true); });
         connect(unfavorite, &QPushButton::clicked, this, [this] { emit favorite_requested(false); });
         column->addWidget(favorite);
         column->addWidget(unfavorite);
     } else {
-        auto* save = button(t("Sauvegarder"), "recipeSave", row);
+        auto* save = ui::named_button(row, t(QT_TRANSLATE_NOOP("AITab", "Sauvegarder")), QStringLiteral("recipeSave"));
         connect(save, &QPushButton::clicked, this, &RecipeDialog::save_requested);
         column->addWidget(save);
     }
@@ -120,20 +114,20 @@ QWidget* RecipeDialog::build_body_row() {
     text_->setReadOnly(true);
     h->addWidget(text_, 2);
 
-    auto* card = new QGroupBox(t("Assistant IA"), row);
+    auto* card = new QGroupBox(t(QT_TRANSLATE_NOOP("AITab", "Assistant IA")), row);
     auto* v = new QVBoxLayout(card);
     question_ = new QLineEdit(card);
     question_->setObjectName(QStringLiteral("recipeQuestion"));
-    question_->setPlaceholderText(t("Question (ex: variantes, substitution, allergènes, mise en place…)"));
+    question_->setPlaceholderText(t(QT_TRANSLATE_NOOP("AITab", "Question (ex: variantes, substitution, allergènes, mise en place…)")));
     v->addWidget(question_);
-    ask_ = button(t("Demander"), "recipeAsk", card);
+    ask_ = ui::named_button(card, t(QT_TRANSLATE_NOOP("AITab", "Demander")), QStringLiteral("recipeAsk"));
     connect(ask_, &QPushButton::clicked, this, [this] { emit ask_requested(question()); });
     connect(question_, &QLineEdit::returnPressed, ask_, &QPushButton::click);
     v->addWidget(ask_);
     answer_ = new QPlainTextEdit(card);
     answer_->setObjectName(QStringLiteral("recipeAnswer"));
     answer_->setReadOnly(true);
-    answer_->setPlaceholderText(t("Réponse…"));
+    answer_->setPlaceholderText(t(QT_TRANSLATE_NOOP("AITab", "Réponse…")));
     v->addWidget(answer_, 1);
     h->addWidget(card, 1);
     return row;
@@ -180,10 +174,10 @@ void RecipeDialog::_print_current_recipe() {
             QFile pdf(printer.outputFileName());
             failed = !pdf.open(QIODevice::ReadOnly) || !pdf.read(5).startsWith("%PDF");
         }
-        if (failed) throw std::runtime_error(t("L'impression de la recette a échoué.").toStdString());
+        if (failed) throw std::runtime_error(t(QT_TRANSLATE_NOOP("AITab", "L'impression de la recette a échoué.")).toStdString());
     } catch (const std::exception& e) {
         log::exception(QStringLiteral("AITab: printing a recipe failed"));
-        ui::show_critical(this, t("Erreur"), QString::fromUtf8(e.what()));
+        ui::show_critical(this, t(QT_TRANSLATE_NOOP("AITab", "Erreur")), QString::fromUtf8(e.what()));
     }
 }
 

@@ -1,7 +1,8 @@
 #include "tabs/recipes/recipe_requests.h"
 
+#include "utils/json_line.h"
+
 #include <QStringList>
-#include <QVector>
 #include <algorithm>
 #include <stdexcept>
 
@@ -102,9 +103,7 @@ QList<Json> recipes_from_answer(const Json& answer) {
 }
 
 QString chat_prompt(const QString& question, const Json& recipe, const QString& language) {
-    // Cut in characters, never inside one.
-    const QVector<uint> code_points = QString::fromStdString(one_line_json(recipe)).toUcs4();
-    const QString recipe_line = QString::fromUcs4(code_points.constData(), std::min(code_points.size(), 8000));
+    const QString recipe_line = left_code_points(json_one_line_text(recipe), 8000);
     const QStringList lines = {
         QString(),
         QStringLiteral("Langue: ") + language,

@@ -1,5 +1,8 @@
 #include "tabs/recipes/recipe_text.h"
 
+#include "utils/json_line.h"
+#include "utils/number_format.h"
+
 #include <QCoreApplication>
 #include <cmath>
 
@@ -10,30 +13,11 @@ QString t(const char* text) { return QCoreApplication::translate("AITab", text);
 
 QString html_escaped(const QString& text) { return text.toHtmlEscaped(); }
 
-std::optional<double> safe_number(const Json& value) {
-    double d = 0;
-    if (value.is_number()) {
-        d = value.get<double>();
-    } else if (value.is_string()) {
-        bool ok = false;
-        d = QString::fromStdString(value.get<std::string>()).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok) return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (!std::isfinite(d)) return std::nullopt;
-    return d;
-}
-
-QString format_number(double v) {
-    const double a = std::abs(v);
-    const char* f = a >= 100 ? "%.0f" : a >= 10 ? "%.1f" : "%.2f";
-    QString s = QString::asprintf(f, v);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    return s;
+// A number as it came, or text that reads as one.
+std::optional<double> json_number(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) return safe_number(QString::fromStdString(value.get<std::string>()));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -41,7 +25,7 @@ QString format_number(double v) {
 QString json_text(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
     if (value.is_null()) return QString();
-    return QString::fromStdString(one_line_json(value));
+    return json_one_line_text(value);
 }
 
 Json array_member(const Json& recipe, const char* name) {
@@ -80,7 +64,7 @@ QList<ScaledIngredient> _scale_ingredients(const Json& ingredients, double facto
             s.note = trimmed_member(element, "note");
             const auto amount = element.find("amount");
             if (amount != element.end()) {
-                if (const std::optional<double> number = safe_number(*amount))
+                if (const std::optional<double> number = json_number(*amount))
                     s.number = *number * factor;
                 else
                     s.amount = *amount;
@@ -97,7 +81,7 @@ int base_portions(const Json& recipe) {
     std::optional<double> value;
     if (recipe.is_object()) {
         const auto it = recipe.find("portions");
-        if (it != recipe.end()) value = safe_number(*it);
+        if (it != recipe.end()) value = json_number(*it);
     }
     if (!value) return 4;
     const double truncated = std::trunc(*value);

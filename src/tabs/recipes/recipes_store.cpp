@@ -3,6 +3,7 @@
 #include "app_paths.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
+#include "utils/json_line.h"
 #include "utils/log.h"
 
 #include <QDir>
@@ -19,37 +20,6 @@ const char* const kRecipes = "recipes";
 const char* const kFavorites = "favorites";
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// ", " and ": " as separators, non-ASCII as is: the form the keys are made of.
-void write_one_line(const Json& value, std::string& out) {
-    if (value.is_object()) {
-        out += '{';
-        bool first = true;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!first) out += ", ";
-            first = false;
-            out += Json(it.key()).dump();
-            out += ": ";
-            write_one_line(it.value(), out);
-        }
-        out += '}';
-    } else if (value.is_array()) {
-        out += '[';
-        bool first = true;
-        for (const Json& element : value) {
-            if (!first) out += ", ";
-            first = false;
-            write_one_line(element, out);
-        }
-        out += ']';
-    } else {
-        out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    }
-}
-
-qsizetype code_points(const std::string& utf8) {
-    return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
 
 bool is_store(const Json& value) {
     if (!value.is_object()) return false;
@@ -91,9 +61,7 @@ QString recipe_title(const Json& recipe) {
 }
 
 QString _recipe_key(const Json& recipe) {
-    std::string line;
-    write_one_line(recipe, line);
-    return recipe_title(recipe).toLower() + QStringLiteral("::") + QString::number(code_points(line));
+    return recipe_title(recipe).toLower() + QStringLiteral("::") + QString::number(code_point_count(json_one_line_text(recipe)));
 }
 
 QString entry_key(const Json& entry) {
@@ -126,12 +94,6 @@ StoreRead _read_store(const QString& path) {
     }
     complete(result.store);
     return result;
-}
-
-std::string one_line_json(const Json& value) {
-    std::string out;
-    write_one_line(value, out);
-    return out;
 }
 
 QByteArray store_bytes(const Json& value) {

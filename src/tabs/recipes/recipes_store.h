@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
-#include <string>
 
 namespace cuivrane::ai_recipes {
 
@@ -95,9 +94,6 @@ private:
 QString export_file_name(const Json& recipe);
 // The recipe alone, two-space indentation, written atomically; throws StoreError.
 void export_recipe(const Json& recipe, const QString& path);
-
-// One line, ", " and ": " as separators, non-ASCII as is.
-std::string one_line_json(const Json& value);
 
 // The store's text as it goes to disk: two-space indentation, non-ASCII as is.
 QByteArray store_bytes(const Json& value);

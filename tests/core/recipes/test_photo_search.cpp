@@ -3,11 +3,14 @@
 // the requests and every way a source ends as "not found".
 #include "support/local_http_server.h"
 #include "tabs/recipes/photo_search.h"
+#include "utils/background_request.h"
 
+#include <QElapsedTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
 using namespace cuivrane::ai_recipes;
+using cuivrane::StopToken;
 using cuivrane::test::LocalHttpServer;
 using Reply = LocalHttpServer::Reply;
 Q_DECLARE_METATYPE(LocalHttpServer::Reply)
@@ -33,7 +36,7 @@ struct FakeCheck {
     }
 };
 
-const StopRequested kNeverStop = [] { return false; };
+const StopToken kNeverStop;
 
 QString param(const LocalHttpServer::RecordedRequest& r, const QString& name) {
     return QUrlQuery(r.url).queryItemValue(name, QUrl::FullyDecoded);
@@ -201,8 +204,9 @@ private slots:
         LocalHttpServer server;
         FakeCheck check;
         QCOMPARE(search_mealdb(" ", sources_for(server), check.check(), kNeverStop), SearchOutcome::NotFound);
-        QCOMPARE(search_mealdb("Tarte", sources_for(server), check.check(), [] { return true; }),
-                 SearchOutcome::Stopped);
+        StopToken stopped;
+        stopped.request_stop();
+        QCOMPARE(search_mealdb("Tarte", sources_for(server), check.check(), stopped), SearchOutcome::Stopped);
         QCOMPARE(server.request_count(), 0);
     }
 
@@ -288,15 +292,22 @@ private slots:
         QCOMPARE(server.request_count("/w/api.php"), queries_sent);
     }
 
-    void wikimedia_stop_before_a_query() {
+    void wikimedia_stop_aborts_the_query_under_way() {
         LocalHttpServer server;
-        server.route("GET", "/w/api.php", Reply::json(R"({"query": {}})"));
-        int asked = 0;
+        StopToken token;
+        // Asked to stop while the first query is still unanswered.
+        server.route("GET", "/w/api.php", [&](const LocalHttpServer::RecordedRequest&) {
+            token.request_stop();
+            Reply slow = Reply::json(R"({"query": {}})");
+            slow.delay_ms = 5000;
+            return slow;
+        });
         FakeCheck check;
-        // Running, then asked to stop once the first query has returned.
-        QCOMPARE(search_wikimedia({"a", "b"}, sources_for(server), check.check(), [&] { return ++asked > 1; }),
-                 SearchOutcome::Stopped);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(search_wikimedia({"a", "b"}, sources_for(server), check.check(), token), SearchOutcome::Stopped);
         QCOMPARE(server.request_count(), 1);
+        QVERIFY(timer.elapsed() < 4000);  // not the server's delay
     }
 };
 

@@ -1,6 +1,7 @@
 // What the assistant sends about recipes and how it reads the answers.
 #include "support/process_util.h"
 #include "tabs/recipes/recipe_requests.h"
+#include "utils/json_line.h"
 
 #include <QtTest>
 #include <stdexcept>
@@ -36,7 +37,7 @@ private slots:
             {"portions": "6"}]})");
         const QList<Json> recipes = recipes_from_answer(answer);
         QCOMPARE(recipes.size(), 2);
-        QCOMPARE(one_line_json(recipes[0]),
+        QCOMPARE(cuivrane::json_one_line(recipes[0]),
                  std::string(R"({"title": "Tarte", "steps": ["a"], "extra": {"z": 1}, "tags": null, "portions": 4, )"
                              R"("times": {}, "ingredients": [], "tips": [], "allergens": [], "image_query": "", )"
                              R"("image_prompt": ""})"));
