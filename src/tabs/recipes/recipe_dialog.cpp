@@ -43,7 +43,7 @@ RecipeDialog::RecipeDialog(const Json& recipe, int position, bool saved, const Q
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     layout->addWidget(heading);
-    layout->addWidget(build_photo_row());
+    layout->addLayout(build_photo_row());
 
     QStringList details;
     for (const QString& line : detail_lines(recipe_, base_)) details << line.toHtmlEscaped();
@@ -52,15 +52,14 @@ RecipeDialog::RecipeDialog(const Json& recipe, int position, bool saved, const Q
     muted->setTextFormat(Qt::RichText);
     muted->setWordWrap(true);
     layout->addWidget(muted);
-    layout->addWidget(build_body_row(), 1);
+    layout->addLayout(build_body_row(), 1);
 
     _render_recipe_text();
 }
 
-QWidget* RecipeDialog::build_photo_row() {
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
+QLayout* RecipeDialog::build_photo_row() {
+    QWidget* row = this;
+    auto* h = new QHBoxLayout;
     photo_ = new QLabel(row);
     photo_->setObjectName(QStringLiteral("recipePhoto"));
     photo_->setAlignment(Qt::AlignCenter);
@@ -102,13 +101,12 @@ QWidget* RecipeDialog::build_photo_row() {
     }
     column->addStretch(1);
     h->addLayout(column);
-    return row;
+    return h;
 }
 
-QWidget* RecipeDialog::build_body_row() {
-    auto* row = new QWidget(this);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
+QLayout* RecipeDialog::build_body_row() {
+    QWidget* row = this;
+    auto* h = new QHBoxLayout;
     text_ = new QPlainTextEdit(row);
     text_->setObjectName(QStringLiteral("recipeText"));
     text_->setReadOnly(true);
@@ -130,7 +128,13 @@ QWidget* RecipeDialog::build_body_row() {
     answer_->setPlaceholderText(t(QT_TRANSLATE_NOOP("AITab", "Réponse…")));
     v->addWidget(answer_, 1);
     h->addWidget(card, 1);
-    return row;
+    return h;
+}
+
+QString RecipeDialog::local_rules() {
+    return QStringLiteral(
+        "QDialog#recipeDialog { background: #f3f5f8; }"
+        "QPlainTextEdit#recipeText { background: white; color: #0f172a; }");
 }
 
 int RecipeDialog::wanted() const { return persons_->value(); }

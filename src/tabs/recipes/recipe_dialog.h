@@ -10,6 +10,7 @@
 #include <QPixmap>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,6 +30,10 @@ public:
     const QString& store_key() const { return store_key_; }
     int base() const { return base_; }
     int wanted() const;
+
+    // The dialog's own rules, put after the assistant page's: the dialog is
+    // a window of its own and keeps the page's light cards in either theme.
+    static QString local_rules();
 
     // Photo area: a picture scaled into it, or a text ("Image" when none).
     void _apply_pixmap(const QPixmap& pixmap);
@@ -51,8 +56,8 @@ signals:
     void favorite_requested(bool favorite);
 
 private:
-    QWidget* build_photo_row();
-    QWidget* build_body_row();
+    QLayout* build_photo_row();
+    QLayout* build_body_row();
 
     Json recipe_;
     int position_;

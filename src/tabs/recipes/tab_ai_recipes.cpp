@@ -22,7 +22,6 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace cuivrane {
 
@@ -103,6 +102,8 @@ AIRecipesPage::AIRecipesPage(AITab* tab, QWidget* parent)
     auto* lists = new QHBoxLayout;
     generated_list_ = recipe_list(card, "aiGeneratedList");
     store_list_ = recipe_list(card, "aiStoreList");
+    // Selected rows readable in either theme, like the sub-page tabs.
+    setStyleSheet(QStringLiteral("QListWidget::item:selected { background: rgba(0,120,215,0.16); color: #0b4f8a; }"));
     lists->addWidget(list_card(card, t(QT_TRANSLATE_NOOP("AITab", "Recettes générées")), generated_list_), 1);
     lists->addWidget(list_card(card, t(QT_TRANSLATE_NOOP("AITab", "Mes recettes")), store_list_), 1);
     v->addLayout(lists, 1);
@@ -353,8 +354,10 @@ void AIRecipesPage::export_selected_store_recipe_json() {
 
 void AIRecipesPage::_open_recipe_dialog(int position, const Json& recipe, const QPixmap& photo, bool saved,
                                         const QString& store_key) {
-    std::unique_ptr<RecipeDialog> dialog(new RecipeDialog(recipe, position, saved, store_key, this));
-    RecipeDialog* d = dialog.get();
+    // Guarded: the page (its parent) may go away while the dialog runs.
+    QPointer<RecipeDialog> guard = new RecipeDialog(recipe, position, saved, store_key, this);
+    RecipeDialog* d = guard.data();
+    d->setStyleSheet(AITab::local_style_sheet() + RecipeDialog::local_rules());
     dialog_ = d;
     connect(d, &RecipeDialog::search_image_requested, this, [this, d] { _ensure_recipe_image(d); });
     connect(d, &RecipeDialog::ask_requested, this, [this, d] { _ask_assistant(d->recipe()); });
@@ -365,6 +368,7 @@ void AIRecipesPage::_open_recipe_dialog(int position, const Json& recipe, const 
     else
         _ensure_recipe_image(d);
     d->exec();
+    delete guard.data();
 }
 
 void AIRecipesPage::_ask_assistant(const Json& recipe) {

@@ -433,7 +433,9 @@ private slots:
             QVERIFY(d->findChild<QPushButton*>("recipeAsk")->isEnabled());
             QCOMPARE(d->findChild<QLineEdit*>("recipeQuestion")->text(), QString("  Une variante ?  "));
         }));
-        const Json body = request_json(f.ai.requests().last());
+        Json body;
+        for (const auto& r : f.ai.requests())
+            if (r.path == "/v1/responses") body = request_json(r);
         QVERIFY(!body.contains("text"));
         QCOMPARE(body["temperature"].get<double>(), 0.5);
         const QString prompt = QString::fromStdString(body["input"][0]["content"].get<std::string>());
