@@ -167,6 +167,51 @@ private slots:
         QCOMPARE(script.shown().size(), 0);
     }
 
+    void busy_while_generating() {
+        Fixture f;
+        f.build();
+        f.generate(kTwoRecipes);
+        Reply slow = Reply::json(responses_answer(kTwoRecipes));
+        slow.delay_ms = 400;
+        f.ai.route("POST", "/v1/responses", slow);
+        f.w<QPushButton>("aiGenerateRecipes")->click();
+        QVERIFY(f.fx.page->is_busy());
+        QCOMPARE(f.items("aiGeneratedList"), QStringList{"Chargement…"});
+        QCOMPARE(f.w<QLabel>("busyText")->text(), QString("IA : génération des recettes…"));
+        QVERIFY(!f.w<QPushButton>("aiGenerateRecipes")->isEnabled());
+        QVERIFY(!f.w<QPushButton>("aiOpenRecipe")->isEnabled());
+        QVERIFY(!f.page->has_cached_photo(0));
+        QTRY_VERIFY(!f.fx.page->is_busy());
+        QVERIFY(f.w<QPushButton>("aiOpenRecipe")->isEnabled());
+        // The grocery list's busy state holds this sub-page too.
+        f.fx.page->_set_busy(true);
+        QVERIFY(!f.w<QPushButton>("aiGenerateRecipes")->isEnabled());
+        QVERIFY(!f.w<QPushButton>("aiOpenRecipe")->isEnabled());
+        f.fx.page->_set_busy(false);
+        QVERIFY(f.w<QPushButton>("aiOpenRecipe")->isEnabled());
+    }
+
+    void dialog_buttons_change_the_store() {
+        Fixture f;
+        f.build();
+        DialogScript script;  // no photo anywhere: the chain ends in an error box
+        f.generate(kTwoRecipes);
+        QVERIFY(f.with_dialog([&] { f.page->open_selected_ai_recipe(); }, [&](RecipeDialog* d) {
+            d->findChild<QPushButton*>("recipeSave")->click();
+            QCOMPARE(f.toast(), QString("Recette sauvegardée ✅"));
+        }));
+        f.select_store(0);
+        QVERIFY(f.with_dialog([&] { f.page->open_selected_store_recipe(); }, [&](RecipeDialog* d) {
+            QVERIFY(d->is_saved());
+            d->findChild<QPushButton*>("recipeFavorite")->click();
+            QCOMPARE(f.toast(), QString("Ajouté aux favoris ★"));
+            QCOMPARE(f.items("aiStoreList"), QStringList{"★ Tarte aux pommes"});
+            d->findChild<QPushButton*>("recipeUnfavorite")->click();
+            QCOMPARE(f.toast(), QString("Favori retiré"));
+        }));
+        QCOMPARE(py(f.store_path(), "len(d['recipes']), d['favorites']"), QString("(1, [])"));
+    }
+
     void generation_failure_is_told() {
         Fixture f;
         f.build();
