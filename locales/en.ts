@@ -139,6 +139,147 @@
         <source>Recettes (IA)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Personnes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher l&apos;image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Favori</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retirer favori</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sauvegarder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Assistant IA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Question (ex: variantes, substitution, allergènes, mise en place…)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Demander</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réponse…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L&apos;impression de la recette a échoué.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Préparation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cuisson</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Portions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ingrédients</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Instructions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conseils</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Demande / thème</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ex: menu séminaire poisson, entrée froide, dessert chocolat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nombre de recettes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Générer des recettes IA</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rechercher…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mes recettes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recettes générées</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ouvrir la recette</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exporter recette</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune recette trouvée.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Le fichier des recettes sauvegardées était illisible. Il a été mis de côté sous :
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recherche image…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Erreur image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aucune image trouvée, génération IA…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AccueilTab</name>

@@ -139,6 +139,148 @@
         <source>Recettes (IA)</source>
         <translation>Recettes (IA)</translation>
     </message>
+    <message>
+        <source>Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Personnes</source>
+        <translation>Personnes</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Imprimer</translation>
+    </message>
+    <message>
+        <source>Rechercher l'image</source>
+        <translation>Rechercher l'image</translation>
+    </message>
+    <message>
+        <source>Favori</source>
+        <translation>Favori</translation>
+    </message>
+    <message>
+        <source>Retirer favori</source>
+        <translation>Retirer favori</translation>
+    </message>
+    <message>
+        <source>Sauvegarder</source>
+        <translation>Sauvegarder</translation>
+    </message>
+    <message>
+        <source>Assistant IA</source>
+        <translation>Assistant IA</translation>
+    </message>
+    <message>
+        <source>Question (ex: variantes, substitution, allergènes, mise en place…)</source>
+        <translation>Question (ex: variantes, substitution, allergènes, mise en place…)</translation>
+    </message>
+    <message>
+        <source>Demander</source>
+        <translation>Demander</translation>
+    </message>
+    <message>
+        <source>Réponse…</source>
+        <translation>Réponse…</translation>
+    </message>
+    <message>
+        <source>L'impression de la recette a échoué.</source>
+        <translation>L'impression de la recette a échoué.</translation>
+    </message>
+    <message>
+        <source>Préparation</source>
+        <translation>Préparation</translation>
+    </message>
+    <message>
+        <source>Cuisson</source>
+        <translation>Cuisson</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Allergènes</source>
+        <translation>Allergènes</translation>
+    </message>
+    <message>
+        <source>Portions</source>
+        <translation>Portions</translation>
+    </message>
+    <message>
+        <source>Ingrédients</source>
+        <translation>Ingrédients</translation>
+    </message>
+    <message>
+        <source>Instructions</source>
+        <translation>Instructions</translation>
+    </message>
+    <message>
+        <source>Conseils</source>
+        <translation>Conseils</translation>
+    </message>
+    <message>
+        <source>Demande / thème</source>
+        <translation>Demande / thème</translation>
+    </message>
+    <message>
+        <source>Ex: menu séminaire poisson, entrée froide, dessert chocolat</source>
+        <translation>Ex: menu séminaire poisson, entrée froide, dessert chocolat</translation>
+    </message>
+    <message>
+        <source>Nombre de recettes</source>
+        <translation>Nombre de recettes</translation>
+    </message>
+    <message>
+        <source>Générer des recettes IA</source>
+        <translation>Générer des recettes IA</translation>
+    </message>
+    <message>
+        <source>Rechercher…</source>
+        <translation>Rechercher…</translation>
+    </message>
+    <message>
+        <source>Mes recettes</source>
+        <translation>Mes recettes</translation>
+    </message>
+    <message>
+        <source>Recettes générées</source>
+        <translation>Recettes générées</translation>
+    </message>
+    <message>
+        <source>Ouvrir la recette</source>
+        <translation>Ouvrir la recette</translation>
+    </message>
+    <message>
+        <source>Exporter recette</source>
+        <translation>Exporter recette</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Aucune recette trouvée.</source>
+        <translation>Aucune recette trouvée.</translation>
+    </message>
+    <message>
+        <source>Le fichier des recettes sauvegardées était illisible. Il a été mis de côté sous :
+%1</source>
+        <translation>Le fichier des recettes sauvegardées était illisible. Il a été mis de côté sous :
+%1</translation>
+    </message>
+    <message>
+        <source>Recherche image…</source>
+        <translation>Recherche image…</translation>
+    </message>
+    <message>
+        <source>Erreur image</source>
+        <translation>Erreur image</translation>
+    </message>
+    <message>
+        <source>Aucune image trouvée, génération IA…</source>
+        <translation>Aucune image trouvée, génération IA…</translation>
+    </message>
 </context>
 <context>
     <name>AccueilTab</name>
