@@ -91,7 +91,7 @@ private slots:
         leave(s.panel);
         QTest::qWait(400);
         QVERIFY(!s.panel->is_expanded());
-        QCOMPARE(s.panel->width(), 68);
+        QTRY_COMPARE(s.panel->width(), 68);
     }
 
     void resting_expands_and_leaving_collapses_even_when_coming_back() {
@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(s.panel->nav_buttons().first().button->property("active").toBool(), false);
         QTest::qWait(400);
         QCOMPARE(s.panel->is_expanded(), pinned);
-        QCOMPARE(s.panel->width(), pinned ? 292 : 68);
+        // The collapse is animated: on a loaded machine it may still be running.
+        QTRY_COMPARE(s.panel->width(), pinned ? 292 : 68);
     }
 
     void a_click_outside_collapses_and_still_reaches_its_target() {
@@ -164,7 +165,7 @@ private slots:
             leave(s.panel);
             QTest::mouseClick(s.window->toolbar_title_label, Qt::LeftButton);
             QTest::qWait(400);
-            QCOMPARE(s.panel->width(), 292);
+            QTRY_COMPARE(s.panel->width(), 292);
             // Unpinning leaves it open until something collapses it.
             QTest::mouseClick(s.panel->pin_switch, Qt::LeftButton);
             QVERIFY(!s.panel->always_open());
