@@ -192,6 +192,8 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
             const NetworkStatus status = check_network(force);
             return NetworkCheckResult{status.online, status.local_ip, status.public_ip, status.changed};
         });
+        // The window's first network exchanges wait until it is on screen.
+        MainWindow::start_network_after_show(true);
         // 19. Main window.
         log::debug(QStringLiteral("Création du MainWindow..."));
         startup_trace(QStringLiteral("Creating MainWindow() now..."));
@@ -236,6 +238,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         const int result = app->exec();
         startup_trace(QStringLiteral("app.exec_ returned: %1").arg(result));
         window.reset();
+        flush_encrypted_log();
         return result;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -243,6 +246,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         startup_trace(QStringLiteral("FATAL EXCEPTION:\n") + report);
         write_error_file(report);
         handle_main_thread_exception(error);
+        flush_encrypted_log();
         return 1;
     }
 }

@@ -21,7 +21,6 @@ LazyTabContainer::LazyTabContainer(const QString& label, QWidget* parent) : QWid
     label_->setObjectName(QStringLiteral("LazyTabMessage"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
-    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout_->addWidget(label_);
 }
 
@@ -35,7 +34,11 @@ void LazyTabContainer::set_loading_text(const QString& text) {
 }
 
 void LazyTabContainer::set_error(const QString& text) {
-    if (label_) label_->setText(text);
+    if (!label_) return;
+    // The error is there to be copied; the waiting text is not (and a
+    // selectable label costs a text document per page at start-up).
+    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label_->setText(text);
 }
 
 QString LazyTabContainer::text() const { return label_ ? label_->text() : QString(); }

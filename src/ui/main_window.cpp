@@ -49,6 +49,11 @@ std::function<void(int)>& build_step_hook() {
     return hook;
 }
 
+bool& network_after_show() {
+    static bool after_show = false;
+    return after_show;
+}
+
 ReportDialogOpener& report_opener() {
     static ReportDialogOpener opener;
     return opener;
@@ -333,7 +338,8 @@ void MainWindow::build_toolbar() {
 
     const auto icon_or_app = [](const QString& name) {
         const QString path = program_resource(name);
-        return QFileInfo::exists(path) ? QIcon(path) : get_app_icon();
+        const QIcon icon = file_icon(path);
+        return icon.isNull() ? get_app_icon() : icon;
     };
     const auto separator = [this] {
         auto* line = new QFrame(main_toolbar);
@@ -425,8 +431,22 @@ void MainWindow::start_timers() {
     network_timer_->setInterval(2000);
     connect(network_timer_, &QTimer::timeout, this, [this] { check_internet_connectivity(false); });
     network_timer_->start();
+    if (!network_after_show()) QTimer::singleShot(0, this, &MainWindow::start_network_services);
+}
+
+void MainWindow::start_network_after_show(bool after_show) { network_after_show() = after_show; }
+
+void MainWindow::start_network_services() {
+    if (network_services_started_) return;
+    network_services_started_ = true;
     check_internet_connectivity(true);
     start_status_services();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!network_services_started_ && network_after_show() && !build_failed_)
+        QTimer::singleShot(0, this, &MainWindow::start_network_services);
 }
 
 void MainWindow::show_fatal_error(const QString& traceback) {

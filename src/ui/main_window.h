@@ -105,6 +105,12 @@ public:
     static void install_exception_hook();
     static void exception_hook(const QString& report);
 
+    // The program's windows make their first network exchanges (probe,
+    // holidays, remote version, notifications) just after they are first
+    // shown, so that nothing on the network delays the window. Off by
+    // default: a window then starts them at the first pass of the event loop.
+    static void start_network_after_show(bool after_show);
+
 public slots:
     void refresh_tabs();
     void update_translations();
@@ -160,6 +166,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QObject* tabs_object() const;
@@ -176,6 +183,7 @@ private:
     void build_toolbar();
     void build_status_bar();
     void start_timers();
+    void start_network_services();
     void apply_window_size();
     void update_compact_mode();
     void show_fatal_error(const QString& traceback);
@@ -206,6 +214,7 @@ private:
     bool compact_ = false;
     bool tab_change_running_ = false;
     bool build_failed_ = false;
+    bool network_services_started_ = false;
     bool size_applied_ = false;
     QString bell_color_ = QStringLiteral("#0f172a");
 

@@ -101,7 +101,7 @@ DockMenuSide::DockMenuSide(QMainWindow* main_window, const QString& side, QWidge
     }
     for (const PageSpec& spec : page_table()) {
         if (!*spec.icon) continue;
-        custom_icons.append({QString::fromUtf8(spec.label), QIcon(working_dir_resource(QLatin1String(spec.icon)))});
+        custom_icons.append({QString::fromUtf8(spec.label), file_icon(working_dir_resource(QLatin1String(spec.icon)))});
     }
 
     layout_ = new QVBoxLayout(this);
@@ -216,7 +216,7 @@ void DockMenuSide::setup_nav_buttons() {
             auto* button = new QToolButton(buttons_wrap_);
             button->setObjectName(QStringLiteral("DockMenuBtn"));
             button->setCursor(Qt::PointingHandCursor);
-            button->setIcon(QIcon(working_dir_resource(QLatin1String(spec.icon))));
+            button->setIcon(file_icon(working_dir_resource(QLatin1String(spec.icon))));
             button->setIconSize(QSize(kIconSize, kIconSize));
             button->setCheckable(true);
             button->setAutoRaise(false);

@@ -12,9 +12,7 @@
 #include "tabs/reservations/tab_clients.h"
 #include "tabs/purchasing/tab_commandes.h"
 #include "tabs/purchasing/tab_fournisseurs.h"
-#include "tabs/purchasing/tab_impressions_inventaire.h"
 #include "tabs/purchasing/tab_inventaires_items.h"
-#include "tabs/reservations/tab_impression.h"
 #include "tabs/reservations/tab_menus.h"
 #include "tabs/reservations/tab_seminars.h"
 #include "tabs/planning/tab_gestion_plannings.h"
@@ -25,6 +23,7 @@
 #include "tabs/data/tab_backup.h"
 #include "tabs/temperatures/tab_temperatures.h"
 #include "ui/tab_accueil.h"
+#include "ui/web_module.h"
 
 namespace cuivrane {
 
@@ -55,7 +54,7 @@ const std::vector<InnerPageSpec>& reservations_inner_pages() {
         {QT_TRANSLATE_NOOP("MainWindow", "Menus"), no_argument<MenusTab>()},
         {QT_TRANSLATE_NOOP("MainWindow", "Réservations"), no_argument<SeminarsTab>()},
         // The print page takes the main window as its Qt parent.
-        {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), given_window<ImpressionTab>()},
+        {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), web::page_loader("ImpressionTab")},
     };
     return table;
 }
@@ -65,7 +64,7 @@ const std::vector<InnerPageSpec>& inventaires_inner_pages() {
         {QT_TRANSLATE_NOOP("MainWindow", "Catégories"), no_argument<CategoriesTab>()},
         {QT_TRANSLATE_NOOP("MainWindow", "Inventaires"), no_argument<InventairesItemsTab>()},
         // The print page takes the container as its Qt parent (host_parent).
-        {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), host_parent<ImpressionsInventaireTab>()},
+        {QT_TRANSLATE_NOOP("MainWindow", "Impression/Export"), web::page_loader("ImpressionsInventaireTab")},
     };
     return table;
 }

@@ -2,7 +2,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/feed_images.h"
-#include "ui/report_output.h"
+#include "ui/web_module.h"
 #include "utils/article_content.h"
 #include "utils/clock.h"
 #include "utils/install_config.h"
@@ -19,14 +19,11 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace cuivrane {
 
 using namespace news_feed;
+
 
 namespace {
 
@@ -46,25 +43,24 @@ QDialog { background: #f3f5f8; }
 #btnGhost:pressed { background: rgba(0,0,0,0.03); }
 )";
 
-// The preview's page: no scripts of the article run, and the view follows
-// only web links (our own documents are loaded through setHtml).
-class PreviewPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-    void allow_next_document() { own_documents_ = true; }
+QString html_escape(const QString& text) { return text.toHtmlEscaped(); }
 
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool main_frame) override {
-        if (type == NavigationTypeTyped && own_documents_ && main_frame &&
-            (url.scheme() == QLatin1String("data") || http::is_web_url(url)))
-            return true;
-        return http::is_web_url(url);
+std::function<web::PreviewView*(QWidget*)>& view_factory() {
+    static std::function<web::PreviewView*(QWidget*)> factory;
+    return factory;
+}
+
+// The web view, or nullptr (with the reason logged) when the engine cannot
+// be loaded or started here.
+web::PreviewView* make_web_view(QWidget* parent) {
+    try {
+        if (view_factory()) return view_factory()(parent);
+        return web::module().create_preview_view(parent);
+    } catch (const std::exception& e) {
+        log::warning(QStringLiteral("[Aperçu] Vue web indisponible : ") + QString::fromUtf8(e.what()));
+        return nullptr;
     }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-
-private:
-    bool own_documents_ = false;
-};
+}
 
 QString accent_for(const QString& kind) {
     return kind == QLatin1String("updates") ? QStringLiteral("#7c3aed") : QStringLiteral("#0078d7");
@@ -76,10 +72,14 @@ QString loading_content() {
 }
 
 QString excerpt_content(const FeedItem& item) {
-    return QStringLiteral("<p>") + ui::html_escape(item.excerpt) + QStringLiteral("</p>");
+    return QStringLiteral("<p>") + html_escape(item.excerpt) + QStringLiteral("</p>");
 }
 
 }  // namespace
+
+namespace preview_testing {
+void set_view_factory(std::function<web::PreviewView*(QWidget*)> factory) { view_factory() = std::move(factory); }
+}  // namespace preview_testing
 
 bool preview_uses_text_browser() {
     return install_setting(QStringLiteral("preview_engine"), QStringLiteral("web")).trimmed().toLower() ==
@@ -95,12 +95,12 @@ QString _first_category(const FeedItem& item) {
 QString _build_preview_engine_html(const FeedItem& item, const QString& content, const QString& kind,
                                    bool simple_mode) {
     const QString dash = QStringLiteral("—");
-    const QString date = ui::html_escape(item.date_text.isEmpty() ? dash : item.date_text);
-    const QString category = ui::html_escape(_first_category(item).isEmpty() ? dash : _first_category(item));
-    const QString type = ui::html_escape(kind == QLatin1String("updates") ? QCoreApplication::translate("PreviewDialog", "Mise à jour") : QCoreApplication::translate("PreviewDialog", "Actualité"));
+    const QString date = html_escape(item.date_text.isEmpty() ? dash : item.date_text);
+    const QString category = html_escape(_first_category(item).isEmpty() ? dash : _first_category(item));
+    const QString type = html_escape(kind == QLatin1String("updates") ? QCoreApplication::translate("PreviewDialog", "Mise à jour") : QCoreApplication::translate("PreviewDialog", "Actualité"));
     const QString version_number = _extract_version(item.title);
-    const QString version = ui::html_escape(version_number.isEmpty() ? dash : QStringLiteral("v") + version_number);
-    const QString title = ui::html_escape(item.title);
+    const QString version = html_escape(version_number.isEmpty() ? dash : QStringLiteral("v") + version_number);
+    const QString title = html_escape(item.title);
     const QString accent = accent_for(kind);
     const QString body = article::remove_media(content);
     const QString labels[4] = {QCoreApplication::translate("PreviewDialog", "Publié le"), QCoreApplication::translate("PreviewDialog", "Catégorie"), QCoreApplication::translate("PreviewDialog", "Type"), QCoreApplication::translate("PreviewDialog", "Version")};
@@ -112,7 +112,7 @@ QString _build_preview_engine_html(const FeedItem& item, const QString& content,
             cells += QStringLiteral("<td width='25%' valign='top'><table width='100%' cellpadding='10' "
                                     "style='background:#ffffff;border:1px solid #dddddd;border-radius:10px;'><tr>"
                                     "<td align='center'><b>%1</b><br>%2</td></tr></table></td>")
-                         .arg(ui::html_escape(labels[i]), values[i]);
+                         .arg(html_escape(labels[i]), values[i]);
         return QStringLiteral(
                    "<html><head><meta charset='utf-8'></head>"
                    "<body style='margin:0;padding:0;background:#ffffff;font-family:\"Segoe UI\",Arial,sans-serif;"
@@ -130,7 +130,7 @@ QString _build_preview_engine_html(const FeedItem& item, const QString& content,
     QString cards;
     for (int i = 0; i < 4; ++i)
         cards += QStringLiteral("<div class='card'><div class='k'>%1</div><div class='v'>%2</div></div>")
-                     .arg(ui::html_escape(labels[i]), values[i]);
+                     .arg(html_escape(labels[i]), values[i]);
     return QStringLiteral(
                "<!doctype html><html><head><meta charset='utf-8'>"
                "<meta name='viewport' content='width=device-width, initial-scale=1'>"
@@ -202,27 +202,19 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
     stack_->addWidget(shimmer);
     QWidget* view = nullptr;
     if (_use_web) {
-        web_ = new QWebEngineView(wrap);
-        web_->setObjectName(QStringLiteral("PreviewWeb"));
-        web_->setFocusPolicy(Qt::StrongFocus);
-        auto* page = new PreviewPage(web_);
-        web_->setPage(page);
-        QWebEngineSettings* s = page->settings();
-        // The article's own scripts never run; the document we build has none.
-        s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        s->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-        s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        view = web_;
-    } else {
-        browser_ = new QTextBrowser(wrap);
-        browser_->setObjectName(QStringLiteral("PreviewBrowser"));
-        browser_->setOpenLinks(false);
-        connect(browser_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { ui::open_url(url); });
-        view = browser_;
+        // Without a working engine the text view shows the same article.
+        web_ = make_web_view(wrap);
+        if (web_) {
+            view = web_->widget();
+            QPointer<PreviewDialog> self(this);
+            web_->on_engine_failure([self](const QString& reason) {
+                if (self) self->switch_to_text_view(reason);
+            });
+        } else {
+            _use_web = false;
+        }
     }
+    if (!view) view = make_text_browser(wrap);
     opacity_ = new QGraphicsOpacityEffect(view);
     opacity_->setOpacity(0.0);
     view->setGraphicsEffect(opacity_);
@@ -256,7 +248,8 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
 
     _apply_fast_preview_phase1();
     QPointer<_PreviewSignals> carrier(signals_);
-    run_in_background([item = item_, caches = caches_, simple = !_use_web, k = kind(), mailbox = mailbox_, carrier] {
+    text_form_->store(!_use_web);
+    run_in_background([item = item_, caches = caches_, simple = text_form_, k = kind(), mailbox = mailbox_, carrier] {
         _load_preview_thread(item, caches, simple, k, mailbox, carrier);
     });
     QTimer::singleShot(120, this, &PreviewDialog::_ensure_scroll_ok);
@@ -265,18 +258,49 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
 
 PreviewDialog::~PreviewDialog() { mailbox_->close(); }
 
+QWidget* PreviewDialog::web_view() const { return web_ ? web_->widget() : nullptr; }
+
 QString PreviewDialog::kind() const {
     return _is_update_item(*item_) ? QStringLiteral("updates") : QStringLiteral("news");
 }
 
+QTextBrowser* PreviewDialog::make_text_browser(QWidget* parent) {
+    browser_ = new QTextBrowser(parent);
+    browser_->setObjectName(QStringLiteral("PreviewBrowser"));
+    browser_->setOpenLinks(false);
+    connect(browser_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { ui::open_url(url); });
+    return browser_;
+}
+
+void PreviewDialog::switch_to_text_view(const QString& reason) {
+    if (!web_) return;
+    log::warning(QStringLiteral("[Aperçu] Passage à la vue texte : ") + reason);
+    QWidget* old = web_->widget();
+    web_ = nullptr;
+    _use_web = false;
+    text_form_->store(true);
+    QWidget* view = make_text_browser(old->parentWidget());
+    opacity_ = new QGraphicsOpacityEffect(view);
+    view->setGraphicsEffect(opacity_);
+    const int index = stack_->indexOf(old);
+    stack_->insertWidget(index, view);
+    stack_->removeWidget(old);
+    // The engine calls us from inside the old view.
+    old->hide();
+    old->deleteLater();
+    // Our own documents are rebuilt in the text view's form; an article
+    // already built for the web view is shown as it is.
+    if (!_done) set_document(_build_preview_engine_html(*item_, loading_content(), kind(), true), QString());
+    else set_document(shown_document_, QString());
+    _show_content();
+}
+
 void PreviewDialog::set_document(const QString& document, const QString& base_address) {
     shown_document_ = document;
-    if (web_) {
-        static_cast<PreviewPage*>(web_->page())->allow_next_document();
-        web_->setHtml(document, QUrl(base_address));
-    } else {
+    if (web_)
+        web_->show_document(document, QUrl(base_address));
+    else
         browser_->setHtml(document);
-    }
 }
 
 void PreviewDialog::_apply_fast_preview_phase1() {
@@ -308,8 +332,7 @@ void PreviewDialog::_show_content() {
 void PreviewDialog::_ensure_scroll_ok() {
     QWidget* view = stack_->currentWidget();
     if (view) view->setFocus();
-    // Runs in the application's own script world: the page's scripts stay off.
-    if (web_) web_->page()->runJavaScript(QStringLiteral("window.scrollBy(0,0);"), QWebEngineScript::ApplicationWorld);
+    if (web_) web_->scroll_fix();
 }
 
 void PreviewDialog::_open_site() {
@@ -337,7 +360,7 @@ void PreviewDialog::_fallback_ui(const QString& reason) {
         QStringLiteral("<p style='text-align:center;color:rgba(15,23,42,.65);font-weight:800;'>") +
         QCoreApplication::translate("PreviewDialog", "Aperçu indisponible.") +
         QStringLiteral("</p><p style='text-align:center;color:rgba(15,23,42,.55);font-size:12px;'>") +
-        ui::html_escape(reason) + QStringLiteral("</p>");
+        html_escape(reason) + QStringLiteral("</p>");
     set_document(_build_preview_engine_html(*item_, content, kind(), !_use_web),
                  item_->link.isEmpty() ? base_site() : item_->link);
     _show_content();
@@ -375,7 +398,7 @@ void PreviewDialog::_apply_hero_bytes_ui(const QByteArray& bytes, const QString&
     hero_->setText(QString());
 }
 
-void PreviewDialog::_load_preview_thread(FeedItemPtr item, FeedCachesPtr caches, bool simple, QString kind,
+void PreviewDialog::_load_preview_thread(FeedItemPtr item, FeedCachesPtr caches, TextFormFlag text_form, QString kind,
                                          MailboxPtr mailbox, QPointer<_PreviewSignals> carrier) {
     auto post = [&mailbox, carrier](std::function<void(_PreviewSignals*)> f) {
         mailbox->post([carrier, f] {
@@ -410,6 +433,8 @@ void PreviewDialog::_load_preview_thread(FeedItemPtr item, FeedCachesPtr caches,
         }
         QString content = article::_extract_article_content(page, link);
         if (content.trimmed().isEmpty()) content = excerpt_content(*item);
+        // Read now: the dialog may have gone over to the text view meanwhile.
+        const bool simple = text_form->load();
         QString document = _build_preview_engine_html(*item, content, kind, simple);
         // A document too large for the view would show blank: the excerpt
         // stands in for the article's text.

@@ -8,12 +8,14 @@
 #include <QDialog>
 #include <QPointer>
 #include <QUrl>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 class QLabel;
 class QStackedLayout;
 class QTextBrowser;
 class QTimer;
-class QWebEngineView;
 class QGraphicsOpacityEffect;
 
 namespace cuivrane {
@@ -21,6 +23,10 @@ namespace cuivrane {
 using news_feed::FeedCachesPtr;
 using news_feed::FeedItem;
 using news_feed::FeedItemPtr;
+
+namespace web {
+class PreviewView;
+}
 
 // Documents larger than this (UTF-8 bytes) cannot be handed to the web view
 // in one piece; the excerpt document stands in for them.
@@ -56,7 +62,8 @@ public:
     bool done() const { return _done; }
     bool uses_web() const { return _use_web; }
     QTimer* watchdog() const { return watchdog_; }
-    QWebEngineView* web_view() const { return web_; }
+    // The web view's widget, nullptr while the text view is used.
+    QWidget* web_view() const;
     QTextBrowser* text_browser() const { return browser_; }
     QLabel* hero() const { return hero_; }
 
@@ -71,8 +78,13 @@ private:
     void _ensure_scroll_ok();
     void _open_site();
     void set_document(const QString& document, const QString& base_address);
+    QTextBrowser* make_text_browser(QWidget* parent);
+    // The engine stopped: the text view takes the web view's place.
+    void switch_to_text_view(const QString& reason);
     QString kind() const;
-    static void _load_preview_thread(FeedItemPtr item, FeedCachesPtr caches, bool simple, QString kind,
+    // Whether documents are built in the text view's form; the worker reads it.
+    using TextFormFlag = std::shared_ptr<std::atomic_bool>;
+    static void _load_preview_thread(FeedItemPtr item, FeedCachesPtr caches, TextFormFlag text_form, QString kind,
                                      news_feed::MailboxPtr mailbox, QPointer<_PreviewSignals> carrier);
 
     FeedItemPtr item_;
@@ -81,15 +93,23 @@ private:
     _PreviewSignals* signals_;
     bool _done = false;
     bool _use_web = true;
+    TextFormFlag text_form_ = std::make_shared<std::atomic_bool>(false);
     bool hero_hidden_ = false;
     QString shown_document_;
     QLabel* hero_;
     QStackedLayout* stack_;
-    QWebEngineView* web_ = nullptr;
+    web::PreviewView* web_ = nullptr;
     QTextBrowser* browser_ = nullptr;
     QGraphicsOpacityEffect* opacity_ = nullptr;
     QTimer* watchdog_;
     QTimer* hero_timer_;
 };
+
+namespace preview_testing {
+// Replaces how the dialog makes its web view; a factory that returns nullptr
+// or throws stands for an engine that cannot run. An empty one restores the
+// web library's.
+void set_view_factory(std::function<web::PreviewView*(QWidget*)> factory);
+}  // namespace preview_testing
 
 }  // namespace cuivrane

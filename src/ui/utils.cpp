@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QTranslator>
 
 namespace cuivrane {
@@ -17,10 +18,20 @@ QTranslator* load_catalogue(QCoreApplication& app, const QString& path) {
 
 }  // namespace
 
-QIcon get_app_icon() {
-    const QString path = program_dir() + QStringLiteral("/ressources/icon.ico");
-    return QFileInfo::exists(path) ? QIcon(path) : QIcon();
+QIcon file_icon(const QString& path) {
+    // QIcon decodes a file as soon as it is given one; the window, its menu,
+    // tray and dialogs ask for the same few files many times.
+    static QHash<QString, QIcon> cache;
+    const auto it = cache.constFind(path);
+    if (it != cache.constEnd()) return *it;
+    // A missing file is looked for again next time (it may be put there later).
+    if (!QFileInfo::exists(path)) return QIcon();
+    const QIcon icon(path);
+    cache.insert(path, icon);
+    return icon;
 }
+
+QIcon get_app_icon() { return file_icon(program_dir() + QStringLiteral("/ressources/icon.ico")); }
 
 QTranslator* load_qt_translations(QCoreApplication& app, const QString& lang_code) {
     return load_catalogue(app, program_dir() + QStringLiteral("/qt_translations/qtbase_") + lang_code + QStringLiteral(".qm"));

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +106,34 @@ EncryptedFileHandler::EncryptedFileHandler(const QString& filename, const QStrin
     }
 }
 
+EncryptedFileHandler::EncryptedFileHandler(const QString& filename, std::shared_future<QByteArray> key)
+    : path_(filename), native_path_(QFile::encodeName(filename)), append_(true), pending_key_(std::move(key)) {
+    line_.reserve(1024);
+}
+
+bool EncryptedFileHandler::key_ready_locked(bool wait) {
+    if (encryptor_) return true;
+    if (key_failed_ || !pending_key_.valid()) return false;
+    if (!wait && pending_key_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    try {
+        encryptor_ = std::make_unique<fernet::Encryptor>(pending_key_.get());
+    } catch (const std::exception& e) {
+        key_failed_ = true;
+        write_stderr(QStringLiteral("--- Logging error ---\nEncrypted log unavailable: ") + QString::fromUtf8(e.what()));
+        waiting_.clear();
+        return false;
+    }
+    const QStringList waiting = std::move(waiting_);
+    waiting_.clear();
+    for (const QString& record : waiting) write_locked(record);
+    return true;
+}
+
+void EncryptedFileHandler::take_key(bool wait) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    key_ready_locked(wait);
+}
+
 EncryptedFileHandler::~EncryptedFileHandler() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -124,6 +154,15 @@ void EncryptedFileHandler::report_failure(const QString& what, int error_number)
 
 bool EncryptedFileHandler::emit_record(const QString& formatted) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!key_ready_locked(false)) {
+        if (key_failed_) return false;
+        waiting_.append(formatted);
+        return true;
+    }
+    return write_locked(formatted);
+}
+
+bool EncryptedFileHandler::write_locked(const QString& formatted) {
     try {
         if (!open_locked()) {
             report_failure(QStringLiteral("cannot open"), errno);
@@ -175,7 +214,21 @@ QString open_encrypted_log() {
     const QString path =
         (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + log_file_name(prefix, QDateTime::currentDateTime());
     try {
-        auto handler = std::make_shared<EncryptedFileHandler>(path, log_password());
+        // The key takes a noticeable time to derive: start-up goes on while
+        // it is derived, and the records logged meanwhile wait for it
+        // (flush_encrypted_log writes them before the program ends).
+        auto promise = std::make_shared<std::promise<QByteArray>>();
+        auto handler = std::make_shared<EncryptedFileHandler>(path, promise->get_future().share());
+        // Settings are read here; the thread only computes.
+        std::thread([promise, password = log_password().toUtf8(), salt = log_salt(),
+                     weak = std::weak_ptr<EncryptedFileHandler>(handler)] {
+            try {
+                promise->set_value(fernet::derive_key(password, salt, kLogKeyIterations));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+            if (auto h = weak.lock()) h->take_key(false);
+        }).detach();
         state.handler = handler;
         state.sink = log::add_sink([handler](log::Level, const QString& formatted) { handler->emit_record(formatted); });
     } catch (const std::exception& e) {
@@ -243,10 +296,21 @@ DecryptedLog decrypt_log_file(const QString& path, const QByteArray& key) {
     return result;
 }
 
+void flush_encrypted_log() {
+    std::shared_ptr<EncryptedFileHandler> handler;
+    {
+        OpenLog& state = open_log();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        handler = state.handler;
+    }
+    if (handler) handler->take_key(true);
+}
+
 namespace encrypted_log_testing {
 void close() {
     OpenLog& state = open_log();
     std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.handler) state.handler->take_key(true);
     if (state.sink) log::remove_sink(state.sink);
     state.sink = 0;
     state.handler.reset();

@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <memory>
+#include <future>
 #include <mutex>
 
 namespace cuivrane {
@@ -44,6 +46,9 @@ int cleanup_old_logs(const QString& directory, const QString& prefix, int keep =
 class EncryptedFileHandler {
 public:
     EncryptedFileHandler(const QString& filename, const QString& password, bool append = true, bool delay = true);
+    // The key comes later (derived on another thread): records logged before
+    // it is ready wait in memory, in order, and are written as soon as it is.
+    EncryptedFileHandler(const QString& filename, std::shared_future<QByteArray> key);
     ~EncryptedFileHandler();
     EncryptedFileHandler(const EncryptedFileHandler&) = delete;
     EncryptedFileHandler& operator=(const EncryptedFileHandler&) = delete;
@@ -51,9 +56,14 @@ public:
     QString path() const { return path_; }
     // Thread-safe. Returns false when the record was dropped.
     bool emit_record(const QString& formatted);
+    // Writes the waiting records once the key is ready; waits for it first
+    // when `wait` is true.
+    void take_key(bool wait);
 
 private:
     bool open_locked();
+    bool write_locked(const QString& formatted);
+    bool key_ready_locked(bool wait);
     void report_failure(const QString& what, int error_number);
 
     std::mutex mutex_;
@@ -62,6 +72,9 @@ private:
     bool append_;
     int fd_ = -1;
     std::unique_ptr<fernet::Encryptor> encryptor_;
+    std::shared_future<QByteArray> pending_key_;
+    bool key_failed_ = false;
+    QStringList waiting_;
     QByteArray line_;  // reused buffer: token + line feed
 };
 
@@ -70,6 +83,9 @@ private:
 // DEBUG and logs "Application starting…". Runs once per process; later calls
 // return the same path. Returns the new file's path.
 QString open_encrypted_log();
+// Waits for the key when it is still being derived and writes the records
+// logged meanwhile; the program calls it before it ends.
+void flush_encrypted_log();
 
 // Reading a log file back (administration page).
 struct DecryptedLogLine {

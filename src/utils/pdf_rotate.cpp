@@ -1,28 +1,43 @@
 #include "utils/pdf_rotate.h"
 
+#include "utils/library_loader.h"
+
 #include <QFile>
 #include <cstdio>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <mutex>
 
 namespace cuivrane {
+namespace {
+
+using RotateFunction = int (*)(const char*, const char*, int, char*, size_t);
+
+RotateFunction rotate_function() {
+    static std::mutex mutex;
+    static RotateFunction function = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!function) {
+        try {
+            void* library = load_library_beside(reinterpret_cast<const void*>(&rotate_function), "libcuivrane_qpdf.so");
+            function = reinterpret_cast<RotateFunction>(library_symbol(library, "cuivrane_rotate_pdf"));
+        } catch (const std::exception& e) {
+            throw PdfError(std::string("bibliothèque PDF indisponible : ") + e.what());
+        }
+    }
+    return function;
+}
+
+}  // namespace
 
 void rotate_pdf_pages(const QString& path, int degrees) {
     if (degrees % 90 != 0) throw PdfError("rotation must be a multiple of 90 degrees");
+    const RotateFunction rotate = rotate_function();
     const QByteArray source = QFile::encodeName(path);
     const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".rotating"));
-    try {
-        // The document is read lazily from its file: write beside it, then replace it.
-        QPDF pdf;
-        pdf.processFile(source.constData());
-        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) page.rotatePage(degrees, true);
-        QPDFWriter writer(pdf, temporary.constData());
-        writer.write();
-    } catch (const std::exception& e) {
+    // Written beside the file, then put in its place.
+    char error[1024] = {0};
+    if (rotate(source.constData(), temporary.constData(), degrees, error, sizeof error) != 0) {
         std::remove(temporary.constData());
-        throw PdfError(e.what());
+        throw PdfError(error);
     }
     if (std::rename(temporary.constData(), source.constData()) != 0) {
         std::remove(temporary.constData());

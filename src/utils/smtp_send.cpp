@@ -3,7 +3,10 @@
 #include "utils/install_config.h"
 
 #include <QRegularExpression>
+// Calls go through curl_api() below, never the macros' type checks.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -11,9 +14,53 @@
 namespace cuivrane {
 namespace {
 
-void ensure_curl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl (with the many libraries it brings) is loaded at the first sending
+// rather than with the program: start-up would pay for it on every run.
+struct CurlApi {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+};
+
+template <class F>
+void resolve(void* handle, F& target, const char* name) {
+    target = reinterpret_cast<F>(dlsym(handle, name));
+    if (!target) throw SmtpError(std::string("Envoi SMTP indisponible : fonction ") + name + " absente de libcurl.");
+}
+
+CurlApi load_curl() {
+    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        throw SmtpError(std::string("Envoi SMTP indisponible : libcurl introuvable (") + (reason ? reason : "?") + ").");
+    }
+    CurlApi api;
+    resolve(handle, api.global_init, "curl_global_init");
+    resolve(handle, api.easy_init, "curl_easy_init");
+    resolve(handle, api.easy_setopt, "curl_easy_setopt");
+    resolve(handle, api.easy_perform, "curl_easy_perform");
+    resolve(handle, api.easy_getinfo, "curl_easy_getinfo");
+    resolve(handle, api.easy_cleanup, "curl_easy_cleanup");
+    resolve(handle, api.easy_strerror, "curl_easy_strerror");
+    resolve(handle, api.slist_append, "curl_slist_append");
+    resolve(handle, api.slist_free_all, "curl_slist_free_all");
+    api.global_init(CURL_GLOBAL_DEFAULT);
+    return api;
+}
+
+// Thread-safe; a failed load is tried again at the next sending.
+const CurlApi& curl_api() {
+    static std::mutex mutex;
+    static std::unique_ptr<CurlApi> api;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!api) api = std::make_unique<CurlApi>(load_curl());
+    return *api;
 }
 
 struct Upload {
@@ -94,10 +141,10 @@ QString describe_failure(CURLcode code, const SmtpAccount& account, const QStrin
 }
 
 struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { curl_api().easy_cleanup(c); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { curl_api().slist_free_all(l); }
 };
 
 }  // namespace
@@ -147,8 +194,8 @@ void smtp_send_message(const SmtpAccount& account, const MailMessage& message, i
         throw SmtpError(e.what());
     }
     const QString host = url_host(account.host);
-    ensure_curl();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlApi& lib = curl_api();
+    std::unique_ptr<CURL, CurlDeleter> curl(lib.easy_init());
     if (!curl) throw SmtpError("Impossible d’initialiser l’envoi SMTP.");
     CURL* c = curl.get();
 
@@ -156,50 +203,50 @@ void smtp_send_message(const SmtpAccount& account, const MailMessage& message, i
     const QByteArray url = ((implicit_tls ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) + host
                             + QLatin1Char(':') + QString::number(account.port))
                                .toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(account.security == SmtpSecurity::None ? CURLUSESSL_NONE
+    lib.easy_setopt(c, CURLOPT_URL, url.constData());
+    lib.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    lib.easy_setopt(c, CURLOPT_PROXY, "");
+    lib.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(account.security == SmtpSecurity::None ? CURLUSESSL_NONE
                                                                                                     : CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray ca_file = install_setting(QStringLiteral("smtp_ca_file"), QString()).trimmed().toUtf8();
-    if (!ca_file.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.constData());
+    if (!ca_file.isEmpty()) lib.easy_setopt(c, CURLOPT_CAINFO, ca_file.constData());
     const long timeout = timeout_seconds;
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
+    lib.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    lib.easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    lib.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
 
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
     if (!account.user.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        lib.easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        lib.easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
     const QByteArray from = (QLatin1Char('<') + sender + QLatin1Char('>')).toUtf8();
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    lib.easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
     curl_slist* raw = nullptr;
     for (const QString& rcpt : recipients)
-        raw = curl_slist_append(raw, (QLatin1Char('<') + rcpt + QLatin1Char('>')).toUtf8().constData());
+        raw = lib.slist_append(raw, (QLatin1Char('<') + rcpt + QLatin1Char('>')).toUtf8().constData());
     std::unique_ptr<curl_slist, SlistDeleter> rcpts(raw);
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpts.get());
+    lib.easy_setopt(c, CURLOPT_MAIL_RCPT, rcpts.get());
 
     Upload upload{&bytes, 0};
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &read_upload);
-    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
+    lib.easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    lib.easy_setopt(c, CURLOPT_READFUNCTION, &read_upload);
+    lib.easy_setopt(c, CURLOPT_READDATA, &upload);
+    lib.easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
 
     char error_buffer[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
-    const CURLcode code = curl_easy_perform(c);
+    lib.easy_setopt(c, CURLOPT_ERRORBUFFER, error_buffer);
+    const CURLcode code = lib.easy_perform(c);
     if (code != CURLE_OK) {
         long response = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
+        lib.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
         QString detail = QString::fromUtf8(error_buffer).trimmed();
-        if (detail.isEmpty()) detail = QString::fromUtf8(curl_easy_strerror(code));
+        if (detail.isEmpty()) detail = QString::fromUtf8(lib.easy_strerror(code));
         throw SmtpError(describe_failure(code, account, detail, response).toStdString());
     }
 }

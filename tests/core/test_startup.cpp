@@ -168,6 +168,22 @@ private slots:
         for (const QString& report : reports) QVERIFY2(messages.contains(report), qPrintable(report));
     }
 
+    // The window comes up without the web engine, libcurl, libqpdf or GMime in the process;
+    // the first web page or preview loads the engine, and works.
+    void web_engine_and_curl_wait_until_needed() {
+        TempEnv env;
+        env.set_env("HARNESS_MODE", "quit");
+        env.set_env("HARNESS_LIBRARIES", "1");
+        InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
+        QCOMPARE(program.run({}), 0);
+        const QStringList messages = program.trace_messages();
+        for (const char* report : {"report engine_at_show=no", "report curl_at_show=no", "report qpdf_at_show=no",
+                                   "report gmime_at_show=no",
+                                   "report page=cuivrane::ImpressionTab", "report engine_after_page=yes",
+                                   "report preview_web=yes"})
+            QVERIFY2(messages.contains(QLatin1String(report)), report);
+    }
+
     void exception_escaping_startup_ends_with_code_1() {
         TempEnv env;
         env.set_env("HARNESS_MODE", "throw_after_app");

@@ -327,14 +327,25 @@ void HelpTab::setup_ui() {
 
     column->addStretch(1);
 
-    apply_theme(settings_string(settings, "theme", QStringLiteral("light")));
+    // Styled when first polished: the page is built with the window but seen
+    // later, and a style sheet set now would be matched against every widget
+    // again when the window takes the page in.
+    pending_theme_ = settings_string(settings, "theme", QStringLiteral("light"));
     refresh_system_info();
     refresh_etablissement_summary();
     refresh_smtp_summary();
     _update_sys_cards_layout();
 }
 
-void HelpTab::apply_theme(const QString& theme) { setStyleSheet(theme_style_sheet(theme) + own_style_); }
+void HelpTab::apply_theme(const QString& theme) {
+    pending_theme_.clear();
+    setStyleSheet(theme_style_sheet(theme) + own_style_);
+}
+
+bool HelpTab::event(QEvent* event) {
+    if (event->type() == QEvent::Polish && !pending_theme_.isEmpty()) apply_theme(pending_theme_);
+    return QWidget::event(event);
+}
 
 void HelpTab::_soft_status(const QString& text) {
     if (auto* window = qobject_cast<QMainWindow*>(main_window_.data())) {

@@ -75,6 +75,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void setup_ui();
@@ -90,6 +91,8 @@ private:
 
     QPointer<QWidget> main_window_;
     QString own_style_;
+    // The theme the page takes when it is first polished (see event()).
+    QString pending_theme_;
     QComboBox* language_ = nullptr;
     QComboBox* theme_ = nullptr;
     QComboBox* devise_ = nullptr;

@@ -5,10 +5,12 @@
 #include "support/temp_env.h"
 #include "ui/dialogs.h"
 #include "ui/preview_dialog.h"
+#include "ui/web_module.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -30,6 +32,8 @@ QByteArray png(const QColor& color) {
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+QWebEngineView* web_view_of(const PreviewDialog& dialog) { return qobject_cast<QWebEngineView*>(dialog.web_view()); }
 
 QString page_html(QWebEngineView* view) {
     QString html;
@@ -57,6 +61,18 @@ QVariant run_app_script(QWebEngineView* view, const QString& script) {
     return result;
 }
 }  // namespace
+
+// A web view whose engine stops as soon as the test says so.
+class StoppingView : public QWidget, public web::PreviewView {
+public:
+    explicit StoppingView(QWidget* parent) : QWidget(parent) {}
+    QWidget* widget() override { return this; }
+    void show_document(const QString& html, const QUrl&) override { shown = html; }
+    void scroll_fix() override {}
+    void on_engine_failure(std::function<void(const QString&)> handler) override { stop = std::move(handler); }
+    QString shown;
+    std::function<void(const QString&)> stop;
+};
 
 class TestPreviewDialog : public QObject {
     Q_OBJECT
@@ -88,6 +104,7 @@ private slots:
         env->set_env("CUIVRANE_BASE_SITE", (server->base_url() + QStringLiteral("/")).toUtf8());
     }
     void cleanup() {
+        preview_testing::set_view_factory({});
         server.reset();
         env.reset();
     }
@@ -113,7 +130,7 @@ private slots:
         QVERIFY(doc.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")));
         QVERIFY(!doc.contains(QStringLiteral("bad()")));
         // Shown by the web view, as built.
-        QTRY_VERIFY_WITH_TIMEOUT(page_html(dialog.web_view()).contains(QStringLiteral("de l’article.")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page_html(web_view_of(dialog)).contains(QStringLiteral("de l’article.")), 15000);
         // The hero is filed under the article and the image's address.
         QTRY_VERIFY(caches->has_pix(it->link));
         QVERIFY(caches->has_pix(server->base_url() + QStringLiteral("/img/h.png")));
@@ -168,7 +185,7 @@ private slots:
         QTRY_VERIFY(dialog.done());
         QVERIFY(dialog.shown_document().toUtf8().size() < kMaxPreviewDocumentBytes);
         QVERIFY(dialog.shown_document().contains(QStringLiteral("Le résumé &lt;court&gt; de l’article.")));
-        QTRY_VERIFY_WITH_TIMEOUT(page_html(dialog.web_view()).contains(QStringLiteral("Le résumé")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page_html(web_view_of(dialog)).contains(QStringLiteral("Le résumé")), 15000);
     }
 
     void web_view_runs_no_article_script() {
@@ -178,18 +195,65 @@ private slots:
         PreviewDialog dialog(item("/a/evil"), nullptr);
         dialog.show();
         QTRY_VERIFY(dialog.done());
-        QTRY_VERIFY_WITH_TIMEOUT(page_html(dialog.web_view()).contains(QStringLiteral("id=\"m\"")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page_html(web_view_of(dialog)).contains(QStringLiteral("id=\"m\"")), 15000);
         QTest::qWait(300);
-        QCOMPARE(run_app_script(dialog.web_view(), QStringLiteral("document.getElementById('m').textContent"))
+        QCOMPARE(run_app_script(web_view_of(dialog), QStringLiteral("document.getElementById('m').textContent"))
                      .toString(),
                  QStringLiteral("0"));
         // Navigating to a local file is refused: the view keeps its address.
-        const QUrl before = dialog.web_view()->url();
-        dialog.web_view()->load(QUrl(QStringLiteral("file:///etc/hostname")));
+        const QUrl before = web_view_of(dialog)->url();
+        web_view_of(dialog)->load(QUrl(QStringLiteral("file:///etc/hostname")));
         QTest::qWait(500);
-        QVERIFY(dialog.web_view()->url() != QUrl(QStringLiteral("file:///etc/hostname")));
-        QVERIFY(!page_html(dialog.web_view()).contains(QStringLiteral("<pre")));
+        QVERIFY(web_view_of(dialog)->url() != QUrl(QStringLiteral("file:///etc/hostname")));
+        QVERIFY(!page_html(web_view_of(dialog)).contains(QStringLiteral("<pre")));
         Q_UNUSED(before);
+    }
+
+    // The web view cannot be made (engine library or helper missing, engine
+    // refusing to start): the text view shows the same article, in its own
+    // table document, without any setting.
+    void engine_failure_falls_back_to_the_text_view_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no view") << QStringLiteral("null");
+        QTest::newRow("factory throws") << QStringLiteral("throw");
+        QTest::newRow("engine stops at once") << QStringLiteral("stop");
+    }
+    void engine_failure_falls_back_to_the_text_view() {
+        QFETCH(QString, failure);
+        article("/a/f", "<div class='entry-content'><p>Texte complet <a href='/suite'>suite</a></p></div>", 300);
+        QPointer<StoppingView> stopping;
+        preview_testing::set_view_factory([&](QWidget* parent) -> web::PreviewView* {
+            if (failure == QLatin1String("throw")) throw std::runtime_error("moteur web indisponible : test");
+            if (failure == QLatin1String("null")) return nullptr;
+            auto* view = new StoppingView(parent);
+            stopping = view;
+            return view;
+        });
+        ui::testing::DialogScript script;
+        auto it = item("/a/f");
+        PreviewDialog dialog(it, nullptr);
+        dialog.show();
+        if (failure == QLatin1String("stop")) {
+            QVERIFY(stopping && stopping->stop);
+            QVERIFY(dialog.uses_web());
+            stopping->stop(QStringLiteral("moteur web arrêté"));
+            QTRY_VERIFY(!stopping);  // the dead view is gone
+        }
+        QVERIFY(!dialog.uses_web());
+        QCOMPARE(dialog.web_view(), nullptr);
+        QVERIFY(dialog.text_browser());
+        QVERIFY(dialog.text_browser()->isVisibleTo(&dialog));
+        // The loading line, then the article, in the text view's document.
+        QVERIFY(dialog.shown_document().contains(QStringLiteral("cellspacing='8'")));
+        QVERIFY(dialog.text_browser()->toPlainText().contains(QStringLiteral("Chargement de l’article…")));
+        QTRY_VERIFY(dialog.done());
+        QVERIFY(dialog.shown_document().contains(QStringLiteral("cellspacing='8'")));
+        const QString text = dialog.text_browser()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("Texte complet")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Publié le")));
+        // Its links open in the desktop's browser, web addresses only.
+        emit dialog.text_browser()->anchorClicked(QUrl(server->base_url() + QStringLiteral("/suite")));
+        QCOMPARE(script.texts(QStringLiteral("open_url")), QStringList{server->base_url() + QStringLiteral("/suite")});
     }
 
     void text_browser_mode_and_links() {

@@ -9,7 +9,10 @@
 // "haccp ..." steps, then quit).
 // HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
 // exception report before the event loop; HARNESS_REPORT=1 traces the
-// translations, locale and style sheet in force then ("report ...").
+// translations, locale and style sheet in force then ("report ...");
+// HARNESS_LIBRARIES=1 traces whether the web engine, libcurl, libqpdf and libgmime are mapped
+// once the window is shown, then builds a web page and a preview through the
+// web library and traces what came ("report ...").
 #include "app.h"
 #include "bootstrap.h"
 #include "tabs/recipes/tab_ai.h"
@@ -19,7 +22,11 @@
 #include "tabs/temperatures/modules/users_admin_widget.h"
 #include "tabs/temperatures/tab_temperatures.h"
 #include "tabs/temperatures/user_selector.h"
+#include "ui/preview_dialog.h"
+#include "ui/web_module.h"
 #include "utils/log.h"
+
+#include <QFile>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -41,6 +48,30 @@ class FailingWorker : public QObject {
 public slots:
     void fail() { throw std::runtime_error("worker slot failed"); }
 };
+
+const char* yes_no(bool value) { return value ? "yes" : "no"; }
+
+bool mapped(const char* library) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+void report_libraries(QWidget* window) {
+    using cuivrane::startup_trace;
+    startup_trace(QStringLiteral("report engine_at_show=") + yes_no(mapped("libQt5WebEngineCore")));
+    startup_trace(QStringLiteral("report curl_at_show=") + yes_no(mapped("libcurl")));
+    startup_trace(QStringLiteral("report qpdf_at_show=") + yes_no(mapped("libqpdf")));
+    startup_trace(QStringLiteral("report gmime_at_show=") + yes_no(mapped("libgmime")));
+    auto* main_window = static_cast<cuivrane::MainWindow*>(window);
+    QWidget* page = cuivrane::web::page_loader("ImpressionTab")(*main_window, nullptr);
+    startup_trace(QStringLiteral("report page=") + QLatin1String(page->metaObject()->className()));
+    startup_trace(QStringLiteral("report engine_after_page=") + yes_no(mapped("libQt5WebEngineCore")));
+    {
+        cuivrane::PreviewDialog preview(std::make_shared<cuivrane::FeedItem>(), nullptr);
+        startup_trace(QStringLiteral("report preview_web=") + yes_no(preview.uses_web() && preview.web_view()));
+    }
+    delete page;
+}
 
 void quit_later() {
     const int ms = qEnvironmentVariableIsSet("HARNESS_QUIT_MS") ? qEnvironmentVariableIntValue("HARNESS_QUIT_MS") : 300;
@@ -141,7 +172,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "haccp_tour") hooks.before_event_loop = haccp_tour;
     if (mode == "quit") {
-        hooks.before_event_loop = [](QWidget*) {
+        hooks.before_event_loop = [](QWidget* window) {
             if (qgetenv("HARNESS_SAMPLE_LOG") == "1") {
                 qWarning("sample toolkit warning");
                 try {
@@ -150,6 +181,7 @@ int main(int argc, char** argv) {
                     cuivrane::log::exception(QStringLiteral("Envoi de la commande à « Crèmerie Dupré »"));
                 }
             }
+            if (qgetenv("HARNESS_LIBRARIES") == "1") report_libraries(window);
             if (qgetenv("HARNESS_REPORT") == "1") {
                 QDialogButtonBox box(QDialogButtonBox::Cancel);
                 cuivrane::startup_trace(

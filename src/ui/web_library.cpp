@@ -1,0 +1,44 @@
+// Entry table of the web library (see ui/web_module.h).
+#include "ui/main_window.h"
+#include "ui/preview_web_view.h"
+#include "ui/web_module.h"
+
+#include "tabs/purchasing/tab_impressions_inventaire.h"
+#include "tabs/reservations/tab_impression.h"
+#include "utils/log.h"
+
+#include <QWebEngineView>
+#include <cstring>
+
+namespace cuivrane::web {
+namespace {
+
+QWidget* create_page(const char* class_name, MainWindow& window, QWidget* host) {
+    using namespace page_loaders;
+    static const std::pair<const char*, PageLoader> pages[] = {
+        // The reservations print page takes the main window as its Qt parent.
+        {"ImpressionTab", given_window<ImpressionTab>()},
+        // The inventory print page takes its container as its Qt parent.
+        {"ImpressionsInventaireTab", host_parent<ImpressionsInventaireTab>()},
+    };
+    for (const auto& [name, loader] : pages)
+        if (std::strcmp(name, class_name) == 0) return loader(window, host);
+    return nullptr;
+}
+
+PreviewView* create_preview_view(QWidget* parent) {
+    if (!engine_process_available()) {
+        log::warning(QStringLiteral("[Aperçu] Processus du moteur web introuvable."));
+        return nullptr;
+    }
+    return new PreviewWebView(parent);
+}
+
+const Module kModule{&create_page, &create_preview_view};
+
+}  // namespace
+}  // namespace cuivrane::web
+
+extern "C" __attribute__((visibility("default"))) const cuivrane::web::Module* cuivrane_web_module() {
+    return &cuivrane::web::kModule;
+}
