@@ -132,7 +132,9 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
     // so it works without a display.
     if (const auto job = run_job_argument(arguments_of(argc, argv))) {
         QCoreApplication core(argc, argv);
-        return run_job_from_cli(*job);
+        const int code = run_job_from_cli(*job);
+        flush_encrypted_log();
+        return code;
     }
 
     std::unique_ptr<CuivraneApplication> app;

@@ -15,7 +15,6 @@
 #include "tabs/purchasing/tab_inventaires_items.h"
 #include "tabs/reservations/tab_menus.h"
 #include "tabs/reservations/tab_seminars.h"
-#include "tabs/planning/tab_gestion_plannings.h"
 #include "tabs/settings/tab_admin.h"
 #include "tabs/settings/tab_help.h"
 #include "tabs/recipes/tab_ai.h"
@@ -38,7 +37,7 @@ const std::vector<PageSpec>& page_table() {
         {"fournisseurs_tab", QT_TRANSLATE_NOOP("MainWindow", "Fournisseurs"), "fournisseurs.png", "⏳ Fournisseurs : chargement…", "Fournisseurs", PageBuild::FirstView, no_argument<FournisseursTab>()},
         {"inventaires_tab", QT_TRANSLATE_NOOP("MainWindow", "Inventaires"), "inventaires.png", "⏳ Inventaires : chargement…", "Inventaires", PageBuild::FirstView, given_window<InventairesTab>()},
         {"commandes_tab", QT_TRANSLATE_NOOP("MainWindow", "Commandes"), "commandes.png", "⏳ Commandes : chargement…", "Commandes", PageBuild::FirstView, given_window<CommandesTab>()},
-        {"plannings_tab", QT_TRANSLATE_NOOP("MainWindow", "Plannings"), "plannings.png", "⏳ Plannings : chargement…", "Plannings", PageBuild::FirstView, no_argument<GestionPlanningsWidget>()},
+        {"plannings_tab", QT_TRANSLATE_NOOP("MainWindow", "Plannings"), "plannings.png", "⏳ Plannings : chargement…", "Plannings", PageBuild::FirstView, web::page_loader("GestionPlanningsWidget")},
         {"ai_tab", QT_TRANSLATE_NOOP("MainWindow", "Nos recettes"), "ai.png", "⏳ Nos recettes : chargement…", "Nos recettes", PageBuild::FirstView, given_window<AITab>()},
         {"fiches_techniques_tab", QT_TRANSLATE_NOOP("MainWindow", "Fiches techniques"), "fiche.png", "⏳ Fiches techniques : chargement…", "Fiches techniques", PageBuild::FirstView, given_window<FichesTechniquesTab>()},
         {"backup_tab", QT_TRANSLATE_NOOP("MainWindow", "Gestion des données"), "backup.png", "", "Gestion des données", PageBuild::WithWindow, given_window<BackupTab>()},

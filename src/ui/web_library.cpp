@@ -3,6 +3,7 @@
 #include "ui/preview_web_view.h"
 #include "ui/web_module.h"
 
+#include "tabs/planning/tab_gestion_plannings.h"
 #include "tabs/purchasing/tab_impressions_inventaire.h"
 #include "tabs/reservations/tab_impression.h"
 #include "utils/log.h"
@@ -20,6 +21,8 @@ QWidget* create_page(const char* class_name, MainWindow& window, QWidget* host) 
         {"ImpressionTab", given_window<ImpressionTab>()},
         // The inventory print page takes its container as its Qt parent.
         {"ImpressionsInventaireTab", host_parent<ImpressionsInventaireTab>()},
+        // The plannings page holds the recapitulation and the printed sheet.
+        {"GestionPlanningsWidget", no_argument<GestionPlanningsWidget>()},
     };
     for (const auto& [name, loader] : pages)
         if (std::strcmp(name, class_name) == 0) return loader(window, host);

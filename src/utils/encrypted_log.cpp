@@ -33,6 +33,9 @@ struct OpenLog {
     std::shared_ptr<EncryptedFileHandler> handler;
     int sink = 0;
     QString path;
+    // Joined before the program ends: the crypto library's exit clean-up must
+    // not run under a derivation still in progress.
+    std::thread key_thread;
 };
 
 OpenLog& open_log() {
@@ -220,7 +223,7 @@ QString open_encrypted_log() {
         auto promise = std::make_shared<std::promise<QByteArray>>();
         auto handler = std::make_shared<EncryptedFileHandler>(path, promise->get_future().share());
         // Settings are read here; the thread only computes.
-        std::thread([promise, password = log_password().toUtf8(), salt = log_salt(),
+        state.key_thread = std::thread([promise, password = log_password().toUtf8(), salt = log_salt(),
                      weak = std::weak_ptr<EncryptedFileHandler>(handler)] {
             try {
                 promise->set_value(fernet::derive_key(password, salt, kLogKeyIterations));
@@ -228,7 +231,7 @@ QString open_encrypted_log() {
                 promise->set_exception(std::current_exception());
             }
             if (auto h = weak.lock()) h->take_key(false);
-        }).detach();
+        });
         state.handler = handler;
         state.sink = log::add_sink([handler](log::Level, const QString& formatted) { handler->emit_record(formatted); });
     } catch (const std::exception& e) {
@@ -298,11 +301,14 @@ DecryptedLog decrypt_log_file(const QString& path, const QByteArray& key) {
 
 void flush_encrypted_log() {
     std::shared_ptr<EncryptedFileHandler> handler;
+    std::thread key_thread;
     {
         OpenLog& state = open_log();
         std::lock_guard<std::mutex> lock(state.mutex);
         handler = state.handler;
+        key_thread = std::move(state.key_thread);
     }
+    if (key_thread.joinable()) key_thread.join();
     if (handler) handler->take_key(true);
 }
 
@@ -310,6 +316,7 @@ namespace encrypted_log_testing {
 void close() {
     OpenLog& state = open_log();
     std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.key_thread.joinable()) state.key_thread.join();
     if (state.handler) state.handler->take_key(true);
     if (state.sink) log::remove_sink(state.sink);
     state.sink = 0;
