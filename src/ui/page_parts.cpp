@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -58,6 +59,21 @@ QVBoxLayout* scrolling_page_layout(QWidget* page) {
     scroll->setWidget(content);
     outer->addWidget(scroll);
     return new QVBoxLayout(content);
+}
+
+QLabel* plain_label(QWidget* parent, const QString& text, const char* object_name, bool wrap) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setObjectName(QLatin1String(object_name));
+    label->setWordWrap(wrap);
+    return label;
+}
+
+void repolish(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }
 
 }  // namespace cuivrane::ui

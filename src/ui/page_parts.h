@@ -4,6 +4,7 @@
 #include <functional>
 
 class QFrame;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -25,5 +26,9 @@ QFrame* page_banner(QWidget* parent, const QString& object_name,
 // Forms keep their natural height; give the list that should take the
 // remaining height a stretch and a minimum height.
 QVBoxLayout* scrolling_page_layout(QWidget* page);
+// A label showing its text as written: record and user texts are never markup.
+QLabel* plain_label(QWidget* parent, const QString& text, const char* object_name, bool wrap = false);
+// Re-applies the style sheet after a dynamic property used by it changed.
+void repolish(QWidget* widget);
 
 }  // namespace cuivrane::ui

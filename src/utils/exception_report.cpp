@@ -53,6 +53,16 @@ QString exception_summary(std::exception_ptr error) {
     }
 }
 
+QString exception_message(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("erreur inconnue");
+    }
+}
+
 QString exception_report(std::exception_ptr error) {
     const QString summary = exception_summary(error);
     try {

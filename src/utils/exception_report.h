@@ -10,6 +10,8 @@ namespace cuivrane {
 QString exception_report(std::exception_ptr error);
 // Same, for the exception of the enclosing catch block.
 QString current_exception_report();
+// The message alone, for a user; "erreur inconnue" when the throw carries none.
+QString exception_message(std::exception_ptr error);
 // "Type: message" only.
 QString exception_summary(std::exception_ptr error);
 // The demangled call stack of the calling thread, one frame per line.

@@ -1,4 +1,5 @@
 #include "tabs/temperatures/builtin_users_dialog.h"
+#include "ui/page_parts.h"
 
 #include "tabs/temperatures/admin_guard.h"
 #include "tabs/temperatures/pin_keypad_dialog.h"
@@ -18,6 +19,9 @@
 namespace cuivrane::haccp {
 
 namespace {
+
+using ui::plain_label;
+using ui::repolish;
 
 QString tr_(const char* text) { return QCoreApplication::translate("BuiltInUsersAdminDialog", text); }
 
@@ -44,15 +48,6 @@ QPushButton#HaccpAdminBtnDanger { background: rgba(220,38,38,0.10); color: rgba(
 #HaccpAdminPillFree { color: rgba(16,185,129,1); background: rgba(16,185,129,0.14); border-radius: 14px; font-size: 16px; min-width: 56px; padding: 4px 8px; }
 #HaccpAdminPillLocked { color: rgba(217,119,6,1); background: rgba(245,158,11,0.16); border-radius: 14px; font-size: 16px; min-width: 56px; padding: 4px 8px; }
 )";
-
-QLabel* plain_label(QWidget* parent, const QString& text, const char* name, bool wrap = false) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(wrap);
-    return label;
-}
 
 QPushButton* button(QWidget* parent, const QString& text, const char* name) {
     auto* b = new QPushButton(text, parent);

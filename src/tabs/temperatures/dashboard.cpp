@@ -1,4 +1,6 @@
 #include "tabs/temperatures/dashboard.h"
+#include "ui/page_parts.h"
+#include "utils/exception_report.h"
 
 #include "tabs/temperatures/admin_guard.h"
 #include "ui/dialogs.h"
@@ -28,30 +30,9 @@ namespace cuivrane::haccp {
 
 namespace {
 
+using ui::plain_label;
+using ui::repolish;
 
-QLabel* plain_label(QWidget* parent, const QString& text, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-void repolish(QWidget* w) {
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-    w->update();
-}
-
-QString what(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
 
 // The holder of what a module was handed lives as long as the module's page.
 class ContextKeeper : public QObject {
@@ -473,7 +454,7 @@ void HaccpDashboard::open_directly(const QString& code) {
         try {
             load_module_library(source.path);
         } catch (...) {
-            const QString e = what(std::current_exception());
+            const QString e = exception_message(std::current_exception());
             log::error(QStringLiteral("[HACCP] import module failed: %1").arg(module_import_name(name)));
             ui::show_warning(this, title, QCoreApplication::translate("HaccpDashboard", "Impossible de charger le module '%1' : %2").arg(code, e));
             return;
@@ -483,7 +464,7 @@ void HaccpDashboard::open_directly(const QString& code) {
     try {
         widget = create_module_widget(code, nullptr, session_, nullptr, {}, {}, nullptr);
     } catch (...) {
-        const QString e = what(std::current_exception());
+        const QString e = exception_message(std::current_exception());
         log::exception(QStringLiteral("[HACCP] module entrypoint error"));
         ui::show_warning(this, title, QCoreApplication::translate("HaccpDashboard", "Erreur d'initialisation du module '%1' : %2").arg(code, e));
         return;
@@ -524,7 +505,7 @@ QWidget* HaccpDashboard::create_module_widget(const QString& module_code, QWidge
     try {
         library = load_module_library(source.path);
     } catch (...) {
-        const QString e = what(std::current_exception());
+        const QString e = exception_message(std::current_exception());
         log::exception(QStringLiteral("[HACCP] import module failed"));
         return new ModulePlaceholder(parent, QCoreApplication::translate("HaccpDashboard", "Erreur d'import du module"),
                                      QCoreApplication::translate("HaccpDashboard", "Module : %1\nFichier : %2\n\n%3").arg(module_code, module_import_name(name), e),
@@ -570,7 +551,7 @@ QWidget* HaccpDashboard::create_module_widget(const QString& module_code, QWidge
             QWidget* widget = construct(candidates.first(), &holder->context);
             return adopt(widget, std::move(holder));
         } catch (...) {
-            const QString e = what(std::current_exception());
+            const QString e = exception_message(std::current_exception());
             log::exception(QStringLiteral("[HACCP] module class init failed"));
             return new ModulePlaceholder(parent, QCoreApplication::translate("HaccpDashboard", "Erreur d'initialisation"),
                                          QStringLiteral("%1\n\n%2").arg(module_code, e), on_back);

@@ -1,4 +1,5 @@
 #include "tabs/temperatures/pin_keypad_dialog.h"
+#include "ui/page_parts.h"
 
 #include "tabs/temperatures/user_selector_guard.h"
 #include "ui/dialogs.h"
@@ -16,6 +17,9 @@
 namespace cuivrane::haccp {
 
 namespace {
+
+using ui::plain_label;
+using ui::repolish;
 
 QString tr_(const char* text) { return QCoreApplication::translate("PinKeypad", text); }
 
@@ -52,15 +56,6 @@ QLineEdit#HaccpLegacyPwInput {
 }
 QLineEdit#HaccpLegacyPwInput:focus { border: 2px solid #6366F1; background: rgba(99, 102, 241, 0.05); }
 )";
-
-QLabel* plain_label(QWidget* parent, const QString& text, const char* name, bool wrap) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(wrap);
-    return label;
-}
 
 QPushButton* key_button(QWidget* parent, const QString& text, const char* name) {
     auto* b = new QPushButton(text, parent);

@@ -1,4 +1,6 @@
 #include "tabs/temperatures/tab_temperatures.h"
+#include "ui/page_parts.h"
+#include "utils/exception_report.h"
 
 #include "tabs/temperatures/admin_guard.h"
 #include "tabs/temperatures/builtin_users_dialog.h"
@@ -30,6 +32,9 @@ namespace cuivrane {
 namespace haccp {
 
 namespace {
+
+using ui::plain_label;
+using ui::repolish;
 
 bool setting_is_empty(const HaccpSettings& v) {
     if (v.is_null()) return true;
@@ -72,14 +77,6 @@ int whole_seconds(const HaccpSettings& v) {
     return 0;
 }
 
-QLabel* plain_label(QWidget* parent, const QString& text, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 QPushButton* top_button(QWidget* parent, const QString& text, const char* style_name, const char* action) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(style_name));
@@ -87,22 +84,6 @@ QPushButton* top_button(QWidget* parent, const QString& text, const char* style_
     b->setAutoDefault(false);
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-void repolish(QWidget* w) {
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-    w->update();
-}
-
-QString what(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
 }
 
 }  // namespace
@@ -476,7 +457,7 @@ void TemperaturesTab::_open_module(const QString& code) {
     try {
         page = dashboard_->create_module_widget(code, module_host_, session_, settings_, on_back, relay, auth_);
     } catch (...) {
-        const QString e = what(std::current_exception());
+        const QString e = exception_message(std::current_exception());
         log::exception(QStringLiteral("[HACCP] create_module_widget failed"));
         if (!self) return;
         ui::show_critical(this, title, QCoreApplication::translate("TemperaturesTab", "Erreur lors de l'ouverture du module '%1' :\n%2").arg(code, e));

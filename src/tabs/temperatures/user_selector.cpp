@@ -1,4 +1,5 @@
 #include "tabs/temperatures/user_selector.h"
+#include "ui/page_parts.h"
 
 #include "tabs/temperatures/admin_guard.h"
 #include "tabs/temperatures/builtin_users_dialog.h"
@@ -23,15 +24,10 @@ namespace cuivrane::haccp {
 
 namespace {
 
-QString tr_(const char* text) { return QCoreApplication::translate("UserSelectorWidget", text); }
+using ui::plain_label;
+using ui::repolish;
 
-QLabel* plain_label(QWidget* parent, const QString& text, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
+QString tr_(const char* text) { return QCoreApplication::translate("UserSelectorWidget", text); }
 
 void add_shadow(QWidget* w, int blur, int dy, int alpha) {
     auto* shadow = new QGraphicsDropShadowEffect(w);

@@ -1,4 +1,5 @@
 #include "tabs/temperatures/modules/users_admin_dialog.h"
+#include "ui/page_parts.h"
 
 #include "tabs/temperatures/modules/users_admin_rules.h"
 #include "ui/dialogs.h"
@@ -26,14 +27,9 @@ namespace cuivrane::haccp {
 
 namespace {
 
+using ui::plain_label;
+using ui::repolish;
 
-QLabel* plain_label(QWidget* parent, const QString& text, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
 
 QDialogButtonBox* ok_cancel(QDialog* dialog) {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);

@@ -1,4 +1,6 @@
 #include "tabs/temperatures/modules/users_admin_widget.h"
+#include "ui/page_parts.h"
+#include "utils/exception_report.h"
 
 #include "tabs/temperatures/admin_guard.h"
 #include "tabs/temperatures/dashboard_modules.h"
@@ -30,30 +32,9 @@ namespace cuivrane::haccp {
 
 namespace {
 
+using ui::plain_label;
+using ui::repolish;
 
-QLabel* plain_label(QWidget* parent, const QString& text, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-void repolish(QWidget* w) {
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-    w->update();
-}
-
-QString what(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
 
 QString state_text(bool active) { return active ? QCoreApplication::translate("UsersAdminWidget", "Actif") : QCoreApplication::translate("UsersAdminWidget", "Désactivé"); }
 
@@ -303,7 +284,7 @@ void UsersAdminWidget::run_admin_rule() {
         case AdminRepair::None: break;
         }
     } catch (...) {
-        log::exception(QStringLiteral("[HACCP] ensure admin failed: %1").arg(what(std::current_exception())));
+        log::exception(QStringLiteral("[HACCP] ensure admin failed: %1").arg(exception_message(std::current_exception())));
     }
 }
 
@@ -457,7 +438,7 @@ void UsersAdminWidget::on_perm_toggled(const QString& code, bool checked) {
         SilenceScope quiet(filter_);
         auth_->set_user_permissions(id, codes);
     } catch (...) {
-        log::exception(QStringLiteral("[HACCP] set perms failed: %1").arg(what(std::current_exception())));
+        log::exception(QStringLiteral("[HACCP] set perms failed: %1").arg(exception_message(std::current_exception())));
         message(QCoreApplication::translate("UsersAdminWidget", "Erreur interne lors de la mise à jour des permissions."), true);
         if (item) item->set_checked_silent(!checked);
         return;
@@ -479,7 +460,7 @@ void UsersAdminWidget::create_user() {
             auth_->create_user(username, QString(), icon, display_name.isEmpty() ? username : display_name);
         }
     } catch (...) {
-        log::exception(QStringLiteral("[HACCP] create user failed: %1").arg(what(std::current_exception())));
+        log::exception(QStringLiteral("[HACCP] create user failed: %1").arg(exception_message(std::current_exception())));
         message(QCoreApplication::translate("UsersAdminWidget", "Impossible de créer l'utilisateur."), true);
         return;
     }
@@ -505,7 +486,7 @@ void UsersAdminWidget::edit_user() {
             edit_account(r->id, username, display_name, icon);
         }
     } catch (...) {
-        log::exception(QStringLiteral("[HACCP] edit user failed: %1").arg(what(std::current_exception())));
+        log::exception(QStringLiteral("[HACCP] edit user failed: %1").arg(exception_message(std::current_exception())));
         message(QCoreApplication::translate("UsersAdminWidget", "Impossible de modifier l'utilisateur."), true);
         return;
     }
@@ -534,7 +515,7 @@ void UsersAdminWidget::toggle_active() {
             return;
         }
     } catch (...) {
-        log::exception(QStringLiteral("[HACCP] toggle active failed: %1").arg(what(std::current_exception())));
+        log::exception(QStringLiteral("[HACCP] toggle active failed: %1").arg(exception_message(std::current_exception())));
         message(QCoreApplication::translate("UsersAdminWidget", "Erreur interne lors du changement d'état."), true);
         return;
     }
