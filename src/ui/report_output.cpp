@@ -6,12 +6,14 @@
 #include "utils/atomic_file.h"
 #include "utils/log.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
@@ -43,6 +45,19 @@ QString with_error(const QString& text, const QString& separator, const QString&
 
 void disable_scripts(QWebEngineView* view) {
     view->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+}
+
+QWebEngineView* add_preview_view(QWidget* parent, QBoxLayout* layout) {
+    auto* view = new QWebEngineView(parent);
+    view->setObjectName(QStringLiteral("preview"));
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    disable_scripts(view);
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("preview_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(view);
+    layout->addWidget(scroll, 1);
+    return view;
 }
 
 void load_html(QWebEngineView* view, const QString& html) {

@@ -13,6 +13,8 @@
 #include <functional>
 
 #include <QWebEngineView>
+
+class QBoxLayout;
 class QWidget;
 
 namespace cuivrane::ui {
@@ -108,6 +110,10 @@ QString with_error(const QString& text, const QString& separator, const QString&
 
 // Our own documents run no scripts in a view.
 void disable_scripts(QWebEngineView* view);
+
+// The preview of a print page: a script-free view named "preview", without
+// context menu, in a scroll area "preview_scroll" that takes the rest of `layout`.
+QWebEngineView* add_preview_view(QWidget* parent, QBoxLayout* layout);
 
 // Loads a whole HTML document into a view; documents beyond what setHtml()
 // takes go through a temporary file that lives as long as the view's document.

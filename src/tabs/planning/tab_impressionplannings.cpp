@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -182,15 +181,7 @@ void ImpressionExportTabWidget::build_ui() {
     actions->addStretch();
     layout->addLayout(actions);
 
-    preview_ = new QWebEngineView(this);
-    preview_->setObjectName(QStringLiteral("preview"));
-    preview_->setContextMenuPolicy(Qt::NoContextMenu);
-    ui::disable_scripts(preview_);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("preview_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(preview_);
-    layout->addWidget(scroll, 1);
+    preview_ = ui::add_preview_view(this, layout);
 
     auto* zoom = new QHBoxLayout;
     QPushButton* zoom_in_button = ui::named_button(this, tr("ZOOM +"), QStringLiteral("zoom_in_button"));

@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -104,15 +103,7 @@ void ImpressionsInventaireTab::build_ui() {
     paging->addWidget(next);
     layout->addLayout(paging);
 
-    preview_ = new QWebEngineView(this);
-    preview_->setObjectName(QStringLiteral("preview"));
-    preview_->setContextMenuPolicy(Qt::NoContextMenu);
-    ui::disable_scripts(preview_);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("preview_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(preview_);
-    layout->addWidget(scroll, 1);
+    preview_ = ui::add_preview_view(this, layout);
 
     connect(mois_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ImpressionsInventaireTab::update_date);
     connect(annee_, QOverload<int>::of(&QSpinBox::valueChanged), this, &ImpressionsInventaireTab::update_date);
