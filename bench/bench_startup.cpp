@@ -3,8 +3,9 @@
 //   startup.window_s          seconds until the start-up trace says the window is shown
 //   startup.bare_qt_s         seconds until the bare program's window is exposed
 //   startup.window_vs_bare_qt the ratio of the two
-// The product site stands on a closed local port, so the home page's first
-// load fails at once instead of waiting on the network.
+// The product site and the vendor API stand on a closed local port, so the
+// home page's first load and the splash's version step fail at once instead
+// of waiting on the network (or on a name lookup).
 #include "bench_stats.h"
 #include "support/installed_program.h"
 #include "support/temp_env.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     test::TempEnv env;
     env.set_env("CUIVRANE_BASE_SITE", "http://127.0.0.1:9/");
+    env.set_env("CUIVRANE_API_BASE", "http://127.0.0.1:9");
     env.set_env("CUIVRANE_PROBE_ADDRESSES", "127.0.0.1:9");
     env.set_env("CUIVRANE_PROBE_LOCAL_TARGET", "127.0.0.1:9");
     env.set_env("CUIVRANE_IP_ECHO_URL", "http://127.0.0.1:9/");

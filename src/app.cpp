@@ -17,6 +17,7 @@
 #include "ui/utils.h"
 #include "utils/encrypted_log.h"
 #include "utils/exception_report.h"
+#include "utils/http_client.h"
 #include "utils/log.h"
 #include "utils/network_probe.h"
 #include "utils/vendor_api.h"
@@ -143,6 +144,10 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         // 12. Application object.
         startup_trace(QStringLiteral("Creating QApplication..."));
         app = std::make_unique<CuivraneApplication>(argc, argv);
+        // Slow first uses done on workers while the window is built: its
+        // icon, and the network stack that the splash's version step needs.
+        prefetch_icon_file(app_icon_path());
+        http::warm_up();
         if (hooks.after_application) hooks.after_application();
         startup_trace(QStringLiteral("Qt version: ") + QLatin1String(qVersion()));
         startup_trace(QStringLiteral("platform: linux frozen=") + QLatin1String(py_bool(!is_dev_mode())));

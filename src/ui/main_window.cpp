@@ -10,6 +10,7 @@
 #include "ui/menu.h"
 #include "ui/page_containers.h"
 #include "ui/page_errors.h"
+#include "ui/page_parts.h"
 #include "ui/pages.h"
 #include "ui/resource_path.h"
 #include "ui/utils.h"
@@ -248,10 +249,12 @@ QWidget* MainWindow::create_page(const PageSpec& spec) {
             container->set_loader(nullptr, name);
         return container;
     }
-    // Built with the window; when that fails its place shows the same error view as a lazy page.
+    // Built with the window, straight inside the page stack: taken in from
+    // elsewhere, its whole tree would be matched against the style sheets again.
+    // When that fails its place shows the same error view as a lazy page.
     std::exception_ptr failure;
     try {
-        QWidget* page = loader ? loader(*this, nullptr) : nullptr;
+        QWidget* page = loader ? loader(*this, page_stack()) : nullptr;
         if (page) {
             delete container;
             return page;
@@ -282,6 +285,16 @@ QWidget* MainWindow::built_page(const QString& attribute) const {
 }
 
 QObject* MainWindow::tabs_object() const { return tabs; }
+
+QWidget* MainWindow::page_stack() const { return ui::tab_stack(tabs); }
+
+bool MainWindow::in_page_out_of_view(const QObject* object) const {
+    const QWidget* stack = page_stack();
+    if (!stack) return false;
+    for (const QObject* o = object; o; o = o->parent())
+        if (o->parent() == stack) return o != tabs->currentWidget();
+    return false;
+}
 
 QString MainWindow::translated_label(const QString& attribute) const {
     const PageSpec* spec = find_page_spec(attribute);
@@ -718,6 +731,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::Wheel:
         record_activity();
+        break;
+    case QEvent::PolishRequest:
+        // Until the window first shows, the pages out of view are not styled:
+        // each is polished when first shown (Qt polishes every widget before
+        // showing it), not all of them at start-up.
+        if (!isVisible() && in_page_out_of_view(watched)) return true;
         break;
     case QEvent::MouseButtonRelease:
         if (watched == version_label && version_label && version_label->property("updateAvailable").toBool())

@@ -170,6 +170,10 @@ protected:
 
 private:
     QObject* tabs_object() const;
+    // The tab widget's own stack, where the pages live.
+    QWidget* page_stack() const;
+    // True for a widget inside a page of the stack other than the current one.
+    bool in_page_out_of_view(const QObject* object) const;
     void build();
     void apply_qt_app_identity();
     void apply_app_locale();

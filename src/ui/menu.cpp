@@ -195,41 +195,18 @@ void DockMenuSide::setup_nav_buttons() {
     }
     building_ = true;
     try {
-        while (QLayoutItem* item = buttons_layout_->takeAt(0)) {
-            if (QWidget* widget = item->widget()) {
-                widget->hide();
-                widget->setParent(nullptr);
-                widget->deleteLater();
-            }
-            delete item;
-        }
-        nav_buttons_.clear();
-        delete btn_group;
-        btn_group = new QButtonGroup(this);
-        btn_group->setExclusive(true);
-
+        // The buttons this pass would build; the same pages under the same
+        // labels keep the buttons they have (start-up asks several times).
+        QVector<QPair<QWidget*, QString>> wanted;
         for (const PageSpec& spec : page_table()) {
             if (!*spec.icon) continue;
-            QWidget* page = page_attribute(spec.attribute);
-            if (!page) continue;
-            const QString label = QCoreApplication::translate("DockMenuSide", spec.label);
-            auto* button = new QToolButton(buttons_wrap_);
-            button->setObjectName(QStringLiteral("DockMenuBtn"));
-            button->setCursor(Qt::PointingHandCursor);
-            button->setIcon(file_icon(working_dir_resource(QLatin1String(spec.icon))));
-            button->setIconSize(QSize(kIconSize, kIconSize));
-            button->setCheckable(true);
-            button->setAutoRaise(false);
-            button->setText(label);
-            button->setToolTip(QStringLiteral("<div style='white-space:nowrap; font-weight:700;'>") + label +
-                               QStringLiteral("</div>"));
-            QPointer<QWidget> target = page;
-            connect(button, &QToolButton::clicked, this, [this, target] { navigate_to_tab(target); });
-            btn_group->addButton(button);
-            buttons_layout_->addWidget(button);
-            nav_buttons_.append({page, label, button});
+            if (QWidget* page = page_attribute(spec.attribute))
+                wanted.append({page, QCoreApplication::translate("DockMenuSide", spec.label)});
         }
-        buttons_layout_->addStretch(1);
+        bool same = wanted.size() == nav_buttons_.size();
+        for (int i = 0; same && i < wanted.size(); ++i)
+            same = nav_buttons_[i].page == wanted[i].first && nav_buttons_[i].label == wanted[i].second;
+        if (!same) rebuild_nav_buttons();
 
         try {
             const auto pinned = hooks::call(main_window_, "_load_menu_pin_state");
@@ -243,6 +220,44 @@ void DockMenuSide::setup_nav_buttons() {
     } catch (...) {
     }
     building_ = false;
+}
+
+void DockMenuSide::rebuild_nav_buttons() {
+    while (QLayoutItem* item = buttons_layout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    nav_buttons_.clear();
+    delete btn_group;
+    btn_group = new QButtonGroup(this);
+    btn_group->setExclusive(true);
+
+    for (const PageSpec& spec : page_table()) {
+        if (!*spec.icon) continue;
+        QWidget* page = page_attribute(spec.attribute);
+        if (!page) continue;
+        const QString label = QCoreApplication::translate("DockMenuSide", spec.label);
+        auto* button = new QToolButton(buttons_wrap_);
+        button->setObjectName(QStringLiteral("DockMenuBtn"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(file_icon(working_dir_resource(QLatin1String(spec.icon))));
+        button->setIconSize(QSize(kIconSize, kIconSize));
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        button->setText(label);
+        button->setToolTip(QStringLiteral("<div style='white-space:nowrap; font-weight:700;'>") + label +
+                           QStringLiteral("</div>"));
+        QPointer<QWidget> target = page;
+        connect(button, &QToolButton::clicked, this, [this, target] { navigate_to_tab(target); });
+        btn_group->addButton(button);
+        buttons_layout_->addWidget(button);
+        nav_buttons_.append({page, label, button});
+    }
+    buttons_layout_->addStretch(1);
 }
 
 void DockMenuSide::apply_button_mode(bool recalc_width) {
@@ -268,6 +283,7 @@ void DockMenuSide::apply_button_mode(bool recalc_width) {
     for (const NavEntry& entry : nav_buttons_) {
         QToolButton* button = entry.button;
         button->setIconSize(QSize(kIconSize, kIconSize));
+        const QVariant was_collapsed = button->property("collapsed");
         if (look_expanded) {
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setProperty("collapsed", false);
@@ -282,7 +298,8 @@ void DockMenuSide::apply_button_mode(bool recalc_width) {
             button->setFixedSize(kButtonSize, kButtonSize);
             buttons_layout_->setAlignment(button, Qt::AlignHCenter);
         }
-        repolish(button);
+        // Matched again only when the rule that applies changed.
+        if (was_collapsed != button->property("collapsed")) repolish(button);
     }
 }
 
@@ -382,6 +399,7 @@ void DockMenuSide::update_nav_buttons() {
     for (const NavEntry& entry : nav_buttons_) {
         const bool active = entry.page && entry.page == current;
         entry.button->setChecked(active);
+        if (entry.button->property("active") == QVariant(active)) continue;
         entry.button->setProperty("active", active);
         repolish(entry.button);
     }
@@ -409,7 +427,9 @@ void DockMenuSide::set_side(const QString& side, bool immediate) {
 
 void DockMenuSide::set_theme(const QString& theme) {
     theme_ = theme;
-    setStyleSheet(style_sheet());
+    // Setting the same sheet again would match the whole panel against it once more.
+    const QString sheet = style_sheet();
+    if (sheet != styleSheet()) setStyleSheet(sheet);
     QTimer::singleShot(0, this, [this] {
         apply_width_constraints();
         apply_button_mode(true);

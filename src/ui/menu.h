@@ -33,6 +33,7 @@ class DockMenuSide : public QFrame {
     Q_OBJECT
     Q_PROPERTY(qreal slide_pos READ slide_pos WRITE set_slide_pos)
 public:
+    void rebuild_nav_buttons();
     struct NavEntry {
         QPointer<QWidget> page;
         QString label;  // as shown on the button

@@ -4,10 +4,12 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace cuivrane::ui {
@@ -68,6 +70,16 @@ QLabel* plain_label(QWidget* parent, const QString& text, const char* object_nam
     label->setObjectName(QLatin1String(object_name));
     label->setWordWrap(wrap);
     return label;
+}
+
+QWidget* tab_stack(QTabWidget* tabs) {
+    return tabs ? tabs->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QWidget* add_tab_page(QTabWidget* tabs, const QString& label) {
+    auto* page = new QWidget(tab_stack(tabs));
+    tabs->addTab(page, label);
+    return page;
 }
 
 void repolish(QWidget* widget) {

@@ -6,6 +6,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -28,6 +29,14 @@ QFrame* page_banner(QWidget* parent, const QString& object_name,
 QVBoxLayout* scrolling_page_layout(QWidget* page);
 // A label showing its text as written: record and user texts are never markup.
 QLabel* plain_label(QWidget* parent, const QString& text, const char* object_name, bool wrap = false);
+// The widget inside a tab widget that holds its pages. A page built inside it
+// from the start is not matched against the style sheets a second time when
+// the tab widget takes it in.
+QWidget* tab_stack(QTabWidget* tabs);
+// A new, empty page inside `tabs`, already added under `label`. Filled
+// afterwards, it is styled and laid out once, when first shown, instead of
+// while it is built (the first page of a tab widget is shown as it is added).
+QWidget* add_tab_page(QTabWidget* tabs, const QString& label);
 // Re-applies the style sheet after a dynamic property used by it changed.
 void repolish(QWidget* widget);
 

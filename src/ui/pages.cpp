@@ -31,7 +31,7 @@ using namespace page_loaders;
 const std::vector<PageSpec>& page_table() {
     static const std::vector<PageSpec> table = {
         // attribute, label, menu icon, loading text, log name, when built, loader
-        {"accueil_tab", QT_TRANSLATE_NOOP("MainWindow", "Accueil"), "accueil.png", "", "Accueil", PageBuild::WithWindow, given_window<AccueilTab>()},
+        {"accueil_tab", QT_TRANSLATE_NOOP("MainWindow", "Accueil"), "accueil.png", "", "Accueil", PageBuild::WithWindow, host_parent<AccueilTab>()},
         {"reservations_tab", QT_TRANSLATE_NOOP("MainWindow", "Réservations"), "reservations.png", "⏳ Réservations : chargement…", "Réservations", PageBuild::FirstView, given_window<ReservationsTab>()},
         {"temperatures_tab", QT_TRANSLATE_NOOP("MainWindow", "HACCP"), "temperature.png", "⏳ HACCP : chargement…", "Températures (HACCP)", PageBuild::FirstView, retry_once(given_window<TemperaturesTab>())},
         {"fournisseurs_tab", QT_TRANSLATE_NOOP("MainWindow", "Fournisseurs"), "fournisseurs.png", "⏳ Fournisseurs : chargement…", "Fournisseurs", PageBuild::FirstView, no_argument<FournisseursTab>()},
@@ -40,8 +40,8 @@ const std::vector<PageSpec>& page_table() {
         {"plannings_tab", QT_TRANSLATE_NOOP("MainWindow", "Plannings"), "plannings.png", "⏳ Plannings : chargement…", "Plannings", PageBuild::FirstView, web::page_loader("GestionPlanningsWidget")},
         {"ai_tab", QT_TRANSLATE_NOOP("MainWindow", "Nos recettes"), "ai.png", "⏳ Nos recettes : chargement…", "Nos recettes", PageBuild::FirstView, given_window<AITab>()},
         {"fiches_techniques_tab", QT_TRANSLATE_NOOP("MainWindow", "Fiches techniques"), "fiche.png", "⏳ Fiches techniques : chargement…", "Fiches techniques", PageBuild::FirstView, given_window<FichesTechniquesTab>()},
-        {"backup_tab", QT_TRANSLATE_NOOP("MainWindow", "Gestion des données"), "backup.png", "", "Gestion des données", PageBuild::WithWindow, given_window<BackupTab>()},
-        {"help_tab", QT_TRANSLATE_NOOP("MainWindow", "Paramètres"), "help.png", "", "Paramètres", PageBuild::WithWindow, given_window<HelpTab>()},
+        {"backup_tab", QT_TRANSLATE_NOOP("MainWindow", "Gestion des données"), "backup.png", "", "Gestion des données", PageBuild::WithWindow, host_parent<BackupTab>()},
+        {"help_tab", QT_TRANSLATE_NOOP("MainWindow", "Paramètres"), "help.png", "", "Paramètres", PageBuild::WithWindow, window_and_host<HelpTab>()},
         {"admin_tab", QT_TRANSLATE_NOOP("MainWindow", "⛔ Admin"), "", "⏳ Admin : chargement…", "Admin", PageBuild::FirstView, no_argument<AdminTab>()},
     };
     return table;

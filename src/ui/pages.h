@@ -62,6 +62,11 @@ template <class Page>
 PageLoader host_parent() {
     return [](MainWindow&, QWidget* host) -> QWidget* { return new Page(host); };
 }
+// The page receives the main window and, as its Qt parent, the widget that holds it.
+template <class Page>
+PageLoader window_and_host() {
+    return [](MainWindow& window, QWidget* host) -> QWidget* { return new Page(&window, host); };
+}
 // A page this build does not contain: its slot shows the loading error.
 PageLoader unavailable(const char* class_name);
 // A loader tried once more when its first call throws.

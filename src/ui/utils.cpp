@@ -5,7 +5,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTranslator>
+#include <QVector>
+#include <algorithm>
+#include <future>
 
 namespace cuivrane {
 namespace {
@@ -16,6 +21,27 @@ QTranslator* load_catalogue(QCoreApplication& app, const QString& path) {
     return translator;
 }
 
+using Images = QVector<QImage>;
+
+// Files whose images are being read on a worker, by path (GUI thread only).
+QHash<QString, std::shared_future<Images>>& prefetched() {
+    static QHash<QString, std::shared_future<Images>> pending;
+    return pending;
+}
+
+// Every image of the file, as QIcon reads them (all sizes of an .ico).
+Images read_images(const QString& path) {
+    Images images;
+    QImageReader reader(path);
+    const int count = std::max(1, reader.imageCount());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !reader.jumpToImage(i)) break;
+        QImage image;
+        if (reader.read(&image)) images.append(image);
+    }
+    return images;
+}
+
 }  // namespace
 
 QIcon file_icon(const QString& path) {
@@ -24,6 +50,15 @@ QIcon file_icon(const QString& path) {
     static QHash<QString, QIcon> cache;
     const auto it = cache.constFind(path);
     if (it != cache.constEnd()) return *it;
+    const std::shared_future<Images> pending = prefetched().take(path);
+    if (pending.valid()) {
+        QIcon icon;
+        for (const QImage& image : pending.get()) icon.addPixmap(QPixmap::fromImage(image));
+        if (!icon.isNull()) {
+            cache.insert(path, icon);
+            return icon;
+        }
+    }
     // A missing file is looked for again next time (it may be put there later).
     if (!QFileInfo::exists(path)) return QIcon();
     const QIcon icon(path);
@@ -31,7 +66,13 @@ QIcon file_icon(const QString& path) {
     return icon;
 }
 
-QIcon get_app_icon() { return file_icon(program_dir() + QStringLiteral("/ressources/icon.ico")); }
+void prefetch_icon_file(const QString& path) {
+    if (!prefetched().contains(path)) prefetched().insert(path, std::async(std::launch::async, read_images, path).share());
+}
+
+QString app_icon_path() { return program_dir() + QStringLiteral("/ressources/icon.ico"); }
+
+QIcon get_app_icon() { return file_icon(app_icon_path()); }
 
 QTranslator* load_qt_translations(QCoreApplication& app, const QString& lang_code) {
     return load_catalogue(app, program_dir() + QStringLiteral("/qt_translations/qtbase_") + lang_code + QStringLiteral(".qm"));

@@ -10,9 +10,13 @@ namespace cuivrane {
 
 // ressources/icon.ico of the program folder; empty when missing.
 QIcon get_app_icon();
+QString app_icon_path();
 // The icon of an image file, decoded once per path (GUI thread); empty when
 // the file is missing.
 QIcon file_icon(const QString& path);
+// Starts decoding the file's images on a worker thread, so that the first
+// file_icon for it only waits for what is left (image decoders load slowly).
+void prefetch_icon_file(const QString& path);
 // Installs qt_translations/qtbase_<code>.qm when it loads; returns the
 // translator (owned by `app`) in every case.
 QTranslator* load_qt_translations(QCoreApplication& app, const QString& lang_code = QStringLiteral("fr"));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QSslSocket>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -80,12 +81,12 @@ public:
         manager_ = nullptr;
     }
 
-private:
     QNetworkAccessManager* manager() {
         if (!manager_) manager_ = new QNetworkAccessManager(this);
         return manager_;
     }
 
+private:
     void start_try(const JobPtr& job) {
         const Request& req = job->request;
         ++job->response.tries;
@@ -381,6 +382,15 @@ QString refused_address(const QUrl& url) {
         .arg(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
 }
 }  // namespace
+
+void warm_up() {
+    QString error;
+    if (Engine* engine = engine_or_null(&error))
+        QMetaObject::invokeMethod(engine, [engine] {
+            engine->manager();
+            QSslSocket::supportsSsl();  // loads the TLS library and the system certificates
+        });
+}
 
 void shutdown() { shutdown_engine(); }
 

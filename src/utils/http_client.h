@@ -88,6 +88,10 @@ private:
 // fetches or opens. Anything else fails at once, without a try.
 bool is_web_url(const QUrl& url);
 
+// Starts the network thread and its manager without sending anything: the
+// first exchange then does not wait for the network stack to load.
+void warm_up();
+
 // Ends every exchange under way (as failed) and refuses new ones for the
 // rest of this application object's life; also runs when it is destroyed.
 void shutdown();

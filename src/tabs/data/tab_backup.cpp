@@ -12,6 +12,7 @@
 #include "tabs/data/sync_ledger.h"
 #include "tabs/settings/app_settings_store.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 #include "utils/clock.h"
 #include "utils/file_replace.h"
 #include "utils/log.h"
@@ -182,11 +183,11 @@ void BackupTab::build(RemoteStore::Config config) {
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("backupTabs"));
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 140px; }"));
-    tabs->addTab(build_local_tab(), QCoreApplication::translate("BackupTab", "Sauvegardes Locales"));
-    tabs->addTab(build_remote_tab(), QCoreApplication::translate("BackupTab", "Sauvegardes Distantes"));
-    tabs->addTab(build_restore_tab(), QCoreApplication::translate("BackupTab", "Restauration"));
-    tabs->addTab(build_jobs_tab(), QCoreApplication::translate("BackupTab", "Programmation"));
-    tabs->addTab(build_reset_tab(), QCoreApplication::translate("BackupTab", "Réinitialisation"));
+    build_local_tab();
+    build_remote_tab();
+    build_restore_tab();
+    build_jobs_tab();
+    build_reset_tab();
     layout->addWidget(tabs, 1);
 
     QTimer::singleShot(1000, auto_backup_manager, &AutoBackupManager::check_and_run_jobs);
@@ -236,8 +237,8 @@ void BackupTab::setup_auto_backup_timer() {
 
 // --- Tabs ------------------------------------------------------------------
 
-QWidget* BackupTab::build_local_tab() {
-    auto* page = new QWidget(this);
+void BackupTab::build_local_tab() {
+    auto* page = ui::add_tab_page(tabs, QCoreApplication::translate("BackupTab", "Sauvegardes Locales"));
     auto* layout = new QVBoxLayout(page);
     auto* group = new QGroupBox(QCoreApplication::translate("BackupTab", "Sauvegardes Locales"), page);
     auto* group_layout = new QVBoxLayout(group);
@@ -256,11 +257,10 @@ QWidget* BackupTab::build_local_tab() {
     local_backups_area = list_area(group, "localBackupsArea");
     group_layout->addWidget(local_backups_area, 1);
     layout->addWidget(group);
-    return page;
 }
 
-QWidget* BackupTab::build_restore_tab() {
-    auto* page = new QWidget(this);
+void BackupTab::build_restore_tab() {
+    auto* page = ui::add_tab_page(tabs, QCoreApplication::translate("BackupTab", "Restauration"));
     auto* layout = new QVBoxLayout(page);
     auto* title = new QLabel(QCoreApplication::translate("BackupTab", "Restauration"), page);
     title->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
@@ -291,22 +291,20 @@ QWidget* BackupTab::build_restore_tab() {
     layout->addWidget(conflicts_label_);
     layout->addStretch(1);
     refresh_conflict_folders();
-    return page;
 }
 
-QWidget* BackupTab::build_jobs_tab() {
-    auto* page = new QWidget(this);
+void BackupTab::build_jobs_tab() {
+    auto* page = ui::add_tab_page(tabs, QCoreApplication::translate("BackupTab", "Programmation"));
     auto* layout = new QVBoxLayout(page);
     auto* group = new QGroupBox(QCoreApplication::translate("BackupTab", "Programmation de Sauvegardes Automatiques"), page);
     auto* group_layout = new QVBoxLayout(group);
     auto_backup_manager = new AutoBackupManager(this, group, config_->data_dir + QLatin1Char('/') + kJobsFileName);
     group_layout->addWidget(auto_backup_manager);
     layout->addWidget(group);
-    return page;
 }
 
-QWidget* BackupTab::build_reset_tab() {
-    auto* page = new QWidget(this);
+void BackupTab::build_reset_tab() {
+    auto* page = ui::add_tab_page(tabs, QCoreApplication::translate("BackupTab", "Réinitialisation"));
     auto* layout = new QVBoxLayout(page);
     auto* title = new QLabel(QCoreApplication::translate("BackupTab", "Réinitialisation"), page);
     title->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
@@ -331,7 +329,6 @@ QWidget* BackupTab::build_reset_tab() {
     row->addStretch(1);
     layout->addLayout(row);
     layout->addStretch(1);
-    return page;
 }
 
 // --- Local backups ---------------------------------------------------------

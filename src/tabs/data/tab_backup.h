@@ -86,11 +86,11 @@ signals:
 
 private:
     void build(RemoteStore::Config config);
-    QWidget* build_local_tab();
-    QWidget* build_remote_tab();
-    QWidget* build_restore_tab();
-    QWidget* build_jobs_tab();
-    QWidget* build_reset_tab();
+    void build_local_tab();
+    void build_remote_tab();
+    void build_restore_tab();
+    void build_jobs_tab();
+    void build_reset_tab();
     void setup_auto_backup_timer();
     void local_backup(const QString& kind);
     void restore_local_card(const BackupInfo& info);

@@ -3,6 +3,7 @@
 #include "tabs/data/sftp_backup_dialog.h"
 #include "tabs/data/tab_backup.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -38,8 +39,8 @@ BackupInfo to_info(const RemoteBackupEntry& e) {
 
 }  // namespace
 
-QWidget* BackupTab::build_remote_tab() {
-    auto* page = new QWidget(this);
+void BackupTab::build_remote_tab() {
+    auto* page = ui::add_tab_page(tabs, QCoreApplication::translate("BackupTab", "Sauvegardes Distantes"));
     auto* layout = new QVBoxLayout(page);
     auto* group = new QGroupBox(QCoreApplication::translate("BackupTab", "Sauvegardes Distantes"), page);
     auto* group_layout = new QVBoxLayout(group);
@@ -69,7 +70,6 @@ QWidget* BackupTab::build_remote_tab() {
     remote_backups_area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     group_layout->addWidget(remote_backups_area, 1);
     layout->addWidget(group);
-    return page;
 }
 
 void BackupTab::refresh_remote_backups() {

@@ -103,7 +103,9 @@ void select_value(QComboBox* box, const QString& value) {
     box->setCurrentIndex(i >= 0 ? i : 0);
 }
 
-QWidget* labelled(QWidget* parent, const QString& caption, QWidget* field) {
+// A caption above the field that `make_field` builds inside the returned widget.
+template <class MakeField>
+QWidget* labelled(QWidget* parent, const QString& caption, MakeField make_field) {
     auto* w = new QWidget(parent);
     w->setObjectName(QStringLiteral("cardInner"));
     auto* v = new QVBoxLayout(w);
@@ -113,7 +115,7 @@ QWidget* labelled(QWidget* parent, const QString& caption, QWidget* field) {
     label->setObjectName(QStringLiteral("prefCaption"));
     label->setAlignment(Qt::AlignCenter);
     v->addWidget(label);
-    v->addWidget(field);
+    v->addWidget(make_field(w));
     return w;
 }
 
@@ -135,7 +137,7 @@ QPushButton* primary_button(QWidget* parent, const QString& text, const char* na
 
 }  // namespace
 
-HelpTab::HelpTab(QWidget* main_window) : main_window_(main_window) {
+HelpTab::HelpTab(QWidget* main_window, QWidget* parent) : QWidget(parent), main_window_(main_window) {
     setObjectName(QStringLiteral("HelpTab"));
     reader_ = std::make_unique<SystemInfoReader>();
     setup_ui();
@@ -161,8 +163,10 @@ QFrame* HelpTab::_accent_line() {
     return line;
 }
 
+// Called on the card before it is filled: moving a filled card into the
+// wrapper would match its whole tree against the style sheets once more.
 QWidget* HelpTab::_wrap_card_title(const QString& title, QGroupBox* card) {
-    auto* w = new QWidget();
+    auto* w = new QWidget(card->parentWidget());
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
@@ -189,9 +193,12 @@ QProgressBar* HelpTab::_build_progress() {
 
 void HelpTab::setup_ui() {
     own_style_ = QString::fromUtf8(kPageStyle);
+    // Styled before its children exist, so each is matched against the sheets once.
+    const Settings settings = load_settings();
+    apply_theme(settings_string(settings, "theme", QStringLiteral("light")));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -226,26 +233,29 @@ void HelpTab::setup_ui() {
     hl->addStretch(1);
     column->addWidget(header);
 
-    const Settings settings = load_settings();
-
     // Preferences.
     QVBoxLayout* pl = nullptr;
     auto* prefs = card_box(content, &pl, true);
+    column->addWidget(_wrap_card_title(QStringLiteral("⚙️  Paramètres"), prefs));
     pl->addWidget(_accent_line());
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    language_ = make_choice(prefs, "languageCombo", {{"Français", "fr", "fr_flag.png"}, {"Anglais", "en", "en_flag.png"}});
-    theme_ = make_choice(prefs, "themeCombo", {{"Clair", "light", "sun.png"}, {"Sombre", "dark", "moon.png"}});
-    devise_ = make_choice(prefs, "deviseCombo", {{"Euro (€)", "€", nullptr}, {"Dollar ($)", "$", nullptr}, {"Livre (£)", "£", nullptr}});
-    menu_ = make_choice(prefs, "menuCombo", {{"Gauche", "left", nullptr}, {"Droite", "right", nullptr}});
+    row->addWidget(labelled(prefs, QStringLiteral("Langue"), [this](QWidget* host) {
+        return language_ = make_choice(host, "languageCombo", {{"Français", "fr", "fr_flag.png"}, {"Anglais", "en", "en_flag.png"}});
+    }));
+    row->addWidget(labelled(prefs, QStringLiteral("Thème"), [this](QWidget* host) {
+        return theme_ = make_choice(host, "themeCombo", {{"Clair", "light", "sun.png"}, {"Sombre", "dark", "moon.png"}});
+    }));
+    row->addWidget(labelled(prefs, QStringLiteral("Devise"), [this](QWidget* host) {
+        return devise_ = make_choice(host, "deviseCombo", {{"Euro (€)", "€", nullptr}, {"Dollar ($)", "$", nullptr}, {"Livre (£)", "£", nullptr}});
+    }));
+    row->addWidget(labelled(prefs, QStringLiteral("Menu"), [this](QWidget* host) {
+        return menu_ = make_choice(host, "menuCombo", {{"Gauche", "left", nullptr}, {"Droite", "right", nullptr}});
+    }));
     select_value(language_, settings_string(settings, "language", QStringLiteral("fr")));
     select_value(theme_, settings_string(settings, "theme", QStringLiteral("light")));
     select_value(devise_, settings_string(settings, "devise", QStringLiteral("€")));
     select_value(menu_, settings_string(settings, "menu_position", QStringLiteral("left")));
-    row->addWidget(labelled(prefs, QStringLiteral("Langue"), language_));
-    row->addWidget(labelled(prefs, QStringLiteral("Thème"), theme_));
-    row->addWidget(labelled(prefs, QStringLiteral("Devise"), devise_));
-    row->addWidget(labelled(prefs, QStringLiteral("Menu"), menu_));
     pl->addLayout(row);
     connect(language_, qOverload<int>(&QComboBox::currentIndexChanged), this, &HelpTab::change_language);
     connect(theme_, qOverload<int>(&QComboBox::currentIndexChanged), this, &HelpTab::change_theme);
@@ -270,11 +280,11 @@ void HelpTab::setup_ui() {
     connect(smtp_button, &QPushButton::clicked, this, &HelpTab::open_smtp_dialog);
     smtp_row->addWidget(smtp_button);
     pl->addLayout(smtp_row);
-    column->addWidget(_wrap_card_title(QStringLiteral("⚙️  Paramètres"), prefs));
 
     // Establishment.
     QVBoxLayout* el = nullptr;
     auto* etab = card_box(content, &el, true);
+    column->addWidget(_wrap_card_title(QStringLiteral("🏠  Établissement"), etab));
     el->addWidget(_accent_line());
     etab_summary_ = new QLabel(etab);
     etab_summary_->setObjectName(QStringLiteral("etabSummary"));
@@ -287,14 +297,14 @@ void HelpTab::setup_ui() {
     connect(etab_button, &QPushButton::clicked, this, &HelpTab::open_etablissement_dialog);
     er->addWidget(etab_button);
     el->addLayout(er);
-    column->addWidget(_wrap_card_title(QStringLiteral("🏠  Établissement"), etab));
 
     // System.
-    column->addWidget(build_system_card());
+    column->addWidget(build_system_card(content));
 
     // Information.
     QVBoxLayout* il = nullptr;
     auto* info = card_box(content, &il, false);
+    column->addWidget(_wrap_card_title(QStringLiteral("ℹ️  Informations"), info));
     il->addWidget(_accent_line());
     QString version = QStringLiteral("—");
     if (main_window_) {
@@ -306,11 +316,11 @@ void HelpTab::setup_ui() {
     version_->setTextFormat(Qt::RichText);
     version_->setAlignment(Qt::AlignCenter);
     il->addWidget(version_);
-    column->addWidget(_wrap_card_title(QStringLiteral("ℹ️  Informations"), info));
 
     // Debug.
     QVBoxLayout* dl = nullptr;
     auto* debug = card_box(content, &dl, false);
+    column->addWidget(_wrap_card_title(QStringLiteral("🐞  Debug"), debug));
     dl->addWidget(_accent_line());
     auto* desc = new QLabel(
         QStringLiteral("Cette section vous permet de télécharger le dernier fichier de logs généré par l'application. "
@@ -323,28 +333,25 @@ void HelpTab::setup_ui() {
     auto* logs_button = primary_button(debug, QStringLiteral("Télécharger les dernières logs"), "logs");
     connect(logs_button, &QPushButton::clicked, this, &HelpTab::download_logs);
     dl->addWidget(logs_button, 0, Qt::AlignCenter);
-    column->addWidget(_wrap_card_title(QStringLiteral("🐞  Debug"), debug));
 
     column->addStretch(1);
 
-    // Styled when first polished: the page is built with the window but seen
-    // later, and a style sheet set now would be matched against every widget
-    // again when the window takes the page in.
-    pending_theme_ = settings_string(settings, "theme", QStringLiteral("light"));
     refresh_system_info();
     refresh_etablissement_summary();
     refresh_smtp_summary();
     _update_sys_cards_layout();
 }
 
-void HelpTab::apply_theme(const QString& theme) {
-    pending_theme_.clear();
-    setStyleSheet(theme_style_sheet(theme) + own_style_);
+QSize HelpTab::sizeHint() const {
+    // The largest hint a scroll area gives, whatever its content.
+    const int h = scroll_->fontMetrics().height();
+    return QSize(36 * h, 24 * h);
 }
 
-bool HelpTab::event(QEvent* event) {
-    if (event->type() == QEvent::Polish && !pending_theme_.isEmpty()) apply_theme(pending_theme_);
-    return QWidget::event(event);
+QSize HelpTab::minimumSizeHint() const { return scroll_->minimumSizeHint(); }
+
+void HelpTab::apply_theme(const QString& theme) {
+    setStyleSheet(theme_style_sheet(theme) + own_style_);
 }
 
 void HelpTab::_soft_status(const QString& text) {

@@ -15,6 +15,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QTimer;
 
@@ -49,7 +50,7 @@ private:
 class HelpTab : public QWidget {
     Q_OBJECT
 public:
-    explicit HelpTab(QWidget* main_window = nullptr);
+    explicit HelpTab(QWidget* main_window = nullptr, QWidget* parent = nullptr);
     ~HelpTab() override;
 
     // Replaces the system card's reader (tests: fixture folders, a set clock).
@@ -58,6 +59,12 @@ public:
     QGroupBox* sys_computer_card() const { return sys_computer_; }
     QGroupBox* sys_resources_card() const { return sys_resources_; }
     QGridLayout* sys_cards_grid() const { return sys_grid_; }
+
+    // The page scrolls, so its hints are those of a scroll area, worked out
+    // without laying out its text: the window asks every page at start-up,
+    // long before this one is seen.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 public slots:
     void change_language();
@@ -75,11 +82,10 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void setup_ui();
-    QWidget* build_system_card();
+    QWidget* build_system_card(QWidget* parent);
     void _update_sys_cards_layout();
     void _soft_status(const QString& text);
     void _set_badge(const QString& key, const QString& text, const QString& kind);
@@ -91,8 +97,7 @@ private:
 
     QPointer<QWidget> main_window_;
     QString own_style_;
-    // The theme the page takes when it is first polished (see event()).
-    QString pending_theme_;
+    QScrollArea* scroll_ = nullptr;
     QComboBox* language_ = nullptr;
     QComboBox* theme_ = nullptr;
     QComboBox* devise_ = nullptr;

@@ -86,8 +86,9 @@ namespace {
 const char* const kBadgeKeys[] = {"os", "arch", "uptime", "cpu", "ram", "gpu"};
 }
 
-QWidget* HelpTab::build_system_card() {
-    auto* card = new QGroupBox();
+QWidget* HelpTab::build_system_card(QWidget* parent) {
+    auto* card = new QGroupBox(parent);
+    QWidget* wrapped = _wrap_card_title(QStringLiteral("🖥️  Système"), card);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 18, 16, 16);
     layout->setSpacing(12);
@@ -121,8 +122,8 @@ QWidget* HelpTab::build_system_card() {
         sys_values_.insert(key, label);
         return label;
     };
-    const auto sub_card = [](const QString& title, QGridLayout** grid, int row_spacing) {
-        auto* box = new QGroupBox(title);
+    const auto sub_card = [card](const QString& title, QGridLayout** grid, int row_spacing) {
+        auto* box = new QGroupBox(title, card);
         box->setProperty("subcard", true);
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(12, 12, 12, 12);
@@ -178,7 +179,7 @@ QWidget* HelpTab::build_system_card() {
     sys_grid_->addWidget(sys_resources_, 0, 1);
     sys_side_by_side_ = true;
     layout->addLayout(sys_grid_);
-    return _wrap_card_title(QStringLiteral("🖥️  Système"), card);
+    return wrapped;
 }
 
 void HelpTab::_set_badge(const QString& key, const QString& text, const QString& kind) {
