@@ -12,7 +12,9 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
+#include "ui/pages.h"
 #include "ui/report_dialog.h"
+#include "ui/resource_path.h"
 #include "ui/splash.h"
 #include "ui/utils.h"
 #include "utils/encrypted_log.h"
@@ -87,6 +89,27 @@ void ensure_database_files() {
     }
 }
 
+// Slow first uses done on workers while the window is built: its icons, the
+// splash background, and the network stack that the splash's version step
+// needs. Whatever happens, the workers are done before the application
+// object goes (the network thread stops with it by itself).
+struct WarmUp {
+    WarmUp() {
+        QStringList icons{app_icon_path()};
+        for (const PageSpec& spec : page_table())
+            if (*spec.icon) icons << working_dir_resource(QLatin1String(spec.icon));
+        prefetch_icon_files(icons);
+        splash::prepare_background();
+        http::warm_up();
+    }
+    ~WarmUp() {
+        wait_for_icon_prefetch();
+        splash::wait_for_background();
+    }
+    WarmUp(const WarmUp&) = delete;
+    WarmUp& operator=(const WarmUp&) = delete;
+};
+
 }  // namespace
 
 int run_app(int& argc, char** argv, const StartupHooks& hooks) {
@@ -144,10 +167,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         // 12. Application object.
         startup_trace(QStringLiteral("Creating QApplication..."));
         app = std::make_unique<CuivraneApplication>(argc, argv);
-        // Slow first uses done on workers while the window is built: its
-        // icon, and the network stack that the splash's version step needs.
-        prefetch_icon_file(app_icon_path());
-        http::warm_up();
+        const WarmUp warm_up;
         if (hooks.after_application) hooks.after_application();
         startup_trace(QStringLiteral("Qt version: ") + QLatin1String(qVersion()));
         startup_trace(QStringLiteral("platform: linux frozen=") + QLatin1String(py_bool(!is_dev_mode())));

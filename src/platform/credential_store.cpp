@@ -2,6 +2,7 @@
 
 #include "utils/atomic_file.h"
 #include "utils/install_config.h"
+#include "utils/library_loader.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <memory>
-#include <qt5keychain/keychain.h>
+#include <mutex>
 
 namespace cuivrane {
 namespace {
@@ -48,45 +49,60 @@ private:
     static inline QThread* thread_ = nullptr;
 };
 
-enum class JobKind { Read, Write, Remove };
+// Values shared with the keychain module (platform/keychain/).
+enum class JobKind { Read = 0, Write = 1, Remove = 2 };
+constexpr int kOk = 0;
+constexpr int kNotFound = 1;
 
 struct JobOutcome {
     QSemaphore done;
-    int error = 0;  // QKeychain::Error
+    int error = kOk;
     QString error_text;
     QString value;
 };
+
+using DoneFunction = void (*)(void*, int, const QString*, const QString*);
+using StartFunction = void (*)(int, const QString*, const QString*, const QString*, DoneFunction, void*);
+
+// The module is loaded at the first request of this run.
+StartFunction keychain_start() {
+    static std::mutex mutex;
+    static StartFunction function = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!function) {
+        try {
+            void* library = load_library_beside(reinterpret_cast<const void*>(&keychain_start), "libcuivrane_keychain.so");
+            function = reinterpret_cast<StartFunction>(library_symbol(library, "cuivrane_keychain_start"));
+        } catch (const std::exception& e) {
+            throw CredentialStoreError(std::string("system credential store unavailable: ") + e.what());
+        }
+    }
+    return function;
+}
+
+// Called on the store's thread when a job ends; `context` holds a reference
+// to the outcome, released here.
+void job_done(void* context, int error, const QString* error_text, const QString* value) {
+    auto* held = static_cast<std::shared_ptr<JobOutcome>*>(context);
+    (*held)->error = error;
+    (*held)->error_text = *error_text;
+    (*held)->value = *value;
+    (*held)->done.release();
+    delete held;
+}
 
 std::shared_ptr<JobOutcome> run_job(JobKind kind, const QString& service, const QString& key, const QString& value,
                                     int timeout_ms) {
     QThread* thread = KeychainThread::get();
     if (!thread) throw CredentialStoreError("no application object: the system credential store cannot be reached");
+    const StartFunction start = keychain_start();
     auto outcome = std::make_shared<JobOutcome>();
     QObject* context = new QObject;
     context->moveToThread(thread);
     const bool posted = QMetaObject::invokeMethod(
         context,
         [=] {
-            QKeychain::Job* job = nullptr;
-            if (kind == JobKind::Read) {
-                job = new QKeychain::ReadPasswordJob(service);
-            } else if (kind == JobKind::Write) {
-                auto* write = new QKeychain::WritePasswordJob(service);
-                write->setTextData(value);
-                job = write;
-            } else {
-                job = new QKeychain::DeletePasswordJob(service);
-            }
-            job->setAutoDelete(true);
-            job->setInsecureFallback(false);
-            job->setKey(key);
-            QObject::connect(job, &QKeychain::Job::finished, job, [=](QKeychain::Job* finished) {
-                outcome->error = finished->error();
-                outcome->error_text = finished->errorString();
-                if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished)) outcome->value = read->textData();
-                outcome->done.release();
-            });
-            job->start();
+            start(static_cast<int>(kind), &service, &key, &value, &job_done, new std::shared_ptr<JobOutcome>(outcome));
             context->deleteLater();
         },
         Qt::QueuedConnection);
@@ -97,8 +113,8 @@ std::shared_ptr<JobOutcome> run_job(JobKind kind, const QString& service, const 
 }
 
 void check(const JobOutcome& outcome, bool not_found_is_error) {
-    if (outcome.error == QKeychain::NoError) return;
-    if (outcome.error == QKeychain::EntryNotFound && !not_found_is_error) return;
+    if (outcome.error == kOk) return;
+    if (outcome.error == kNotFound && !not_found_is_error) return;
     throw CredentialStoreError(outcome.error_text.isEmpty() ? std::string("credential store error")
                                                             : outcome.error_text.toStdString());
 }
@@ -123,7 +139,7 @@ SystemCredentialStore::SystemCredentialStore(const QString& service, int timeout
 
 std::optional<QString> SystemCredentialStore::read(const QString& key) {
     auto outcome = run_job(JobKind::Read, service_, key, QString(), timeout_ms_);
-    if (outcome->error == QKeychain::EntryNotFound) return std::nullopt;
+    if (outcome->error == kNotFound) return std::nullopt;
     check(*outcome, true);
     return outcome->value;
 }

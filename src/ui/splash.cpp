@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <future>
 
 namespace cuivrane {
 
@@ -149,6 +150,21 @@ QImage paint_background(int width, int height) {
     halo.setColorAt(1, QColor(0, 120, 215, 0));
     p.fillRect(image.rect(), halo);
     return image;
+}
+
+namespace {
+std::future<QImage>& prepared_background() {
+    static std::future<QImage> background;
+    return background;
+}
+}  // namespace
+
+void prepare_background() {
+    if (!prepared_background().valid()) prepared_background() = std::async(std::launch::async, [] { return paint_background(); });
+}
+
+void wait_for_background() {
+    if (prepared_background().valid()) prepared_background().wait();
 }
 
 }  // namespace splash
@@ -531,7 +547,9 @@ void show_splash_and_launch(QApplication& app, QWidget* main_window) {
             log::debug(QStringLiteral("🔸IP locale impossible : ") + info.errorString());
     }
 
-    PremiumSplash splash_screen(QPixmap::fromImage(splash::paint_background()), QStringLiteral("Cuivrane"));
+    std::future<QImage>& prepared = splash::prepared_background();
+    const QImage background = prepared.valid() ? prepared.get() : splash::paint_background();
+    PremiumSplash splash_screen(QPixmap::fromImage(background), QStringLiteral("Cuivrane"));
     splash_screen.show();
     app.processEvents();
 

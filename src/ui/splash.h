@@ -47,6 +47,11 @@ const QStringList& startup_steps();
 int percent_for_step(int index);
 QString secondary_for_step(const QString& step);
 QImage paint_background(int width = 760, int height = 430);
+// Starts painting the background on a worker while the window is built;
+// the splash then takes it instead of painting it again.
+void prepare_background();
+// Waits for that worker, if any (before the application object goes).
+void wait_for_background();
 
 }  // namespace splash
 

@@ -8,9 +8,12 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QTranslator>
+#include <QStringList>
 #include <QVector>
 #include <algorithm>
 #include <future>
+#include <memory>
+#include <vector>
 
 namespace cuivrane {
 namespace {
@@ -42,7 +45,17 @@ Images read_images(const QString& path) {
     return images;
 }
 
+std::vector<std::future<void>>& prefetch_workers() {
+    static std::vector<std::future<void>> workers;
+    return workers;
+}
+
 }  // namespace
+
+void wait_for_icon_prefetch() {
+    for (std::future<void>& worker : prefetch_workers()) worker.wait();
+    prefetch_workers().clear();
+}
 
 QIcon file_icon(const QString& path) {
     // QIcon decodes a file as soon as it is given one; the window, its menu,
@@ -66,8 +79,21 @@ QIcon file_icon(const QString& path) {
     return icon;
 }
 
-void prefetch_icon_file(const QString& path) {
-    if (!prefetched().contains(path)) prefetched().insert(path, std::async(std::launch::async, read_images, path).share());
+void prefetch_icon_files(const QStringList& paths) {
+    // One worker reads the files in the order given, so the first asked for is
+    // ready first; each file_icon waits only for its own file.
+    auto promises = std::make_shared<std::vector<std::promise<Images>>>();
+    QStringList queued;
+    for (const QString& path : paths) {
+        if (prefetched().contains(path) || queued.contains(path)) continue;
+        promises->emplace_back();
+        prefetched().insert(path, promises->back().get_future().share());
+        queued << path;
+    }
+    if (queued.isEmpty()) return;
+    prefetch_workers().push_back(std::async(std::launch::async, [promises, queued] {
+        for (int i = 0; i < queued.size(); ++i) (*promises)[i].set_value(read_images(queued[i]));
+    }));
 }
 
 QString app_icon_path() { return program_dir() + QStringLiteral("/ressources/icon.ico"); }

@@ -2,6 +2,7 @@
 // Application icon and translation catalogues shipped beside the program.
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 class QCoreApplication;
 class QTranslator;
@@ -14,9 +15,11 @@ QString app_icon_path();
 // The icon of an image file, decoded once per path (GUI thread); empty when
 // the file is missing.
 QIcon file_icon(const QString& path);
-// Starts decoding the file's images on a worker thread, so that the first
-// file_icon for it only waits for what is left (image decoders load slowly).
-void prefetch_icon_file(const QString& path);
+// Starts decoding the files' images on a worker thread, so that the first
+// file_icon for each only waits for what is left (image decoders load slowly).
+void prefetch_icon_files(const QStringList& paths);
+// Waits until those workers are done; before the application object goes.
+void wait_for_icon_prefetch();
 // Installs qt_translations/qtbase_<code>.qm when it loads; returns the
 // translator (owned by `app`) in every case.
 QTranslator* load_qt_translations(QCoreApplication& app, const QString& lang_code = QStringLiteral("fr"));

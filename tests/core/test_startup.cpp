@@ -168,8 +168,9 @@ private slots:
         for (const QString& report : reports) QVERIFY2(messages.contains(report), qPrintable(report));
     }
 
-    // The window comes up without the web engine, libcurl, libqpdf or GMime in the process;
-    // the first web page or preview loads the engine, and works.
+    // The window comes up without the web engine, libcurl, libqpdf, GMime or QtKeychain in
+    // the process; the first web page or preview loads the engine, and works; the first
+    // secret asked for loads the credential store's module.
     void web_engine_and_curl_wait_until_needed() {
         TempEnv env;
         env.set_env("HARNESS_MODE", "quit");
@@ -178,7 +179,8 @@ private slots:
         QCOMPARE(program.run({}), 0);
         const QStringList messages = program.trace_messages();
         for (const char* report : {"report engine_at_show=no", "report curl_at_show=no", "report qpdf_at_show=no",
-                                   "report gmime_at_show=no",
+                                   "report gmime_at_show=no", "report keychain_at_show=no",
+                                   "report keychain_after_use=yes",
                                    "report page=cuivrane::ImpressionTab", "report engine_after_page=yes",
                                    "report preview_web=yes"})
             QVERIFY2(messages.contains(QLatin1String(report)), report);

@@ -10,11 +10,12 @@
 // HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
 // exception report before the event loop; HARNESS_REPORT=1 traces the
 // translations, locale and style sheet in force then ("report ...");
-// HARNESS_LIBRARIES=1 traces whether the web engine, libcurl, libqpdf and libgmime are mapped
+// HARNESS_LIBRARIES=1 traces whether the web engine, libcurl, libqpdf, libgmime and QtKeychain are mapped
 // once the window is shown, then builds a web page and a preview through the
 // web library and traces what came ("report ...").
 #include "app.h"
 #include "bootstrap.h"
+#include "platform/credential_store.h"
 #include "tabs/recipes/tab_ai.h"
 #include "tabs/recipes/tab_ai_workers.h"
 #include "ui/main_window.h"
@@ -62,6 +63,16 @@ void report_libraries(QWidget* window) {
     startup_trace(QStringLiteral("report curl_at_show=") + yes_no(mapped("libcurl")));
     startup_trace(QStringLiteral("report qpdf_at_show=") + yes_no(mapped("libqpdf")));
     startup_trace(QStringLiteral("report gmime_at_show=") + yes_no(mapped("libgmime")));
+    startup_trace(QStringLiteral("report keychain_at_show=") + yes_no(mapped("libqt5keychain")));
+    {
+        // Whatever the store answers here (there may be no session bus), asking loads the module.
+        cuivrane::SystemCredentialStore store(QStringLiteral("cuivrane-harness"), 3000);
+        try {
+            store.read(QStringLiteral("probe"));
+        } catch (const cuivrane::CredentialStoreError&) {
+        }
+        startup_trace(QStringLiteral("report keychain_after_use=") + yes_no(mapped("libqt5keychain")));
+    }
     auto* main_window = static_cast<cuivrane::MainWindow*>(window);
     QWidget* page = cuivrane::web::page_loader("ImpressionTab")(*main_window, nullptr);
     startup_trace(QStringLiteral("report page=") + QLatin1String(page->metaObject()->className()));
