@@ -3,6 +3,7 @@
 #include "app_paths.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -660,9 +661,21 @@ QString build_sheet(Palette palette, bool light) {
     return result;
 }
 
+// Built once per run and theme: start-up, the window and the settings page
+// each ask for the sheet.
+QString cached_sheet(bool light) {
+    static QMutex mutex;
+    static QHash<QString, QString> sheets;
+    const QString key = (light ? QStringLiteral("light:") : QStringLiteral("dark:")) + resources_dir();
+    QMutexLocker lock(&mutex);
+    auto it = sheets.constFind(key);
+    if (it == sheets.constEnd()) it = sheets.insert(key, build_sheet(light ? light_palette() : dark_palette(), light));
+    return *it;
+}
+
 }  // namespace
 
-QString light_theme() { return build_sheet(light_palette(), true); }
-QString dark_theme() { return build_sheet(dark_palette(), false); }
+QString light_theme() { return cached_sheet(true); }
+QString dark_theme() { return cached_sheet(false); }
 
 }  // namespace cuivrane

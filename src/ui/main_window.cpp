@@ -218,7 +218,10 @@ void MainWindow::apply_settings_look() {
         qApp->setProperty("qt_translator", QVariant::fromValue<QObject*>(load_qt_translations(*qApp, language)));
         qApp->setProperty("app_translator", QVariant::fromValue<QObject*>(load_app_translations(*qApp, language)));
     }
-    if (qApp) qApp->setStyleSheet(theme_style_sheet(theme));
+    // The same sheet set again would drop every parsed rule and style each
+    // widget once more.
+    const QString sheet = theme_style_sheet(theme);
+    if (qApp && qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
 }
 
 void MainWindow::build_central_area() {

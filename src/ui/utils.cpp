@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QTranslator>
 #include <QStringList>
 #include <QVector>
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <vector>
@@ -45,6 +48,47 @@ Images read_images(const QString& path) {
     return images;
 }
 
+// An icon whose images a worker is still reading: it waits for them only
+// when first drawn or measured, so setting it (the window icon at start-up)
+// never waits.
+class PrefetchedIconEngine : public QIconEngine {
+public:
+    explicit PrefetchedIconEngine(std::shared_future<Images> images) : images_(std::move(images)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new PrefetchedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("PrefetchedIconEngine"); }
+    void virtual_hook(int id, void* data) override {
+        if (id == QIconEngine::IsNullHook) {
+            *static_cast<bool*>(data) = icon().isNull();
+            return;
+        }
+        QIconEngine::virtual_hook(id, data);
+    }
+
+private:
+    const QIcon& icon() const {
+        if (!resolved_) {
+            for (const QImage& image : images_.get()) icon_.addPixmap(QPixmap::fromImage(image));
+            resolved_ = true;
+        }
+        return icon_;
+    }
+    std::shared_future<Images> images_;
+    mutable QIcon icon_;
+    mutable bool resolved_ = false;
+};
+
 std::vector<std::future<void>>& prefetch_workers() {
     static std::vector<std::future<void>> workers;
     return workers;
@@ -65,6 +109,11 @@ QIcon file_icon(const QString& path) {
     if (it != cache.constEnd()) return *it;
     const std::shared_future<Images> pending = prefetched().take(path);
     if (pending.valid()) {
+        if (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            const QIcon icon(new PrefetchedIconEngine(pending));
+            cache.insert(path, icon);
+            return icon;
+        }
         QIcon icon;
         for (const QImage& image : pending.get()) icon.addPixmap(QPixmap::fromImage(image));
         if (!icon.isNull()) {

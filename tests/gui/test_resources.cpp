@@ -100,6 +100,27 @@ private slots:
         QVERIFY(!icon.isNull());
         QVERIFY(!icon.pixmap(32, 32).isNull());
     }
+
+    // An icon asked for while its worker still reads the file (or after) has
+    // the same sizes and pixels as one read directly; a missing file gives
+    // an empty icon either way.
+    void prefetched_icon_matches_direct_read() {
+        const QString shipped = QStringLiteral(CUIVRANE_BIN_DIR) + QStringLiteral("/ressources/icon.ico");
+        TempEnv env;
+        const QString copy = env.root() + QStringLiteral("/icon-copy.ico");
+        QVERIFY(QFile::copy(shipped, copy));
+        const QString missing = env.root() + QStringLiteral("/absent.ico");
+        prefetch_icon_files({copy, missing});
+        const QIcon prefetched = file_icon(copy);  // often before the worker is done
+        const QIcon direct(shipped);
+        QVERIFY(!prefetched.isNull());
+        QCOMPARE(prefetched.availableSizes(), direct.availableSizes());
+        for (const int side : {16, 32, 48, 256})
+            QCOMPARE(prefetched.pixmap(side, side).toImage(), direct.pixmap(side, side).toImage());
+        QVERIFY(file_icon(missing).isNull());
+        wait_for_icon_prefetch();
+        QCOMPARE(file_icon(copy).cacheKey(), prefetched.cacheKey());
+    }
 };
 
 QTEST_MAIN(ResourcesTest)
