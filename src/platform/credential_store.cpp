@@ -15,7 +15,6 @@
 #include <QSemaphore>
 #include <QThread>
 #include <memory>
-#include <mutex>
 
 namespace cuivrane {
 namespace {
@@ -66,18 +65,12 @@ using StartFunction = void (*)(int, const QString*, const QString*, const QStrin
 
 // The module is loaded at the first request of this run.
 StartFunction keychain_start() {
-    static std::mutex mutex;
-    static StartFunction function = nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!function) {
-        try {
-            void* library = load_library_beside(reinterpret_cast<const void*>(&keychain_start), "libcuivrane_keychain.so");
-            function = reinterpret_cast<StartFunction>(library_symbol(library, "cuivrane_keychain_start"));
-        } catch (const std::exception& e) {
-            throw CredentialStoreError(std::string("system credential store unavailable: ") + e.what());
-        }
+    try {
+        static const auto function = module_function<StartFunction>("libcuivrane_keychain.so", "cuivrane_keychain_start");
+        return function;
+    } catch (const std::exception& e) {
+        throw CredentialStoreError(std::string("system credential store unavailable: ") + e.what());
     }
-    return function;
 }
 
 // Called on the store's thread when a job ends; `context` holds a reference

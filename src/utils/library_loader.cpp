@@ -27,4 +27,8 @@ void* library_symbol(void* handle, const char* symbol) {
     return address;
 }
 
+void* module_symbol(const char* file_name, const char* symbol) {
+    return library_symbol(load_library_beside(reinterpret_cast<const void*>(&module_symbol), file_name), symbol);
+}
+
 }  // namespace cuivrane

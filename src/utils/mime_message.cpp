@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <mutex>
 
 namespace cuivrane {
 namespace {
@@ -25,22 +24,20 @@ struct MimeLibrary {
     void (*build)(const MailMessage*, QByteArray*) = nullptr;
 };
 
+MimeLibrary load_mime_library() {
+    MimeLibrary loaded;
+    loaded.addresses = module_function<decltype(loaded.addresses)>("libcuivrane_mime.so", "cuivrane_mime_addresses");
+    loaded.build = module_function<decltype(loaded.build)>("libcuivrane_mime.so", "cuivrane_mime_build");
+    return loaded;
+}
+
 const MimeLibrary& mime_library() {
-    static std::mutex mutex;
-    static MimeLibrary library;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!library.build) {
-        try {
-            void* handle = load_library_beside(reinterpret_cast<const void*>(&mime_library), "libcuivrane_mime.so");
-            MimeLibrary loaded;
-            loaded.addresses = reinterpret_cast<decltype(loaded.addresses)>(library_symbol(handle, "cuivrane_mime_addresses"));
-            loaded.build = reinterpret_cast<decltype(loaded.build)>(library_symbol(handle, "cuivrane_mime_build"));
-            library = loaded;
-        } catch (const std::exception& e) {
-            throw MimeError(std::string("Construction des emails indisponible : ") + e.what());
-        }
+    try {
+        static const MimeLibrary library = load_mime_library();
+        return library;
+    } catch (const std::exception& e) {
+        throw MimeError(std::string("Construction des emails indisponible : ") + e.what());
     }
-    return library;
 }
 
 }  // namespace

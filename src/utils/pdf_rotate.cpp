@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <cstdio>
-#include <mutex>
 
 namespace cuivrane {
 namespace {
@@ -12,18 +11,12 @@ namespace {
 using RotateFunction = int (*)(const char*, const char*, int, char*, size_t);
 
 RotateFunction rotate_function() {
-    static std::mutex mutex;
-    static RotateFunction function = nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!function) {
-        try {
-            void* library = load_library_beside(reinterpret_cast<const void*>(&rotate_function), "libcuivrane_qpdf.so");
-            function = reinterpret_cast<RotateFunction>(library_symbol(library, "cuivrane_rotate_pdf"));
-        } catch (const std::exception& e) {
-            throw PdfError(std::string("bibliothèque PDF indisponible : ") + e.what());
-        }
+    try {
+        static const auto function = module_function<RotateFunction>("libcuivrane_qpdf.so", "cuivrane_rotate_pdf");
+        return function;
+    } catch (const std::exception& e) {
+        throw PdfError(std::string("bibliothèque PDF indisponible : ") + e.what());
     }
-    return function;
 }
 
 }  // namespace
