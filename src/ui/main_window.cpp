@@ -207,7 +207,7 @@ void MainWindow::apply_settings_look() {
     const Settings settings = load_settings();
     theme = settings_string(settings, "theme", QStringLiteral("light"));
     const QString language = settings_string(settings, "language", QString()).trimmed();
-    if (!language.isEmpty() && qApp) {
+    if (!language.isEmpty() && qApp && !translators_loaded_from(language)) {
         // The translators of start-up make way for the window's own.
         for (const char* name : {"qt_translator", "app_translator"}) {
             if (auto* old = qobject_cast<QTranslator*>(hooks::object_property(qApp, name))) {
@@ -222,6 +222,19 @@ void MainWindow::apply_settings_look() {
     // widget once more.
     const QString sheet = theme_style_sheet(theme);
     if (qApp && qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
+}
+
+// The translators in place already hold this language's catalogues (start-up
+// read the same settings): installing them again would only send every
+// widget a language change.
+bool MainWindow::translators_loaded_from(const QString& language) const {
+    auto* qt = qobject_cast<QTranslator*>(hooks::object_property(qApp, "qt_translator"));
+    auto* app = qobject_cast<QTranslator*>(hooks::object_property(qApp, "app_translator"));
+    if (!qt || !app || qt->isEmpty() || app->isEmpty()) return false;
+    const auto same = [](const QTranslator* t, const QString& path) {
+        return QFileInfo(t->filePath()) == QFileInfo(path);
+    };
+    return same(qt, qt_catalogue_path(language)) && same(app, app_catalogue_path(language));
 }
 
 void MainWindow::build_central_area() {

@@ -178,6 +178,7 @@ private:
     void apply_qt_app_identity();
     void apply_app_locale();
     void apply_settings_look();
+    bool translators_loaded_from(const QString& language) const;
     void build_central_area();
     void build_pages();
     QWidget* create_page(const PageSpec& spec);

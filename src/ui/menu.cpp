@@ -555,14 +555,21 @@ void DockableMenu::restore_from_settings() { apply_position(load_side(), true); 
 void DockableMenu::apply_position(const QString& pos, bool immediate) {
     const QString side = normalize_menu_side(pos);
     QTimer::singleShot(0, this, [this, side, immediate] {
-        hide();
-        if (!main_window_) return;
-        try {
-            main_window_->removeDockWidget(this);
-        } catch (...) {
+        if (!main_window_) {
+            hide();
+            return;
         }
-        main_window_->addDockWidget(side == QLatin1String("right") ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea,
-                                    this);
+        const Qt::DockWidgetArea area = side == QLatin1String("right") ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+        // Already docked on that side (start-up asks twice): taking it out and
+        // back would only lay the whole window out again.
+        if (isFloating() || main_window_->dockWidgetArea(this) != area) {
+            hide();
+            try {
+                main_window_->removeDockWidget(this);
+            } catch (...) {
+            }
+            main_window_->addDockWidget(area, this);
+        }
         content->set_side(side, true);
         const QString theme = main_window_->property("theme").toString();
         content->set_theme(theme.isEmpty() ? QStringLiteral("light") : theme);

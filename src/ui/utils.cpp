@@ -149,12 +149,20 @@ QString app_icon_path() { return program_dir() + QStringLiteral("/ressources/ico
 
 QIcon get_app_icon() { return file_icon(app_icon_path()); }
 
+QString qt_catalogue_path(const QString& lang_code) {
+    return program_dir() + QStringLiteral("/qt_translations/qtbase_") + lang_code + QStringLiteral(".qm");
+}
+
+QString app_catalogue_path(const QString& lang_code) {
+    return program_dir() + QStringLiteral("/locales/") + lang_code + QStringLiteral(".qm");
+}
+
 QTranslator* load_qt_translations(QCoreApplication& app, const QString& lang_code) {
-    return load_catalogue(app, program_dir() + QStringLiteral("/qt_translations/qtbase_") + lang_code + QStringLiteral(".qm"));
+    return load_catalogue(app, qt_catalogue_path(lang_code));
 }
 
 QTranslator* load_app_translations(QCoreApplication& app, const QString& lang_code) {
-    return load_catalogue(app, program_dir() + QStringLiteral("/locales/") + lang_code + QStringLiteral(".qm"));
+    return load_catalogue(app, app_catalogue_path(lang_code));
 }
 
 }  // namespace cuivrane

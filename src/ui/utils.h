@@ -20,6 +20,9 @@ QIcon file_icon(const QString& path);
 void prefetch_icon_files(const QStringList& paths);
 // Waits until those workers are done; before the application object goes.
 void wait_for_icon_prefetch();
+// qt_translations/qtbase_<code>.qm and locales/<code>.qm of the program folder.
+QString qt_catalogue_path(const QString& lang_code);
+QString app_catalogue_path(const QString& lang_code);
 // Installs qt_translations/qtbase_<code>.qm when it loads; returns the
 // translator (owned by `app`) in every case.
 QTranslator* load_qt_translations(QCoreApplication& app, const QString& lang_code = QStringLiteral("fr"));

@@ -10,8 +10,10 @@
 #include "ui/page_containers.h"
 #include "ui/pages.h"
 #include "ui/tab_accueil.h"
+#include "ui/utils.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QTabBar>
@@ -19,6 +21,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace cuivrane;
@@ -363,6 +366,36 @@ private slots:
         w->refresh_inventory_currency();
         QCOMPARE(inventory->refreshes, 2);
         QCOMPARE(print->refreshes, 1);
+    }
+
+    // The window keeps the start-up's translators when they already hold the
+    // settings' language (no language change sent to every widget), and
+    // installs its own for another language.
+    void translators_replaced_only_for_another_language() {
+        WindowFixture fx;
+        for (const char* folder : {"locales", "qt_translations"})
+            QVERIFY(QFile::link(QStringLiteral(CUIVRANE_BIN_DIR) + '/' + folder, fx.env.program_dir() + '/' + folder));
+        const auto current = [](const char* name) { return qApp->property(name).value<QObject*>(); };
+        QObject* qt = load_qt_translations(*qApp, QStringLiteral("fr"));
+        QObject* app = load_app_translations(*qApp, QStringLiteral("fr"));
+        qApp->setProperty("qt_translator", QVariant::fromValue(qt));
+        qApp->setProperty("app_translator", QVariant::fromValue(app));
+        fx.write_settings(R"({"language": "fr"})");
+        {
+            auto w = fx.make_window();
+            QCOMPARE(current("qt_translator"), qt);
+            QCOMPARE(current("app_translator"), app);
+        }
+        fx.write_settings(R"({"language": "en"})");
+        {
+            auto w = fx.make_window();
+            QVERIFY(current("app_translator") != app);
+            QCOMPARE(qobject_cast<QTranslator*>(current("app_translator"))->filePath(), app_catalogue_path(QStringLiteral("en")));
+        }
+        for (const char* name : {"qt_translator", "app_translator"}) {
+            QCoreApplication::removeTranslator(qobject_cast<QTranslator*>(current(name)));
+            qApp->setProperty(name, QVariant());
+        }
     }
 
     void theme_is_applied_stored_and_passed_to_the_menu() {
