@@ -9,8 +9,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
-#include <QTranslator>
 #include <QStringList>
+#include <QTranslator>
 #include <QVector>
 #include <algorithm>
 #include <chrono>
@@ -109,7 +109,7 @@ QIcon file_icon(const QString& path) {
     if (it != cache.constEnd()) return *it;
     const std::shared_future<Images> pending = prefetched().take(path);
     if (pending.valid()) {
-        if (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready && QFileInfo::exists(path)) {
             const QIcon icon(new PrefetchedIconEngine(pending));
             cache.insert(path, icon);
             return icon;

@@ -120,6 +120,9 @@ private slots:
         QVERIFY(file_icon(missing).isNull());
         wait_for_icon_prefetch();
         QCOMPARE(file_icon(copy).cacheKey(), prefetched.cacheKey());
+        // A file put there later is found then.
+        QVERIFY(QFile::copy(shipped, missing));
+        QVERIFY(!file_icon(missing).isNull());
     }
 };
 
