@@ -197,16 +197,16 @@ void DockMenuSide::setup_nav_buttons() {
     try {
         // The buttons this pass would build; the same pages under the same
         // labels keep the buttons they have (start-up asks several times).
-        QVector<QPair<QWidget*, QString>> wanted;
+        QVector<NavButtonSpec> wanted;
         for (const PageSpec& spec : page_table()) {
             if (!*spec.icon) continue;
             if (QWidget* page = page_attribute(spec.attribute))
-                wanted.append({page, QCoreApplication::translate("DockMenuSide", spec.label)});
+                wanted.append({page, QCoreApplication::translate("DockMenuSide", spec.label), spec.icon});
         }
         bool same = wanted.size() == nav_buttons_.size();
         for (int i = 0; same && i < wanted.size(); ++i)
-            same = nav_buttons_[i].page == wanted[i].first && nav_buttons_[i].label == wanted[i].second;
-        if (!same) rebuild_nav_buttons();
+            same = nav_buttons_[i].page == wanted[i].page && nav_buttons_[i].label == wanted[i].label;
+        if (!same) rebuild_nav_buttons(wanted);
 
         try {
             const auto pinned = hooks::call(main_window_, "_load_menu_pin_state");
@@ -222,7 +222,7 @@ void DockMenuSide::setup_nav_buttons() {
     building_ = false;
 }
 
-void DockMenuSide::rebuild_nav_buttons() {
+void DockMenuSide::rebuild_nav_buttons(const QVector<NavButtonSpec>& wanted) {
     while (QLayoutItem* item = buttons_layout_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -236,11 +236,9 @@ void DockMenuSide::rebuild_nav_buttons() {
     btn_group = new QButtonGroup(this);
     btn_group->setExclusive(true);
 
-    for (const PageSpec& spec : page_table()) {
-        if (!*spec.icon) continue;
-        QWidget* page = page_attribute(spec.attribute);
-        if (!page) continue;
-        const QString label = QCoreApplication::translate("DockMenuSide", spec.label);
+    for (const NavButtonSpec& spec : wanted) {
+        QWidget* page = spec.page;
+        const QString& label = spec.label;
         auto* button = new QToolButton(buttons_wrap_);
         button->setObjectName(QStringLiteral("DockMenuBtn"));
         button->setCursor(Qt::PointingHandCursor);

@@ -33,7 +33,12 @@ class DockMenuSide : public QFrame {
     Q_OBJECT
     Q_PROPERTY(qreal slide_pos READ slide_pos WRITE set_slide_pos)
 public:
-    void rebuild_nav_buttons();
+    struct NavButtonSpec {
+        QWidget* page;
+        QString label;  // translated
+        const char* icon;
+    };
+    void rebuild_nav_buttons(const QVector<NavButtonSpec>& wanted);
     struct NavEntry {
         QPointer<QWidget> page;
         QString label;  // as shown on the button
