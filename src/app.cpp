@@ -25,11 +25,14 @@
 #include "utils/vendor_api.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <QTranslator>
+#include <future>
 #include <memory>
 
 namespace cuivrane {
@@ -89,25 +92,39 @@ void ensure_database_files() {
     }
 }
 
-// Slow first uses done on workers while the window is built: its icons, the
-// splash background, and the network stack that the splash's version step
-// needs. Whatever happens, the workers are done before the application
+// Slow first uses done on workers while the window is built: the fonts, its
+// icons, the splash background, the network stack and the splash's version
+// request. Whatever happens, the workers are done before the application
 // object goes (the network thread stops with it by itself).
 struct WarmUp {
     WarmUp() {
+        // The font database reads every installed font's description at its
+        // first use (the first widget's text); a worker fills it while this
+        // thread loads settings and the sheet. The database is shared and
+        // locked, so the window's widgets take what is ready or wait for it.
+        fonts = std::async(std::launch::async, [] {
+            const QFont font(QStringLiteral("Segoe UI"));
+            (void)QFontMetrics(font).height();
+        });
         QStringList icons{app_icon_path()};
         for (const PageSpec& spec : page_table())
             if (*spec.icon) icons << working_dir_resource(QLatin1String(spec.icon));
         prefetch_icon_files(icons);
         splash::prepare_background();
         http::warm_up();
+        // The splash's version step waits for this answer instead of asking then.
+        remote_version = std::async(std::launch::async, [] { return vendor_api::get_remote_version(); }).share();
     }
     ~WarmUp() {
+        remote_version.wait();
+        fonts.wait();
         wait_for_icon_prefetch();
         splash::wait_for_background();
     }
     WarmUp(const WarmUp&) = delete;
     WarmUp& operator=(const WarmUp&) = delete;
+    std::future<void> fonts;
+    std::shared_future<QString> remote_version;
 };
 
 }  // namespace
@@ -192,7 +209,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         set_report_dialog_opener(&open_report_dialog_modal);
         MainWindow::install_exception_hook();
         // The splash's version step asks the vendor API.
-        set_remote_version_provider([] { return vendor_api::get_remote_version(); });
+        set_remote_version_provider([version = warm_up.remote_version] { return version.get(); });
         // 17. Welcome page.
         if (should_show_welcome()) {
             log::debug(QStringLiteral("Affichage de la page de bienvenue..."));

@@ -9,6 +9,9 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QWidgetItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -80,6 +83,41 @@ QWidget* add_tab_page(QTabWidget* tabs, const QString& label) {
     auto* page = new QWidget(tab_stack(tabs));
     tabs->addTab(page, label);
     return page;
+}
+
+CurrentPageTabWidget::CurrentPageTabWidget(QWidget* parent) : QTabWidget(parent) {
+    connect(this, &QTabWidget::currentChanged, this, &QWidget::updateGeometry);
+}
+
+QSize CurrentPageTabWidget::sizeHint() const { return measured(false); }
+
+QSize CurrentPageTabWidget::minimumSizeHint() const { return measured(true); }
+
+// Qt's own sum for tabs above or below the pages, without corner widgets.
+QSize CurrentPageTabWidget::measured(bool minimum) const {
+    QSize page(0, 0);
+    if (QWidget* current = currentWidget()) {
+        if (minimum) {
+            page = QWidgetItem(current).minimumSize();
+        } else {
+            page = current->sizeHint();
+            const QSizePolicy policy = current->sizePolicy();
+            if (policy.horizontalPolicy() == QSizePolicy::Ignored) page.setWidth(0);
+            if (policy.verticalPolicy() == QSizePolicy::Ignored) page.setHeight(0);
+        }
+    }
+    QSize bar(0, 0);
+    if (!(tabBarAutoHide() && count() <= 1)) {
+        bar = minimum ? tabBar()->minimumSizeHint() : tabBar()->sizeHint();
+        if (usesScrollButtons()) bar = bar.boundedTo(QSize(200, 200));
+    }
+    const bool stacked = tabPosition() == North || tabPosition() == South;
+    const QSize contents = stacked ? QSize(qMax(page.width(), bar.width()), page.height() + bar.height())
+                                   : QSize(page.width() + bar.width(), qMax(page.height(), bar.height()));
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.state = QStyle::State_None;
+    return style()->sizeFromContents(QStyle::CT_TabWidget, &option, contents, this);
 }
 
 void repolish(QWidget* widget) {

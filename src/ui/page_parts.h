@@ -1,12 +1,12 @@
 #pragma once
 // Small widgets that several pages and dialogs build the same way.
 #include <QString>
+#include <QTabWidget>
 #include <functional>
 
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -37,6 +37,18 @@ QWidget* tab_stack(QTabWidget* tabs);
 // afterwards, it is styled and laid out once, when first shown, instead of
 // while it is built (the first page of a tab widget is shown as it is added).
 QWidget* add_tab_page(QTabWidget* tabs, const QString& label);
+// A tab widget sized by its current page. Qt measures every page of a tab
+// widget for its size hints, so a window holding one would lay out the text
+// of every hidden page before it first shows; here a page counts once opened.
+class CurrentPageTabWidget : public QTabWidget {
+public:
+    explicit CurrentPageTabWidget(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    QSize measured(bool minimum) const;
+};
 // Re-applies the style sheet after a dynamic property used by it changed.
 void repolish(QWidget* widget);
 

@@ -70,13 +70,18 @@ public:
     QString key() const override { return QStringLiteral("PrefetchedIconEngine"); }
     void virtual_hook(int id, void* data) override {
         if (id == QIconEngine::IsNullHook) {
-            *static_cast<bool*>(data) = icon().isNull();
+            // Setting an icon on a widget asks whether it is null: answered
+            // from the file's presence (checked when the icon was made) while
+            // the worker still reads it; a file that then fails to decode
+            // draws nothing.
+            *static_cast<bool*>(data) = (resolved_ || ready()) && icon().isNull();
             return;
         }
         QIconEngine::virtual_hook(id, data);
     }
 
 private:
+    bool ready() const { return images_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     const QIcon& icon() const {
         if (!resolved_) {
             for (const QImage& image : images_.get()) icon_.addPixmap(QPixmap::fromImage(image));

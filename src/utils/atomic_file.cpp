@@ -1,12 +1,29 @@
 #include "utils/atomic_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace cuivrane {
 
+namespace {
+
+// The same bytes (and permissions) already in place: writing them again
+// would only cost a disk sync (settings and job lists are saved unchanged at
+// every start).
+bool already_written(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink() || info.size() != bytes.size()) return false;
+    if (permissions && info.permissions() != permissions) return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+}  // namespace
+
 void write_file_atomically(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions) {
+    if (already_written(path, bytes, permissions)) return;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) throw AtomicWriteError("cannot create the folder " + folder.toStdString());
     QSaveFile file(path);

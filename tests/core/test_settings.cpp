@@ -2,10 +2,12 @@
 #include "bootstrap.h"
 #include "settings_manager.h"
 #include "support/temp_env.h"
+#include "utils/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cuivrane;
@@ -101,6 +103,38 @@ private slots:
             QCOMPARE(QString::fromStdString(load_settings()["theme"].get<std::string>()), QStringLiteral("light"));
             QVERIFY(read_file(startup_trace_path()).contains("settings write error: "));
         }
+    }
+
+    // Saving the bytes already there leaves the file alone (no new file, no
+    // disk sync); other bytes or other permissions replace it.
+    void unchanged_file_is_not_rewritten_data() {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("owner_only");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("same bytes") << QByteArray("{\"theme\": \"light\"}") << false << false;
+        QTest::newRow("other bytes") << QByteArray("{\"theme\": \"dark\"}") << false << true;
+        QTest::newRow("same length, other bytes") << QByteArray("{\"theme\": \"LIGHT\"}") << false << true;
+        QTest::newRow("same bytes, other permissions") << QByteArray("{\"theme\": \"light\"}") << true << true;
+        QTest::newRow("emptied") << QByteArray() << false << true;
+    }
+    void unchanged_file_is_not_rewritten() {
+        QFETCH(QByteArray, second);
+        QFETCH(bool, owner_only);
+        QFETCH(bool, replaced);
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/state/settings.json");
+        write_file_atomically(path, "{\"theme\": \"light\"}");
+        const auto inode = [&path] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t before = inode();
+        QVERIFY(before != 0);
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        write_file_atomically(path, second, owner_only ? owner : QFileDevice::Permissions());
+        QCOMPARE(inode() != before, replaced);
+        QCOMPARE(read_file(path), second);
+        if (owner_only) QCOMPARE(QFile::permissions(path) & (owner | QFileDevice::ReadOther | QFileDevice::ReadGroup), owner);
     }
 
     void env_file_rules_data() {

@@ -3,11 +3,20 @@
 #include "ui/utils.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QSemaphore>
+#include <QThread>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
 #include <QTranslator>
 #include <QtTest>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace cuivrane;
 using namespace cuivrane::test;
@@ -123,6 +132,45 @@ private slots:
         // A file put there later is found then.
         QVERIFY(QFile::copy(shipped, missing));
         QVERIFY(!file_icon(missing).isNull());
+    }
+
+    // The window icon is set while its file is still being read: setting it
+    // must not wait for the worker (a named pipe holds the worker until fed).
+    void window_icon_set_before_its_file_is_read() {
+        TempEnv env;
+        const QString pipe = env.root() + QStringLiteral("/slow-icon.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QImage red(16, 16, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(red.save(&buffer, "PNG"));
+        QSemaphore icon_set;
+        std::atomic<bool> waited_out{false};
+        std::thread feeder([&] {
+            // Fed once the icon is set, or after 20 s if setting it waited for the file.
+            if (!icon_set.tryAcquire(1, 20000)) waited_out = true;
+            int fd = -1;
+            for (int i = 0; i < 2000 && fd < 0; ++i) {
+                fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0) QThread::msleep(10);
+            }
+            if (fd < 0) return;
+            ::fcntl(fd, F_SETFL, 0);
+            (void)!::write(fd, png.constData(), static_cast<size_t>(png.size()));
+            ::close(fd);
+        });
+        prefetch_icon_files({pipe});
+        const QIcon icon = file_icon(pipe);
+        QWidget window;
+        window.setWindowIcon(icon);
+        icon_set.release();
+        feeder.join();
+        QVERIFY(!waited_out);
+        QVERIFY(window.testAttribute(Qt::WA_SetWindowIcon));
+        QCOMPARE(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        wait_for_icon_prefetch();
     }
 };
 

@@ -180,7 +180,7 @@ void BackupTab::build(RemoteStore::Config config) {
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    tabs = new QTabWidget(this);
+    tabs = new ui::CurrentPageTabWidget(this);
     tabs->setObjectName(QStringLiteral("backupTabs"));
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 140px; }"));
     build_local_tab();
