@@ -2,6 +2,7 @@
 // against a bare Qt Widgets program showing one window, in one run.
 //   startup.window_s          seconds until the start-up trace says the window is shown
 //   startup.bare_qt_s         seconds until the bare program's window is exposed
+//                             (bare_qt_window: Qt Widgets alone, none of our libraries)
 //   startup.window_vs_bare_qt the ratio of the two
 // The product site and the vendor API stand on a closed local port, so the
 // home page's first load and the splash's version step fail at once instead
@@ -10,15 +11,13 @@
 #include "support/installed_program.h"
 #include "support/temp_env.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QWindow>
 #include <QTextStream>
 #include <QThread>
-#include <QWidget>
 #include <cstdio>
 #include <vector>
 
@@ -27,30 +26,14 @@ using bench::median;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 11;
 const char* const kShownLine = "Main window showMaximized/raise/activate done";
 
-int run_bare(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(1200, 800);
-    window.show();
-    QElapsedTimer timer;
-    timer.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed())) {
-        if (timer.elapsed() > 20000) return 2;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    std::printf("shown\n");
-    std::fflush(stdout);
-    return 0;
-}
-
-double time_bare(const QString& self) {
+double time_bare(const QString& program) {
     QProcess process;
     QElapsedTimer timer;
     timer.start();
-    process.start(self, QStringList{QStringLiteral("--bare")});
+    process.start(program, QStringList());
     process.waitForReadyRead(30000);
     const double s = timer.nsecsElapsed() / 1e9;
     process.waitForFinished(10000);
@@ -83,7 +66,6 @@ double time_program(test::InstalledProgram& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && QByteArray(argv[1]) == "--bare") return run_bare(argc, argv);
     QCoreApplication app(argc, argv);
     test::TempEnv env;
     env.set_env("CUIVRANE_BASE_SITE", "http://127.0.0.1:9/");
@@ -105,7 +87,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, bare;
     for (int i = 0; i < kRuns; ++i) {
         ours.push_back(time_program(program));
-        bare.push_back(time_bare(QCoreApplication::applicationFilePath()));
+        bare.push_back(time_bare(QCoreApplication::applicationDirPath() + QStringLiteral("/bare_qt_window")));
     }
     const double o = median(ours), b = median(bare);
     std::printf("startup.window_s: %.3f\n", o);
