@@ -137,7 +137,9 @@ QString secondary_for_step(const QString& step) {
 }
 
 QImage paint_background(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    // Opaque, in the format the splash's pixmap keeps: an image with an alpha
+    // channel and no transparent pixel would be copied into it on the main thread.
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(0x0b, 0x12, 0x20));
     QPainter p(&image);
     QLinearGradient diagonal(0, 0, width, height);

@@ -43,7 +43,10 @@ Images read_images(const QString& path) {
     for (int i = 0; i < count; ++i) {
         if (i > 0 && !reader.jumpToImage(i)) break;
         QImage image;
-        if (reader.read(&image)) images.append(image);
+        // In the pixmaps' own format, so that turning them into pixmaps on
+        // the GUI thread copies nothing.
+        if (reader.read(&image))
+            images.append(image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied) : image);
     }
     return images;
 }
