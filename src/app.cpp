@@ -208,7 +208,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         // 16. From now on the main window's hook handles main-thread failures.
         set_report_dialog_opener(&open_report_dialog_modal);
         MainWindow::install_exception_hook();
-        // The splash's version step asks the vendor API.
+        // The splash's version step takes the vendor API's answer asked for by the warm-up.
         set_remote_version_provider([version = warm_up.remote_version] { return version.get(); });
         // 17. Welcome page.
         if (should_show_welcome()) {

@@ -33,12 +33,6 @@ class DockMenuSide : public QFrame {
     Q_OBJECT
     Q_PROPERTY(qreal slide_pos READ slide_pos WRITE set_slide_pos)
 public:
-    struct NavButtonSpec {
-        QWidget* page;
-        QString label;  // translated
-        const char* icon;
-    };
-    void rebuild_nav_buttons(const QVector<NavButtonSpec>& wanted);
     struct NavEntry {
         QPointer<QWidget> page;
         QString label;  // as shown on the button
@@ -84,6 +78,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A button the menu should show for a page.
+    struct NavButtonSpec {
+        QWidget* page;
+        QString label;  // translated
+        const char* icon;
+    };
+    void rebuild_nav_buttons(const QVector<NavButtonSpec>& wanted);
     QTabWidget* tabs() const;
     QWidget* page_attribute(const char* attribute) const;
     void apply_button_mode(bool recalc_width = true);

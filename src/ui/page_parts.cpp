@@ -12,7 +12,6 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QWidgetItem>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace cuivrane::ui {

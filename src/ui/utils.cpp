@@ -51,6 +51,12 @@ Images read_images(const QString& path) {
     return images;
 }
 
+QIcon icon_of(const Images& images) {
+    QIcon icon;
+    for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
+
 // An icon whose images a worker is still reading: it waits for them only
 // when first drawn or measured, so setting it (the window icon at start-up)
 // never waits.
@@ -87,7 +93,7 @@ private:
     bool ready() const { return images_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
     const QIcon& icon() const {
         if (!resolved_) {
-            for (const QImage& image : images_.get()) icon_.addPixmap(QPixmap::fromImage(image));
+            icon_ = icon_of(images_.get());
             resolved_ = true;
         }
         return icon_;
@@ -122,8 +128,7 @@ QIcon file_icon(const QString& path) {
             cache.insert(path, icon);
             return icon;
         }
-        QIcon icon;
-        for (const QImage& image : pending.get()) icon.addPixmap(QPixmap::fromImage(image));
+        const QIcon icon = icon_of(pending.get());
         if (!icon.isNull()) {
             cache.insert(path, icon);
             return icon;
