@@ -1,4 +1,5 @@
 #include "utils/library_loader.h"
+#include "utils/lazy_library.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,17 @@ void* library_symbol(void* handle, const char* symbol) {
 
 void* module_symbol(const char* file_name, const char* symbol) {
     return library_symbol(load_library_beside(reinterpret_cast<const void*>(&module_symbol), file_name), symbol);
+}
+
+void* system_library_symbol(const char* soname, const char* symbol) {
+    // Already opened (by an earlier call or as another library's dependency):
+    // dlopen only counts one more reference.
+    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        throw std::runtime_error(std::string(soname) + " : " + (reason ? reason : "chargement impossible"));
+    }
+    return library_symbol(handle, symbol);
 }
 
 }  // namespace cuivrane

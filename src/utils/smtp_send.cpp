@@ -1,12 +1,12 @@
 #include "utils/smtp_send.h"
 
 #include "utils/install_config.h"
+#include "utils/lazy_library.h"
 
 #include <QRegularExpression>
 // Calls go through curl_api() below, never the macros' type checks.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,6 +16,8 @@ namespace {
 
 // libcurl (with the many libraries it brings) is loaded at the first sending
 // rather than with the program: start-up would pay for it on every run.
+inline constexpr char kCurlSoname[] = CUIVRANE_LIBCURL_SONAME;
+
 struct CurlApi {
     decltype(&::curl_global_init) global_init = nullptr;
     decltype(&::curl_easy_init) easy_init = nullptr;
@@ -28,28 +30,26 @@ struct CurlApi {
     decltype(&::curl_slist_free_all) slist_free_all = nullptr;
 };
 
-template <class F>
-void resolve(void* handle, F& target, const char* name) {
-    target = reinterpret_cast<F>(dlsym(handle, name));
-    if (!target) throw SmtpError(std::string("Envoi SMTP indisponible : fonction ") + name + " absente de libcurl.");
-}
-
+// Two of its functions take variable arguments, which a lazy forwarder
+// (utils/lazy_library.h) cannot pass on: the pointers are kept here instead.
 CurlApi load_curl() {
-    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        throw SmtpError(std::string("Envoi SMTP indisponible : libcurl introuvable (") + (reason ? reason : "?") + ").");
-    }
     CurlApi api;
-    resolve(handle, api.global_init, "curl_global_init");
-    resolve(handle, api.easy_init, "curl_easy_init");
-    resolve(handle, api.easy_setopt, "curl_easy_setopt");
-    resolve(handle, api.easy_perform, "curl_easy_perform");
-    resolve(handle, api.easy_getinfo, "curl_easy_getinfo");
-    resolve(handle, api.easy_cleanup, "curl_easy_cleanup");
-    resolve(handle, api.easy_strerror, "curl_easy_strerror");
-    resolve(handle, api.slist_append, "curl_slist_append");
-    resolve(handle, api.slist_free_all, "curl_slist_free_all");
+    const auto resolve = [](auto& target, const char* name) {
+        try {
+            target = reinterpret_cast<std::decay_t<decltype(target)>>(system_library_symbol(kCurlSoname, name));
+        } catch (const std::runtime_error& e) {
+            throw SmtpError(std::string("Envoi SMTP indisponible : libcurl inutilisable (") + e.what() + ").");
+        }
+    };
+    resolve(api.global_init, "curl_global_init");
+    resolve(api.easy_init, "curl_easy_init");
+    resolve(api.easy_setopt, "curl_easy_setopt");
+    resolve(api.easy_perform, "curl_easy_perform");
+    resolve(api.easy_getinfo, "curl_easy_getinfo");
+    resolve(api.easy_cleanup, "curl_easy_cleanup");
+    resolve(api.easy_strerror, "curl_easy_strerror");
+    resolve(api.slist_append, "curl_slist_append");
+    resolve(api.slist_free_all, "curl_slist_free_all");
     api.global_init(CURL_GLOBAL_DEFAULT);
     return api;
 }
