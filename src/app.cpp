@@ -236,8 +236,10 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
             const NetworkStatus status = check_network(force);
             return NetworkCheckResult{status.online, status.local_ip, status.public_ip, status.changed};
         });
-        // The window's first network exchanges wait until it is on screen.
+        // The window's first network exchanges, and the pages it does not
+        // show at first, wait until it is on screen.
         MainWindow::start_network_after_show(true);
+        MainWindow::build_hidden_pages_after_show(true);
         // 19. Main window.
         log::debug(QStringLiteral("Création du MainWindow..."));
         startup_trace(QStringLiteral("Creating MainWindow() now..."));

@@ -55,6 +55,11 @@ bool& network_after_show() {
     return after_show;
 }
 
+bool& hidden_pages_after_show() {
+    static bool after_show = false;
+    return after_show;
+}
+
 ReportDialogOpener& report_opener() {
     static ReportDialogOpener opener;
     return opener;
@@ -181,8 +186,10 @@ void MainWindow::build() {
     update_toolbar_tab_name(tabs->currentIndex());
     QTimer::singleShot(100, this, &MainWindow::update_translations);
     step(16);
-    connect_sync_notices();
-    _load_sync_toggle_from_settings();
+    if (pages_after_show_.isEmpty()) {
+        connect_sync_notices();
+        _load_sync_toggle_from_settings();
+    }
     QTimer::singleShot(0, this, &MainWindow::update_compact_mode);
 }
 
@@ -257,12 +264,16 @@ QWidget* MainWindow::create_page(const PageSpec& spec) {
     const PageLoader loader = loader_for(spec);
     const QString name = QString::fromUtf8(spec.log_name);
     auto* container = new LazyTabContainer(QString::fromUtf8(spec.loading_text));
-    if (spec.build == PageBuild::FirstView) {
+    // The first page of the table is the one on screen when the window shows.
+    const bool after_show = spec.build == PageBuild::WithWindow && hidden_pages_after_show()
+                            && &spec != &page_table().front();
+    if (spec.build == PageBuild::FirstView || after_show) {
         QPointer<LazyTabContainer> host = container;
         if (loader)
             container->set_loader([this, loader, host]() -> QWidget* { return loader(*this, host); }, name);
         else
             container->set_loader(nullptr, name);
+        if (after_show) pages_after_show_.append(container);
         return container;
     }
     // Built with the window, straight inside the page stack: taken in from
@@ -465,6 +476,17 @@ void MainWindow::start_timers() {
 
 void MainWindow::start_network_after_show(bool after_show) { network_after_show() = after_show; }
 
+void MainWindow::build_hidden_pages_after_show(bool after_show) { hidden_pages_after_show() = after_show; }
+
+void MainWindow::build_pages_after_show() {
+    const QList<QPointer<LazyTabContainer>> pending = std::exchange(pages_after_show_, {});
+    if (pending.isEmpty()) return;
+    for (const QPointer<LazyTabContainer>& container : pending)
+        if (container) container->ensure_loaded();
+    connect_sync_notices();
+    _load_sync_toggle_from_settings();
+}
+
 void MainWindow::start_network_services() {
     if (network_services_started_) return;
     network_services_started_ = true;
@@ -474,6 +496,7 @@ void MainWindow::start_network_services() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!pages_after_show_.isEmpty() && !build_failed_) QTimer::singleShot(0, this, &MainWindow::build_pages_after_show);
     if (!network_services_started_ && network_after_show() && !build_failed_)
         QTimer::singleShot(0, this, &MainWindow::start_network_services);
 }

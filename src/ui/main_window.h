@@ -110,6 +110,12 @@ public:
     // shown, so that nothing on the network delays the window. Off by
     // default: a window then starts them at the first pass of the event loop.
     static void start_network_after_show(bool after_show);
+    // Likewise the pages built with the window but not on screen at first
+    // (the data and settings pages) are built just after its first showing,
+    // and the synchronisation hooks that need the data page follow them; a
+    // page opened before then is built at once. Off by default: they are then
+    // built during construction.
+    static void build_hidden_pages_after_show(bool after_show);
 
 public slots:
     void refresh_tabs();
@@ -195,6 +201,7 @@ private:
     QString translated_label(const QString& attribute) const;
     void record_activity();
     void connect_sync_notices();
+    void build_pages_after_show();
     void build_bell();
     void build_status_services();
     void start_status_services();
@@ -220,6 +227,7 @@ private:
     bool tab_change_running_ = false;
     bool build_failed_ = false;
     bool network_services_started_ = false;
+    QList<QPointer<LazyTabContainer>> pages_after_show_;
     bool size_applied_ = false;
     QString bell_color_ = QStringLiteral("#0f172a");
 

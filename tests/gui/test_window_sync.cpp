@@ -416,6 +416,54 @@ private slots:
         QCOMPARE(s.worker->count("request_sync_on_exit"), 1);
     }
 
+    // The start-up's window builds its hidden pages just after it is shown;
+    // the synchronisation then starts and reports as if they had been built
+    // with it, and a page opened earlier is built then, once.
+    void hidden_pages_built_after_the_first_show_data() {
+        QTest::addColumn<bool>("opened_before");
+        QTest::newRow("built after the show") << false;
+        QTest::newRow("opened before the show") << true;
+    }
+    void hidden_pages_built_after_the_first_show() {
+        QFETCH(bool, opened_before);
+        WindowFixture fx;
+        fx.set_network(true);
+        fx.write_settings(R"({"auto_sync_enabled": true})");
+        int built = 0;
+        pages_testing::ScopedLoader counted(QStringLiteral("backup_tab"), [&built](MainWindow& w, QWidget* host) {
+            ++built;
+            return backup_loader()(w, host);
+        });
+        MainWindow::build_hidden_pages_after_show(true);
+        struct Off {
+            ~Off() { MainWindow::build_hidden_pages_after_show(false); }
+        } off;
+        g_backup = nullptr;
+        auto window = fx.make_window();
+
+        QVERIFY(window->accueil_tab && !qobject_cast<LazyTabContainer*>(window->accueil_tab));
+        for (QWidget* page : {window->backup_tab, window->help_tab}) {
+            auto* container = qobject_cast<LazyTabContainer*>(page);
+            QVERIFY(container && !container->is_loaded());
+        }
+        QCOMPARE(built, 0);
+        QCOMPARE(window->sync_toggle_label->text(), QStringLiteral("🔄 ON"));
+        if (opened_before) {
+            window->tabs->setCurrentWidget(window->backup_tab);
+            QCOMPARE(built, 1);
+        }
+
+        window->show();
+        QTRY_VERIFY(qobject_cast<LazyTabContainer*>(window->help_tab)->is_loaded());
+        QVERIFY(qobject_cast<LazyTabContainer*>(window->backup_tab)->is_loaded());
+        QCOMPARE(built, 1);
+        QCOMPARE(window->built_page(QStringLiteral("backup_tab")), g_backup);
+        QCOMPARE(g_backup->start_requests, 1);
+        QTRY_COMPARE(g_backup->worker->calls(), QStringList({"start_watching", "initial_download_all"}));
+        emit g_backup->worker->syncFinished();
+        QTRY_COMPARE(window->sync_status_label->text(), QStringLiteral("✅ Synchronisation terminée."));
+    }
+
     void closing_without_a_tray_quits() {
         WindowFixture fx;
         SyncWindow s(fx);
