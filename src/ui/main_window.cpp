@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace cuivrane {
 namespace {
