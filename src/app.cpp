@@ -25,8 +25,7 @@
 #include "utils/vendor_api.h"
 
 #include <QDir>
-#include <QFont>
-#include <QFontMetrics>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -102,10 +101,9 @@ struct WarmUp {
         // first use (the first widget's text); a worker fills it while this
         // thread loads settings and the sheet. The database is shared and
         // locked, so the window's widgets take what is ready or wait for it.
-        fonts = std::async(std::launch::async, [] {
-            const QFont font(QStringLiteral("Segoe UI"));
-            (void)QFontMetrics(font).height();
-        });
+        // Only the list: fonts loaded here would serve this worker alone (Qt
+        // keeps them per thread) while holding the lock the window waits on.
+        fonts = std::async(std::launch::async, [] { (void)QFontDatabase().families(); });
         QStringList icons{app_icon_path()};
         for (const PageSpec& spec : page_table())
             if (*spec.icon) icons << working_dir_resource(QLatin1String(spec.icon));
