@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -481,7 +482,7 @@ void MainWindow::build_hidden_pages_after_show(bool after_show) { hidden_pages_a
 
 void MainWindow::build_pages_after_show() {
     const QList<QPointer<LazyTabContainer>> pending = std::exchange(pages_after_show_, {});
-    if (pending.isEmpty()) return;
+    if (pending.isEmpty() || build_failed_) return;
     for (const QPointer<LazyTabContainer>& container : pending)
         if (container) container->ensure_loaded();
     connect_sync_notices();
@@ -497,7 +498,9 @@ void MainWindow::start_network_services() {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!pages_after_show_.isEmpty() && !build_failed_) QTimer::singleShot(0, this, &MainWindow::build_pages_after_show);
+    // Built when the window is first exposed (eventFilter); one never exposed
+    // (opened minimised, on another desktop) builds them a second later.
+    if (!pages_after_show_.isEmpty() && !build_failed_) QTimer::singleShot(1000, this, &MainWindow::build_pages_after_show);
     if (!network_services_started_ && network_after_show() && !build_failed_)
         QTimer::singleShot(0, this, &MainWindow::start_network_services);
 }
@@ -777,6 +780,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // each is polished when first shown (Qt polishes every widget before
         // showing it), not all of them at start-up.
         if (!isVisible() && in_page_out_of_view(watched)) return true;
+        break;
+    case QEvent::Expose:
+        // The pages left for after the first showing are built once the
+        // window has painted itself on screen (queued after this event).
+        if (!pages_after_show_.isEmpty() && watched == windowHandle() && windowHandle()->isExposed())
+            QTimer::singleShot(0, this, &MainWindow::build_pages_after_show);
         break;
     case QEvent::MouseButtonRelease:
         if (watched == version_label && version_label && version_label->property("updateAvailable").toBool())
