@@ -1,7 +1,8 @@
 #pragma once
 // System libraries that only some features need (archives, SFTP, spreadsheets,
-// cryptography) are opened at their first call rather than with the program:
-// every library linked to it is mapped and relocated at each start, used or not.
+// cryptography, e-mail) are opened at their first call rather than with the
+// program: every library linked to it is mapped and relocated at each start,
+// used or not.
 //
 // CUIVRANE_LAZY_FUNCTION(soname, name), in a namespace of its own, declares
 // `name` there: a constant pointer to a function with the library function's
@@ -13,8 +14,8 @@
 
 namespace cuivrane {
 
-// The address of `symbol` in the system library `soname`, opened once (never
-// closed); throws std::runtime_error with the loader's reason.
+// The address of `symbol` in the system library `soname`, loaded at the first
+// such call and never unloaded; throws std::runtime_error with the reason.
 void* system_library_symbol(const char* soname, const char* symbol);
 
 namespace lazy_library {
