@@ -9,17 +9,24 @@
 
 namespace cuivrane {
 
+namespace {
+// `name` is what the error names: the file, not the whole path.
+void* open_library(const QByteArray& path, const char* name) {
+    void* handle = dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        throw std::runtime_error(std::string(name) + " : " + (reason ? reason : "chargement impossible"));
+    }
+    return handle;
+}
+}  // namespace
+
 void* load_library_beside(const void* anchor, const char* file_name) {
     Dl_info info{};
     QString path = QString::fromUtf8(file_name);
     if (dladdr(anchor, &info) != 0 && info.dli_fname)
         path = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + QLatin1Char('/') + path;
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        throw std::runtime_error(std::string(file_name) + " : " + (reason ? reason : "chargement impossible"));
-    }
-    return handle;
+    return open_library(QFile::encodeName(path), file_name);
 }
 
 void* library_symbol(void* handle, const char* symbol) {
@@ -35,12 +42,7 @@ void* module_symbol(const char* file_name, const char* symbol) {
 void* system_library_symbol(const char* soname, const char* symbol) {
     // Already opened (by an earlier call or as another library's dependency):
     // dlopen only counts one more reference.
-    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-        const char* reason = dlerror();
-        throw std::runtime_error(std::string(soname) + " : " + (reason ? reason : "chargement impossible"));
-    }
-    return library_symbol(handle, symbol);
+    return library_symbol(open_library(QByteArray(soname), soname), symbol);
 }
 
 }  // namespace cuivrane
