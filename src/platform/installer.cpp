@@ -34,7 +34,8 @@ bool verify_installer_signature(const QString& file_path, const QString& signatu
     const QByteArray data = file.readAll();
     const QByteArray signature = sig.readAll();
 
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(libcrypto::BIO_new_mem_buf(public_key_pem.constData(), public_key_pem.size()), libcrypto::BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+        libcrypto::BIO_new_mem_buf(public_key_pem.constData(), public_key_pem.size()), libcrypto::BIO_free);
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         bio ? libcrypto::PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, libcrypto::EVP_PKEY_free);
     if (!key || libcrypto::EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return fail(QStringLiteral("clé publique invalide"));

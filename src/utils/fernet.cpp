@@ -180,7 +180,8 @@ Encryptor::Encryptor(const QByteArray& urlsafe_b64_key) : d_(std::make_unique<Im
         opad[i] ^= d_->signing[i];
     }
     const bool ready = d_->cipher && d_->sha256 && d_->inner && d_->outer && d_->work
-                       && libcrypto::EVP_EncryptInit_ex(d_->cipher, libcrypto::EVP_aes_128_cbc(), nullptr, d_->encryption, nullptr) == 1
+                       && libcrypto::EVP_EncryptInit_ex(d_->cipher, libcrypto::EVP_aes_128_cbc(), nullptr, d_->encryption,
+                                                        nullptr) == 1
                        && libcrypto::EVP_DigestInit_ex(d_->inner, d_->sha256, nullptr) == 1
                        && libcrypto::EVP_DigestUpdate(d_->inner, ipad, sizeof ipad) == 1
                        && libcrypto::EVP_DigestInit_ex(d_->outer, d_->sha256, nullptr) == 1
@@ -209,7 +210,8 @@ void Encryptor::encrypt_into(const char* data, int size, QByteArray& out) {
         || libcrypto::EVP_EncryptFinal_ex(d.cipher, raw + 25 + len1, &len2) != 1 || len1 + len2 != padded
         || libcrypto::EVP_MD_CTX_copy_ex(d.work, d.inner) != 1
         || libcrypto::EVP_DigestUpdate(d.work, raw, static_cast<size_t>(25 + padded)) != 1
-        || libcrypto::EVP_DigestFinal_ex(d.work, inner_hash, &inner_len) != 1 || libcrypto::EVP_MD_CTX_copy_ex(d.work, d.outer) != 1
+        || libcrypto::EVP_DigestFinal_ex(d.work, inner_hash, &inner_len) != 1
+        || libcrypto::EVP_MD_CTX_copy_ex(d.work, d.outer) != 1
         || libcrypto::EVP_DigestUpdate(d.work, inner_hash, inner_len) != 1
         || libcrypto::EVP_DigestFinal_ex(d.work, raw + 25 + padded, &mac_len) != 1 || mac_len != 32)
         throw std::runtime_error("encryption failed");

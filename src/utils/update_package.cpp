@@ -181,8 +181,8 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
                             const std::function<bool(int, int)>& progress) {
     StagedPackage result;
     int code = 0;
-    std::unique_ptr<zip_t, void (*)(zip_t*)> zip(libzip::zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code),
-                                                 libzip::zip_discard);
+    std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
+        libzip::zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code), libzip::zip_discard);
     if (!zip) {
         zip_error_t error;
         libzip::zip_error_init_with_code(&error, code);
@@ -231,10 +231,12 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
                 result.error = QStringLiteral("dossier impossible à créer : ") + rel;
                 return result;
             }
-            std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(libzip::zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), libzip::zip_fclose);
+            std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(
+                libzip::zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), libzip::zip_fclose);
             QFile out(target);
             if (!in || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                result.error = rel + QStringLiteral(" : ") + (in ? out.errorString() : QString::fromUtf8(libzip::zip_strerror(zip.get())));
+                result.error = rel + QStringLiteral(" : ")
+                               + (in ? out.errorString() : QString::fromUtf8(libzip::zip_strerror(zip.get())));
                 return result;
             }
             for (;;) {

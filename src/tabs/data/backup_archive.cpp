@@ -329,7 +329,8 @@ QStringList write_archive(const QString& zip_path, const QList<ArchiveEntry>& en
 
     if (!options.comment.isEmpty()
         && libzip::zip_set_archive_comment(zip.get(), options.comment.constData(), zip_uint16_t(options.comment.size())) < 0)
-        zip_fail(zip_path, QStringLiteral("Commentaire d’archive refusé : %1").arg(QString::fromUtf8(libzip::zip_strerror(zip.get()))));
+        zip_fail(zip_path, QStringLiteral("Commentaire d’archive refusé : %1")
+                               .arg(QString::fromUtf8(libzip::zip_strerror(zip.get()))));
     if (options.progress) libzip::zip_register_progress_callback_with_state(zip.get(), 0.01, progress_cb, nullptr,
                                                                     const_cast<ArchiveOptions*>(&options));
     if (libzip::zip_close(zip.get()) < 0)

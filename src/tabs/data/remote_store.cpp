@@ -561,7 +561,8 @@ std::optional<QByteArray> read_zip_member(SftpReader& reader, const QString& mem
     }
     std::optional<QByteArray> result;
     zip_stat_t st;
-    if (libzip::zip_stat(z, member.toUtf8().constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size < 16 * 1024 * 1024) {
+    if (libzip::zip_stat(z, member.toUtf8().constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+        && st.size < 16 * 1024 * 1024) {
         if (zip_file_t* f = libzip::zip_fopen(z, member.toUtf8().constData(), 0)) {
             QByteArray data(int(st.size), Qt::Uninitialized);
             if (libzip::zip_fread(f, data.data(), st.size) == zip_int64_t(st.size)) result = data;

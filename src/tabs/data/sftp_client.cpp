@@ -496,7 +496,8 @@ struct SftpClient::Impl {
                 fired = true;
                 fail_connection(QString());
             }
-            if (n <= 0) fail_connection(n == 0 ? QStringLiteral("fin de flux") : QString::fromUtf8(libssh::ssh_get_error(session)));
+            if (n <= 0)
+                fail_connection(n == 0 ? QStringLiteral("fin de flux") : QString::fromUtf8(libssh::ssh_get_error(session)));
             inbox.append(buffer, n);
         }
     }
