@@ -4,7 +4,7 @@
 //   backup.peak_rss_mb       peak resident memory of our backup process
 // BENCH_BACKUP_EXPLORE=1 also times thread counts and levels (standard error).
 #include "bench_stats.h"
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/data/backup_store.h"

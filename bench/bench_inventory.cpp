@@ -3,7 +3,7 @@
 // bare table with the same cells and buttons, and the month query against
 // the sqlite3 shell running the same SELECT.
 #include "bench_stats.h"
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/purchasing/fournisseurs_store.h"

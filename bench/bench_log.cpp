@@ -5,7 +5,7 @@
 //   log.encrypted_records_per_s  records per second through the encrypted output
 // Both outputs write and flush each record with one system call.
 #include "bench_stats.h"
-#include "utils/encrypted_log.h"
+#include "base/encrypted_log.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>

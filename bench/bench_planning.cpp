@@ -2,7 +2,7 @@
 // 5 areas, 52 weeks) against the sqlite3 shell reading the same rows and
 // columns from the same file.
 #include "bench_stats.h"
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/planning/planning_recap.h"

@@ -6,7 +6,7 @@
 //   preview.pathological_s               seconds for the pathological page
 #include "bench_stats.h"
 #include "utils/article_content.h"
-#include "utils/news_feed.h"
+#include "base/news_feed.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

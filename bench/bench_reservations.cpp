@@ -2,7 +2,7 @@
 // the reservation list for a week and for every reservation, on a database of
 // 20,000 reservations over two years, 2,000 clients and 300 menus.
 #include "bench_stats.h"
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/reservations/seminars_store.h"

@@ -1,7 +1,7 @@
 #include "platform/credential_store.h"
 
 #include "utils/atomic_file.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 #include "utils/library_loader.h"
 #include "utils/log.h"
 

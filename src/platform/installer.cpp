@@ -1,6 +1,6 @@
 #include "platform/installer.h"
 
-#include "utils/install_config.h"
+#include "base/install_config.h"
 #include "utils/libcrypto_api.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ui/application.h"
 
-#include "bootstrap.h"
+#include "base/bootstrap.h"
 
 #include <QThread>
 

@@ -2,7 +2,7 @@
 
 #include "utils/http_client.h"
 #include "utils/log.h"
-#include "utils/news_feed.h"
+#include "base/news_feed.h"
 
 #include <QCoreApplication>
 #include <QRunnable>

@@ -1,6 +1,6 @@
 #include "ui/list_actions.h"
 
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "ui/dialogs.h"
 
 #include <QDialog>

@@ -21,8 +21,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <functional>
-#include "utils/status_clock.h"
-#include "utils/vendor_api.h"
+#include "base/status_clock.h"
+#include "base/vendor_api.h"
 
 class QAction;
 class QLabel;

@@ -1,7 +1,7 @@
 // The exit sequence: a close hides the window while a tray can bring it
 // back; quitting hands the data files to the server once more through the
 // synchronisation worker, under a progress dialog and bounded waits.
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "ui/main_window.h"
 #include "utils/log.h"
 #include "utils/qt_hooks.h"

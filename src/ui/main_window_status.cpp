@@ -1,8 +1,8 @@
 // The status bar's clock line with the public holidays, the version label
 // and the update offer, the full-screen switch, the tray icon, the bell with
 // the vendor's notices, and the update itself.
-#include "app_paths.h"
-#include "app_version.h"
+#include "base/app_paths.h"
+#include "base/app_version.h"
 #include "platform/installer.h"
 #include "ui/clickable_label.h"
 #include "ui/dialogs.h"

@@ -1,6 +1,6 @@
 // The window's side of the automatic synchronisation (the switch, the pause
 // while the network is down, the worker's notices) and the HACCP idle sign-out.
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "ui/clickable_label.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"

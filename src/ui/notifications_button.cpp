@@ -1,6 +1,6 @@
 #include "ui/notifications_button.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "utils/clock.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "ui/web_module.h"
 #include "utils/article_content.h"
 #include "utils/clock.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 #include "utils/http_client.h"
 #include "utils/log.h"
 

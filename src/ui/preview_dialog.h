@@ -3,7 +3,7 @@
 // application (hero image, information cards, the cleaned text), loaded in
 // two phases so that it opens at once.
 #include "ui/feed_workers.h"
-#include "utils/news_feed.h"
+#include "base/news_feed.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "utils/clock.h"
 #include "utils/http_client.h"
 #include "utils/log.h"
-#include "utils/network_probe.h"
-#include "utils/vendor_api.h"
+#include "base/network_probe.h"
+#include "base/vendor_api.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "ui/resource_path.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 
 #include <QFileInfo>
 

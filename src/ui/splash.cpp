@@ -1,6 +1,6 @@
 #include "ui/splash.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "ui/dialogs.h"
 #include "ui/utils.h"
 #include "utils/log.h"

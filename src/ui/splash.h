@@ -2,7 +2,7 @@
 // The two screens that frame the start: the welcome page (once per new
 // version) and the painted splash screen that follows the start-up steps.
 #include "ui/feed_workers.h"
-#include "utils/news_feed.h"
+#include "base/news_feed.h"
 
 #include <QDialog>
 #include <QSplashScreen>

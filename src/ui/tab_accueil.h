@@ -3,7 +3,7 @@
 // and updates), kept current while visible, with thumbnails found for each
 // article and the article preview on a click.
 #include "ui/feed_workers.h"
-#include "utils/news_feed.h"
+#include "base/news_feed.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/utils.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The credential store: the private file, the fallback rules, and a real
 // Secret Service (gnome-keyring on a private session bus).
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "platform/credential_store.h"
 #include "support/process_util.h"
 #include "support/secret_service.h"

@@ -1,5 +1,5 @@
 // The main database's base tables.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "utils/sqlite_db.h"

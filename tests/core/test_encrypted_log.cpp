@@ -3,9 +3,9 @@
 #include "support/installed_program.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
-#include "app_paths.h"
-#include "bootstrap.h"
-#include "utils/encrypted_log.h"
+#include "base/app_paths.h"
+#include "base/bootstrap.h"
+#include "base/encrypted_log.h"
 #include "utils/fernet.h"
 #include "utils/log.h"
 

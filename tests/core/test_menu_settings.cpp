@@ -1,5 +1,5 @@
 // The per-user side-menu settings inside settings.json.
-#include "menu_settings.h"
+#include "base/menu_settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The MIME builder on its own: .eml files read back by Python's email package.
 #include "support/mail_reader.h"
 #include "support/temp_env.h"
-#include "utils/mime_message.h"
+#include "base/mime_message.h"
 
 #include <QJsonArray>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "utils/clock.h"
-#include "utils/network_probe.h"
+#include "base/network_probe.h"
 
 #include <QtTest>
 #include <thread>

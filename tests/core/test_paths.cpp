@@ -1,6 +1,6 @@
 // Development mode, folders and the database registry.
-#include "app_paths.h"
-#include "db_init.h"
+#include "base/app_paths.h"
+#include "base/db_init.h"
 #include "support/temp_env.h"
 #include "utils/log.h"
 

@@ -1,6 +1,6 @@
 // settings.json and .env files.
-#include "bootstrap.h"
-#include "settings_manager.h"
+#include "base/bootstrap.h"
+#include "base/settings_manager.h"
 #include "support/temp_env.h"
 #include "utils/atomic_file.h"
 

@@ -3,7 +3,7 @@
 #include "support/process_util.h"
 #include "support/smtp_server.h"
 #include "support/temp_env.h"
-#include "utils/smtp_send.h"
+#include "base/smtp_send.h"
 
 #include <QJsonArray>
 #include <QTcpServer>

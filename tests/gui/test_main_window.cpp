@@ -3,7 +3,7 @@
 // window size and compact mode, the toolbar title and the fatal error view.
 #include "support/gui/window_fixture.h"
 #include "tabs/settings/tab_help.h"
-#include "themes.h"
+#include "base/themes.h"
 #include "ui/clickable_label.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"

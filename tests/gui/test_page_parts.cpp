@@ -1,5 +1,5 @@
 // Shared page pieces: the tab widget sized by its current page.
-#include "themes.h"
+#include "base/themes.h"
 #include "ui/page_parts.h"
 
 #include <QApplication>

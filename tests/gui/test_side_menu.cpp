@@ -1,7 +1,7 @@
 // The side menu: hover expansion and collapse with their delays, navigation,
 // outside clicks, the pin switch and its persistence, the docking side, the
 // button table against any main window, and the toggle switch.
-#include "menu_settings.h"
+#include "base/menu_settings.h"
 #include "support/gui/window_fixture.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"

@@ -1,9 +1,9 @@
 // Both application style sheets: they parse and apply without a single toolkit
 // warning on widgets carrying every object name and property they target, and
 // they visibly take effect.
-#include "bootstrap.h"
+#include "base/bootstrap.h"
 #include "support/temp_env.h"
-#include "themes.h"
+#include "base/themes.h"
 #include "utils/log.h"
 
 #include <QtTest>

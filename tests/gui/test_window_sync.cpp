@@ -1,7 +1,7 @@
 // What the window does for the data-management and HACCP pages: the
 // synchronisation switch, the pause while the network is down, the worker's
 // notices, the HACCP idle sign-out and the exit sequence with its waits.
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "support/gui/window_fixture.h"
 #include "ui/clickable_label.h"
 #include "ui/lazy_tab_container.h"

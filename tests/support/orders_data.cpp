@@ -1,6 +1,6 @@
 #include "support/orders_data.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "tabs/purchasing/commandes_store.h"
 #include "tabs/purchasing/fournisseurs_store.h"

@@ -1,6 +1,6 @@
 #include "support/remote_test_bed.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "tabs/data/sync_ledger.h"
 #include "utils/sqlite_db.h"

@@ -1,6 +1,6 @@
 #include "support/reservation_data.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "tabs/reservations/menus_store.h"
 

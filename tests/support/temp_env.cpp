@@ -1,7 +1,7 @@
 #include "support/temp_env.h"
 
-#include "app_paths.h"
-#include "db_init.h"
+#include "base/app_paths.h"
+#include "base/db_init.h"
 
 #include <QDir>
 #include <QFile>

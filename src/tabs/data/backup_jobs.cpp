@@ -1,6 +1,6 @@
 #include "tabs/data/backup_jobs.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "tabs/data/backup_store.h"
 #include "utils/atomic_file.h"
 #include "utils/log.h"

@@ -1,6 +1,6 @@
 #include "tabs/data/backup_restore.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "tabs/data/backup_archive.h"
 #include "tabs/data/backup_store.h"
 #include "utils/file_replace.h"

@@ -1,7 +1,7 @@
 #include "tabs/data/backup_store.h"
 
-#include "app_paths.h"
-#include "db_init.h"
+#include "base/app_paths.h"
+#include "base/db_init.h"
 #include "tabs/data/sftp_credentials.h"
 #include "utils/file_replace.h"
 #include "utils/log.h"

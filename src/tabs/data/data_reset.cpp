@@ -1,6 +1,6 @@
 #include "tabs/data/data_reset.h"
 
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>

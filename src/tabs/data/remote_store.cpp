@@ -1,6 +1,6 @@
 #include "tabs/data/remote_store.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "utils/clock.h"
 #include "utils/libzip_api.h"
 #include "utils/log.h"

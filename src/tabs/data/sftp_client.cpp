@@ -1,7 +1,7 @@
 #include "tabs/data/sftp_client.h"
 
-#include "app_paths.h"
-#include "utils/install_config.h"
+#include "base/app_paths.h"
+#include "base/install_config.h"
 #include "utils/libssh_api.h"
 
 #include <QDir>

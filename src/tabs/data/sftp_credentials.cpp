@@ -1,6 +1,6 @@
 #include "tabs/data/sftp_credentials.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "utils/atomic_file.h"
 #include "utils/fernet.h"
 #include "utils/log.h"

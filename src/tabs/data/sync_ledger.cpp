@@ -1,6 +1,6 @@
 #include "tabs/data/sync_ledger.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "utils/atomic_file.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"

@@ -1,8 +1,8 @@
 #include "tabs/data/tab_backup.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "platform/credential_store.h"
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "tabs/data/auto_sync.h"
 #include "tabs/data/backup_jobs.h"
 #include "tabs/data/backup_restore.h"

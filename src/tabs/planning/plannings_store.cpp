@@ -1,6 +1,6 @@
 #include "tabs/planning/plannings_store.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "tabs/planning/planning_hours.h"
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"

@@ -2,8 +2,8 @@
 
 #include "utils/clock.h"
 #include "utils/file_names.h"
-#include "utils/install_config.h"
-#include "utils/mime_message.h"
+#include "base/install_config.h"
+#include "base/mime_message.h"
 
 #include <QDir>
 #include <QFile>

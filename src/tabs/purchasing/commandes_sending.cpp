@@ -5,8 +5,8 @@
 #include "tabs/purchasing/commandes_history.h"
 #include "tabs/purchasing/commandes_lines.h"
 #include "tabs/purchasing/commandes_log.h"
-#include "utils/mime_message.h"
-#include "utils/smtp_send.h"
+#include "base/mime_message.h"
+#include "base/smtp_send.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "tabs/purchasing/commandes_store.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "tabs/purchasing/db_sync.h"
 #include "utils/clock.h"
 #include "utils/log.h"

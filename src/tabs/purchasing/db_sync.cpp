@@ -1,6 +1,6 @@
 #include "tabs/purchasing/db_sync.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "tabs/purchasing/fournisseurs_store.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"

@@ -1,6 +1,6 @@
 #include "tabs/purchasing/inventaire_store.h"
 
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "tabs/purchasing/categories_store.h"
 #include "tabs/purchasing/fournisseurs_store.h"
 #include "utils/sqlite_db.h"

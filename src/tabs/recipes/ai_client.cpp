@@ -3,7 +3,7 @@
 #include "tabs/data/sftp_credentials.h"
 #include "utils/background_request.h"
 #include "utils/http_client.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 #include "utils/json_line.h"
 
 #include <QFile>

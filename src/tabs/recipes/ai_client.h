@@ -6,7 +6,7 @@
 // The key goes out only as the bearer token, only over https (plain http is
 // accepted for a loopback address, where tests stand the service in), never
 // along a redirect, and never into a message or the log.
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 
 #include <QByteArray>
 #include <QMetaType>

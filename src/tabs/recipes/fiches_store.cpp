@@ -1,6 +1,6 @@
 #include "tabs/recipes/fiches_store.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "tabs/recipes/fiche_steps.h"
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"

@@ -2,7 +2,7 @@
 
 #include "utils/background_request.h"
 #include "utils/http_client.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 
 #include <QRegularExpression>
 #include <QUrl>

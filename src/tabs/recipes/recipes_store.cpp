@@ -1,6 +1,6 @@
 #include "tabs/recipes/recipes_store.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
 #include "utils/json_line.h"

@@ -2,7 +2,7 @@
 
 #include "tabs/recipes/tab_ai_grocery.h"
 #include "tabs/recipes/tab_ai_recipes.h"
-#include "themes.h"
+#include "base/themes.h"
 #include "ui/resource_path.h"
 #include "utils/log.h"
 

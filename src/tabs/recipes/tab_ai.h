@@ -5,7 +5,7 @@
 // background requests of both, stopped when the page closes or goes away.
 //
 // Texts are looked up in the translation context "AITab".
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "tabs/recipes/ai_client.h"
 #include "utils/background_request.h"
 

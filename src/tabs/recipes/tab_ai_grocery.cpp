@@ -1,6 +1,6 @@
 #include "tabs/recipes/tab_ai_grocery.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "tabs/recipes/tab_ai.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"

@@ -1,6 +1,6 @@
 #include "tabs/reservations/clients_store.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "utils/sqlite_db.h"
 #include "utils/sqlite_schema.h"
 

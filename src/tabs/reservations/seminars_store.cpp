@@ -1,6 +1,6 @@
 #include "tabs/reservations/seminars_store.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "tabs/reservations/clients_store.h"
 #include "tabs/reservations/menus_store.h"
 #include "utils/sqlite_db.h"

@@ -1,6 +1,6 @@
 #include "tabs/reservations/tab_impression.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "tabs/reservations/seminars_store.h"
 #include "ui/dialogs.h"
 #include "ui/report_output.h"

@@ -1,6 +1,6 @@
 #include "tabs/settings/app_settings_store.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "platform/credential_store.h"
 #include "utils/log.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/credential_store.h"
 #include "tabs/settings/app_settings_store.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
 #include "utils/log.h"
-#include "utils/smtp_send.h"
+#include "base/smtp_send.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "tabs/settings/tab_admin.h"
 
-#include "app_paths.h"
-#include "settings_manager.h"
+#include "base/app_paths.h"
+#include "base/settings_manager.h"
 #include "tabs/settings/notifications_admin_dialog.h"
 #include "tabs/settings/notifications_store.h"
 #include "ui/dialogs.h"
-#include "utils/encrypted_log.h"
+#include "base/encrypted_log.h"
 
 #include <QCoreApplication>
 #include <QDialog>

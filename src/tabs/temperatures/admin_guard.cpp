@@ -1,6 +1,6 @@
 #include "tabs/temperatures/admin_guard.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "utils/sqlite_db.h"
 
 #include <algorithm>

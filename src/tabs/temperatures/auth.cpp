@@ -1,6 +1,6 @@
 #include "tabs/temperatures/auth.h"
 
-#include "db_init.h"
+#include "base/db_init.h"
 #include "tabs/temperatures/settings_store.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"

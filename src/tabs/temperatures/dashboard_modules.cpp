@@ -1,6 +1,6 @@
 #include "tabs/temperatures/dashboard_modules.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "tabs/temperatures/modules/settings_widget.h"
 #include "tabs/temperatures/modules/users_admin_widget.h"
 #include "utils/log.h"

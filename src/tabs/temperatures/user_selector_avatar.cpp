@@ -1,7 +1,7 @@
 #include "tabs/temperatures/user_selector_avatar.h"
 
-#include "app_paths.h"
-#include "db_init.h"
+#include "base/app_paths.h"
+#include "base/db_init.h"
 #include "tabs/temperatures/modules/users_admin_rules.h"
 #include "ui/image_guard.h"
 #include "utils/dt_local.h"

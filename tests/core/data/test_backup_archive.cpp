@@ -1,7 +1,7 @@
 // Backup archives of the data folder, read back by Python's zipfile and unzip;
 // log and backup folder pruning; the background worker.
-#include "app_paths.h"
-#include "db_init.h"
+#include "base/app_paths.h"
+#include "base/db_init.h"
 #include "support/backup_fixture.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"

@@ -3,7 +3,7 @@
 // run read by Python's zipfile, the systemd layer with a recording systemctl
 // (its calendars checked by systemd-analyze), and the real program started
 // with --run-job and no display.
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "platform/task_scheduler.h"
 #include "support/installed_program.h"
 #include "support/process_util.h"

@@ -1,8 +1,8 @@
 // Restoring archives into the data folder: round trip, hostile member paths,
 // a member that fails half-way, cancelling, unreadable archives; the resets.
-#include "app_paths.h"
-#include "db_init.h"
-#include "settings_manager.h"
+#include "base/app_paths.h"
+#include "base/db_init.h"
+#include "base/settings_manager.h"
 #include "support/backup_fixture.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"

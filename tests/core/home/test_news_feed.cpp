@@ -4,7 +4,7 @@
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "utils/article_content.h"
-#include "utils/news_feed.h"
+#include "base/news_feed.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

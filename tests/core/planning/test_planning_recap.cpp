@@ -2,7 +2,7 @@
 // frozen clock: weeks of different years never added together, one contract
 // per person and week, months by their Mondays, presence weeks, and the same
 // figures as the week grid's totals for the same rows.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/temp_env.h"
 #include "tabs/planning/planning_recap.h"
 #include "tabs/planning/plannings_store.h"

@@ -1,6 +1,6 @@
 // The planning sheet: the day cells of every stored form, and the sheet of
 // one area and week from a real plannings database under a frozen clock.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/temp_env.h"
 #include "tabs/planning/planning_sheet.h"
 #include "tabs/planning/plannings_store.h"

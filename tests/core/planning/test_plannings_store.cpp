@@ -1,6 +1,6 @@
 // The plannings database: tables and migrations, weeks kept apart by year,
 // areas, copies of a week and the staff copies, read back by the sqlite3 shell.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/planning/planning_hours.h"

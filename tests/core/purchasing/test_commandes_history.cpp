@@ -1,6 +1,6 @@
 // The sending history: the retry schedule, the claim that keeps an order
 // from going out twice, the rows due for the automatic retry and the list.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/orders_data.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"

@@ -1,7 +1,7 @@
 // Pending order lines as the orders page reads them: supplier data, the
 // filters, the grouping by day pair and supplier, the snapshot of one
 // supplier's order and the marking of its lines as ordered.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/orders_data.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"

@@ -1,6 +1,6 @@
 // The orders database: supplier mirror, merge rules of the order lines,
 // quantities, product suggestions; both databases read by the sqlite3 CLI.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/orders_data.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"

@@ -1,5 +1,5 @@
 // Suppliers and categories of the inventory database.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/purchasing/categories_store.h"

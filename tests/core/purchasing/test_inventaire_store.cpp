@@ -2,7 +2,7 @@
 // older table (made with the sqlite3 CLI), the month query and its grouping,
 // the number formats, and the CSV and workbook read back by Python's csv and
 // openpyxl.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/purchasing/inventaire_report.h"

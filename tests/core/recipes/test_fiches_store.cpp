@@ -1,6 +1,6 @@
 // Technical sheets in the main database and their photo copies, checked
 // through the sqlite3 shell (foreign keys on for the cascades).
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/recipes/fiches_store.h"

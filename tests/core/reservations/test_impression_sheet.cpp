@@ -1,6 +1,6 @@
 // The reservation sheet: weeks of one ISO year, section order, days and
 // cards, slot colours, escaping, and the spreadsheet records and file names.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/temp_env.h"
 #include "tabs/reservations/clients_store.h"
 #include "tabs/reservations/impression_sheet.h"

@@ -1,7 +1,7 @@
 // The reservation store: table shapes and migrations, client creation from a
 // typed group, automatic menu names, the ISO-week duplicate test, the list
 // filters and the rows read back by the sqlite3 shell.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"

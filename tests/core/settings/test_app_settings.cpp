@@ -1,6 +1,6 @@
 // app_settings.ini: profile, SMTP account, sections kept, password out of the
 // file, read back by Python's configparser.
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "platform/credential_store.h"
 #include "support/log_capture.h"
 #include "support/process_util.h"

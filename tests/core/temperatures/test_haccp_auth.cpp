@@ -1,5 +1,5 @@
 // HACCP accounts and sign-in, with Python's hashlib and bcrypt as peers.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/temperatures/auth.h"

@@ -1,6 +1,6 @@
 // The HACCP settings table: value encoding, migration of older tables,
 // fallback reading and failed saves.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/temperatures/auth.h"

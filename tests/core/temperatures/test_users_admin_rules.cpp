@@ -1,7 +1,7 @@
 // The users administration's widget-free rules: stored states, the
 // at-least-one-administrator repair (read back with the sqlite3 shell),
 // imported icon names, initials, last sign-in text and search.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "tabs/temperatures/admin_guard.h"

@@ -1,5 +1,5 @@
 // The status bar's clock line and the holidays it reads.
-#include "utils/status_clock.h"
+#include "base/status_clock.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // The vendor API client against a local server standing in for the API:
 // version with its cache file, notices and their keys, the package address.
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "support/local_http_server.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "utils/clock.h"
-#include "utils/vendor_api.h"
+#include "base/vendor_api.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // Python's zipfile, restores (cancelled: every file's sha256 unchanged), the
 // remote list, quota and locks against a real sshd, the resets, and the
 // scheduled jobs manager.
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "platform/credential_store.h"
 #include "support/backup_fixture.h"
 #include "support/gui/find_child.h"

@@ -5,7 +5,7 @@
 #include "support/local_http_server.h"
 #include "support/temp_env.h"
 #include "ui/tab_accueil.h"
-#include "utils/news_feed.h"
+#include "base/news_feed.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The welcome page's marker and feed cards, and the splash screen's progress,
 // log steps and painting.
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "support/gui/gui_test_main.h"
 #include "support/local_http_server.h"
 #include "support/process_util.h"

@@ -2,7 +2,7 @@
 // the week range, the preview reloaded only when its document changed, the
 // switches, the PDF read back by pdftotext and pdfinfo, printing in both
 // orientations through the print seam, and a broken database on a tick.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "platform/print_file.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"

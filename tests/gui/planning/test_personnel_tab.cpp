@@ -1,7 +1,7 @@
 // The staff page and the planning page through their widgets: staff records
 // read back with the sqlite3 shell, the contract kept when left untouched,
 // and the hand-over of a person to the first Salle or Cuisine week grid.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"

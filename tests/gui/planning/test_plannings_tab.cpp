@@ -1,6 +1,6 @@
 // The planning areas page and its week grids through their widgets, under a
 // frozen clock, with the sqlite3 command-line shell reading what they wrote.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"

@@ -1,7 +1,7 @@
 // The hours recapitulation page through its widgets under a frozen clock:
 // filters, the table, the PDF read back by pdftotext and pdfinfo, printing
 // recorded through the print seam, and a broken database told once.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "platform/print_file.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"

@@ -2,7 +2,7 @@
 // added, merged, edited and deleted; one supplier's order sent to a real SMTP
 // server on 127.0.0.1 or written as a draft; the history and the automatic
 // retry on a fake clock. PDFs are read with pdftotext, mails with Python.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/window_fixture.h"

@@ -1,7 +1,7 @@
 // The suppliers page and the categories page, driven through their buttons
 // and dialogs; the databases read back with the sqlite3 CLI, the PDF list
 // with pdfinfo and pdftotext.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "platform/print_file.h"
 #include "support/gui/modal_answer.h"
 #include "support/process_util.h"

@@ -2,9 +2,9 @@
 // its controls, the PDF read back by pdftotext and pdfinfo in both
 // orientations, the CSV and workbook written through the save dialog, and
 // the print handed to the print command.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "platform/print_file.h"
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/pdf_info.h"

@@ -2,8 +2,8 @@
 // formats, the add area, editing and deleting by row, resetting a month, the
 // carry-over question with the clock moved, and the refresh control under a
 // frozen clock. The sqlite3 CLI reads what the page wrote.
-#include "db_init.h"
-#include "settings_manager.h"
+#include "base/db_init.h"
+#include "base/settings_manager.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"

@@ -9,8 +9,8 @@
 #include "tabs/data/sftp_credentials.h"
 #include "tabs/recipes/tab_ai.h"
 #include "tabs/recipes/tab_ai_workers.h"
-#include "themes.h"
-#include "utils/encrypted_log.h"
+#include "base/themes.h"
+#include "base/encrypted_log.h"
 
 #include <QElapsedTimer>
 #include <QFrame>

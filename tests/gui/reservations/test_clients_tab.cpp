@@ -1,7 +1,7 @@
 // The clients page through its widgets: creation, search, the list order,
 // editing in the dialog, deletion with its confirmation, and the question's
 // buttons following the language of the settings file.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/language_question.h"

@@ -1,7 +1,7 @@
 // The "Impression/Export" page through its widgets: the filter modes, the
 // preview, the PDF read back by pdftotext and pdfinfo, the spreadsheet read
 // back by openpyxl, and the print handed to the print command.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "platform/print_file.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"

@@ -1,6 +1,6 @@
 // The reservations page through its widgets: booking, the week list, the row
 // buttons, the 5-second rebuild and its sort, widths and scroll positions.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/find_child.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/page_fixture.h"

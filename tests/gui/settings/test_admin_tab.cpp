@@ -9,7 +9,7 @@
 #include "tabs/settings/notifications_admin_dialog.h"
 #include "tabs/settings/tab_admin.h"
 #include "ui/dialogs.h"
-#include "utils/encrypted_log.h"
+#include "base/encrypted_log.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The settings page through its widgets: preferences saved and sent to the
 // window, start with the session, the profile dialog, the summaries, the log
 // export, the system card and its layouts.
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "platform/autostart.h"
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/window_fixture.h"
@@ -14,7 +14,7 @@
 #include "tabs/settings/system_info.h"
 #include "tabs/settings/tab_help.h"
 #include "ui/dialogs.h"
-#include "utils/encrypted_log.h"
+#include "base/encrypted_log.h"
 
 #include <QCheckBox>
 #include <QComboBox>

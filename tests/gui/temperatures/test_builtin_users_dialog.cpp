@@ -1,7 +1,7 @@
 // The built-in users dialog: list, search, create, set a code, delete, with
 // the last-administrator rule; the sqlite3 shell and Python's hashlib read
 // what it stored.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_steps.h"
 #include "support/haccp_peers.h"

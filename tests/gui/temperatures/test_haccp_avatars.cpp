@@ -1,6 +1,6 @@
 // Avatars, initials, colours, last sign-in texts and the row card of HACCP accounts.
-#include "app_paths.h"
-#include "db_init.h"
+#include "base/app_paths.h"
+#include "base/db_init.h"
 #include "support/gui/gui_test_main.h"
 #include "support/temp_env.h"
 #include "tabs/temperatures/user_selector_avatar.h"

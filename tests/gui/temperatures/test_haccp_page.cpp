@@ -2,7 +2,7 @@
 // permission checks on every opening, the settings relay (read back with the
 // sqlite3 shell) and the idle sign-out of the main window's real timer under
 // the program clock, with the users administration open.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/haccp_modules.h"
 #include "support/gui/modal_answer.h"

@@ -1,7 +1,7 @@
 // The PIN keypads, the old-password dialog and the move from an old password
 // to a PIN, against a real HACCP database; Python's hashlib and bcrypt judge
 // the stored codes.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_steps.h"
 #include "support/haccp_peers.h"

@@ -1,6 +1,6 @@
 // The HACCP sign-in wall driven through its real tiles, keypads and signals,
 // against a real HACCP database (the sqlite3 shell reads and locks it).
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_steps.h"
 #include "support/haccp_peers.h"

@@ -2,7 +2,7 @@
 // at opening, the state button, the permission items and their guard,
 // creating and renaming, icon import, and the quiet-write filter. The rows
 // are read back with the sqlite3 shell.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/log_capture.h"

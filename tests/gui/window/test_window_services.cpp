@@ -11,7 +11,7 @@
 #include "ui/notifications_button.h"
 #include "ui/report_dialog.h"
 #include "utils/clock.h"
-#include "utils/vendor_api.h"
+#include "base/vendor_api.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>

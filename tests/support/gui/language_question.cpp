@@ -1,6 +1,6 @@
 #include "support/gui/language_question.h"
 
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "support/gui/modal_answer.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 // One page under test, built on its own in a private data folder: shown at a
 // given size, found by the object names of its widgets, and destroyed before
 // the folder (and the clock, where the test froze it) go back.
-#include "db_init.h"
+#include "base/db_init.h"
 #include "support/gui/find_child.h"
 #include "support/temp_env.h"
 #include "utils/clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One main window in a private home, with the screen size, the network state
 // and the application quit chosen by the test, and the log captured.
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "support/temp_env.h"
 #include "ui/main_window.h"
 

@@ -13,8 +13,8 @@
 // HARNESS_LIBRARIES=1 traces whether the web engine, libcurl, libqpdf, libgmime and QtKeychain are mapped
 // once the window is shown, then builds a web page and a preview through the
 // web library and traces what came ("report ...").
-#include "app.h"
-#include "bootstrap.h"
+#include "app/app.h"
+#include "base/bootstrap.h"
 #include "platform/credential_store.h"
 #include "tabs/recipes/tab_ai.h"
 #include "tabs/recipes/tab_ai_workers.h"

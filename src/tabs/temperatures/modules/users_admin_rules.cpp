@@ -1,7 +1,7 @@
 #include "tabs/temperatures/modules/users_admin_rules.h"
 
-#include "app_paths.h"
-#include "db_init.h"
+#include "base/app_paths.h"
+#include "base/db_init.h"
 #include "tabs/temperatures/admin_guard.h"
 #include "utils/dt_local.h"
 #include "utils/sqlite_db.h"

@@ -1,6 +1,6 @@
-#include "bootstrap.h"
+#include "base/bootstrap.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "utils/exception_report.h"
 #include "utils/log.h"
 

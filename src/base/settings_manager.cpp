@@ -1,7 +1,7 @@
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 
-#include "app_paths.h"
-#include "bootstrap.h"
+#include "base/app_paths.h"
+#include "base/bootstrap.h"
 #include "utils/atomic_file.h"
 
 #include <QDateTime>

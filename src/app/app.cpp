@@ -1,14 +1,14 @@
 // Entry point: the start-up sequence, in its fixed order.
-#include "app.h"
+#include "app/app.h"
 
-#include "app_paths.h"
-#include "bootstrap.h"
-#include "db_init.h"
+#include "base/app_paths.h"
+#include "base/bootstrap.h"
+#include "base/db_init.h"
 #include "platform/fault_dump.h"
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 #include "tabs/data/backup_jobs.h"
 #include "tabs/data/backup_store.h"
-#include "themes.h"
+#include "base/themes.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
@@ -17,12 +17,12 @@
 #include "ui/resource_path.h"
 #include "ui/splash.h"
 #include "ui/utils.h"
-#include "utils/encrypted_log.h"
+#include "base/encrypted_log.h"
 #include "utils/exception_report.h"
 #include "utils/http_client.h"
 #include "utils/log.h"
-#include "utils/network_probe.h"
-#include "utils/vendor_api.h"
+#include "base/network_probe.h"
+#include "base/vendor_api.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "themes.h"
+#include "base/themes.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 
 #include <QHash>
 #include <QMutex>

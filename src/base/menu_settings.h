@@ -3,7 +3,7 @@
 // under `ui_by_user` (`menu_position`, `menu_pinned`) and the top-level
 // `menu_position`. Pure functions over the settings object; the main window
 // does the reading and writing of the file.
-#include "settings_manager.h"
+#include "base/settings_manager.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "db_init.h"
+#include "base/db_init.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"
 

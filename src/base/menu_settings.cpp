@@ -1,6 +1,6 @@
-#include "menu_settings.h"
+#include "base/menu_settings.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "utils/atomic_file.h"
 
 #include <QFile>

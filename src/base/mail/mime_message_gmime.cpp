@@ -1,7 +1,7 @@
 // E-mail building with GMime, in a small library loaded at the first message
 // (utils/mime_message.cpp): GMime and what it brings are large to load at
 // each start.
-#include "utils/mime_message.h"
+#include "base/mime_message.h"
 
 #include <QRegularExpression>
 // glib names a member "signals", which Qt defines as a keyword.

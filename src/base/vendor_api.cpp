@@ -1,11 +1,11 @@
-#include "utils/vendor_api.h"
+#include "base/vendor_api.h"
 
-#include "app_paths.h"
-#include "app_version.h"
+#include "base/app_paths.h"
+#include "base/app_version.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
 #include "utils/http_client.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 #include "utils/log.h"
 
 #include <QFile>

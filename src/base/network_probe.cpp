@@ -1,8 +1,8 @@
-#include "utils/network_probe.h"
+#include "base/network_probe.h"
 
 #include "utils/clock.h"
 #include "utils/http_client.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 
 #include <QHostAddress>
 #include <QUrl>

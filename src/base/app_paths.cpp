@@ -1,4 +1,4 @@
-#include "app_paths.h"
+#include "base/app_paths.h"
 
 #include <QDir>
 #include <QFileInfo>

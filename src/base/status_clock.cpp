@@ -1,6 +1,6 @@
-#include "utils/status_clock.h"
+#include "base/status_clock.h"
 
-#include "utils/install_config.h"
+#include "base/install_config.h"
 
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
-#include "app_version.h"
+#include "base/app_version.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 #include "utils/log.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "utils/smtp_send.h"
+#include "base/smtp_send.h"
 
-#include "utils/install_config.h"
+#include "base/install_config.h"
 #include "utils/lazy_library.h"
 
 #include <QRegularExpression>

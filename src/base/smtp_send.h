@@ -2,7 +2,7 @@
 // The one way this program sends e-mail: the SMTP account of app_settings.ini
 // (or as a dialog collected it), implicit TLS ("SSL"), STARTTLS or none
 // ("NONE" only), the server's certificate and name always verified.
-#include "utils/mime_message.h"
+#include "base/mime_message.h"
 
 #include <QList>
 #include <QMap>

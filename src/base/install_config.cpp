@@ -1,6 +1,6 @@
-#include "utils/install_config.h"
+#include "base/install_config.h"
 
-#include "app_paths.h"
+#include "base/app_paths.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,9 +1,9 @@
-#include "utils/encrypted_log.h"
+#include "base/encrypted_log.h"
 
-#include "app_paths.h"
-#include "bootstrap.h"
+#include "base/app_paths.h"
+#include "base/bootstrap.h"
 #include "utils/fernet.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 #include "utils/log.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "utils/mime_message.h"
+#include "base/mime_message.h"
 
 #include "utils/atomic_file.h"
 #include "utils/library_loader.h"

@@ -1,7 +1,7 @@
-#include "utils/news_feed.h"
+#include "base/news_feed.h"
 
 #include "utils/http_client.h"
-#include "utils/install_config.h"
+#include "base/install_config.h"
 
 #include <QDateTime>
 #include <QHash>
