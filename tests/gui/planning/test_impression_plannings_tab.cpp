@@ -5,6 +5,7 @@
 #include "base/db_init.h"
 #include "platform/print_file.h"
 #include "support/gui/find_child.h"
+#include "support/gui/planning_report_fixture.h"
 #include "support/gui/gui_test_main.h"
 #include "support/log_capture.h"
 #include "support/pdf_info.h"
@@ -32,43 +33,11 @@ using ui::testing::DialogScript;
 
 namespace {
 
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<ImpressionExportTabWidget> page;
-    Fixture() {
-        clock::testing::set(QDateTime(QDate(2026, 1, 5), QTime(10, 0)));  // week 2 of 2026
-        init_plannings_db();
-    }
-    ~Fixture() {
-        page.reset();
-        clock::testing::clear();
-    }
-    ImpressionExportTabWidget* open() {
-        page = std::make_unique<ImpressionExportTabWidget>();
-        page->resize(1200, 800);
-        // Shown without a native window: the offscreen platform has no OpenGL for a web view.
-        page->setAttribute(Qt::WA_DontShowOnScreen);
-        page->show();
-        page->report_output()->set_export_wait_ms(20);
-        page->report_output()->set_temp_removal_delay_ms(100);
-        return page.get();
-    }
-    template <class T>
-    T* w(const char* name) { return find_child<T>(page.get(), name); }
+struct Fixture : PlanningReportFixture<ImpressionExportTabWidget> {
+    ImpressionExportTabWidget* open() { return PlanningReportFixture::open({1200, 800}); }
     IsoWeekSpinBox* weeks() { return find_child<IsoWeekSpinBox>(page.get(), "week_spin"); }
     void tick() { QVERIFY(QMetaObject::invokeMethod(page->refresh_timer(), "timeout")); }
-    bool click_and_wait(const char* button) {
-        QSignalSpy done(page->report_output(), &ui::ReportOutput::finished);
-        w<QPushButton>(button)->click();
-        return done.count() > 0 || QTest::qWaitFor([&] { return done.count() > 0; }, 60000);
-    }
 };
-
-qint64 plan(const QString& area, qint64 id, const QString& name, const IsoWeek& week, const QStringList& days) {
-    const qint64 row = add_person_row(area, id, name, "Serveuse", week);
-    for (int d = 0; d < days.size(); ++d) set_day_text(row, d, days.at(d));
-    return row;
-}
 
 const QStringList kThirtyPlusThree{"08:00-14:00", "08:00-14:00", "08:00-14:00", "08:00-14:00", "08:00-14:00",
                                    "EXTRA\n18:00-21:00"};
@@ -83,7 +52,7 @@ private slots:
         create_planning_area("Salle", {10, 2026});
         create_planning_area("Salle", {14, 2026});
         const qint64 ana = add_personnel("Ana", "Serveuse", 35);
-        plan("Cuisine", ana, "Ana", {2, 2026}, {"09:00-12:00"});
+        plan_week("Cuisine", ana, "Ana", {2, 2026}, {"09:00-12:00"});
         DialogScript dialogs;
         ImpressionExportTabWidget* page = f.open();
 
@@ -118,7 +87,7 @@ private slots:
         QCOMPARE(started.count(), 0);
 
         // An edit made elsewhere shows at the next tick.
-        plan("Salle", ana, "Ana", {12, 2026}, {"07:00-11:00"});
+        plan_week("Salle", ana, "Ana", {12, 2026}, {"07:00-11:00"});
         f.tick();
         QCOMPARE(page->preview_loads(), loads + 1);
         QVERIFY(page->preview_html().contains("07H00-11H00"));
@@ -169,8 +138,8 @@ private slots:
         Fixture f;
         const QString area = "Salle/Bar";
         const qint64 ana = add_personnel("Ana", "Serveuse", 35);
-        plan(area, ana, "Ana", {1, 2026}, kThirtyPlusThree);
-        plan(area, 0, "<img src=x onerror=alert(1)>", {1, 2026}, {"RH"});
+        plan_week(area, ana, "Ana", {1, 2026}, kThirtyPlusThree);
+        plan_week(area, 0, "<img src=x onerror=alert(1)>", {1, 2026}, {"RH"});
         DialogScript dialogs;
         ImpressionExportTabWidget* page = f.open();
         QCOMPARE(page->current_week(), (IsoWeek{1, 2026}));
@@ -209,7 +178,7 @@ private slots:
     void printing_turns_landscape_pages_only() {
         Fixture f;
         const qint64 ana = add_personnel("Ana", "Serveuse", 35);
-        plan("Salle", ana, "Ana", {2, 2026}, kThirtyPlusThree);
+        plan_week("Salle", ana, "Ana", {2, 2026}, kThirtyPlusThree);
         DialogScript dialogs;
         print_testing::Recorder printer;
         f.open();
@@ -233,7 +202,7 @@ private slots:
     void broken_database_on_a_tick_only_logs() {
         Fixture f;
         const qint64 ana = add_personnel("Ana", "Serveuse", 35);
-        plan("Salle", ana, "Ana", {2, 2026}, {"09:00-12:00"});
+        plan_week("Salle", ana, "Ana", {2, 2026}, {"09:00-12:00"});
         DialogScript dialogs;
         ImpressionExportTabWidget* page = f.open();
         const QString shown = page->preview_html();

@@ -4,6 +4,7 @@
 #include "base/db_init.h"
 #include "platform/print_file.h"
 #include "support/gui/find_child.h"
+#include "support/gui/planning_report_fixture.h"
 #include "support/gui/gui_test_main.h"
 #include "support/log_capture.h"
 #include "support/pdf_info.h"
@@ -29,34 +30,8 @@ using ui::testing::DialogScript;
 
 namespace {
 
-struct Fixture {
-    TempEnv env;
-    std::unique_ptr<RecapPlanningsTab> page;
-    Fixture() {
-        clock::testing::set(QDateTime(QDate(2026, 1, 5), QTime(10, 0)));  // week 2 of 2026
-        init_plannings_db();
-    }
-    ~Fixture() {
-        page.reset();
-        clock::testing::clear();
-    }
-    RecapPlanningsTab* open() {
-        page = std::make_unique<RecapPlanningsTab>();
-        page->resize(1100, 700);
-        // Shown without a native window: the offscreen platform has no OpenGL for a web view.
-        page->setAttribute(Qt::WA_DontShowOnScreen);
-        page->show();
-        page->report_output()->set_export_wait_ms(20);
-        page->report_output()->set_temp_removal_delay_ms(100);
-        return page.get();
-    }
-    template <class T>
-    T* w(const char* name) { return find_child<T>(page.get(), name); }
-    bool click_and_wait(const char* button) {
-        QSignalSpy done(page->report_output(), &ui::ReportOutput::finished);
-        w<QPushButton>(button)->click();
-        return done.count() > 0 || QTest::qWaitFor([&] { return done.count() > 0; }, 60000);
-    }
+struct Fixture : PlanningReportFixture<RecapPlanningsTab> {
+    RecapPlanningsTab* open() { return PlanningReportFixture::open({1100, 700}); }
     void filter_week(int week, int year) {
         w<QComboBox>("kind_combo")->setCurrentIndex(0);
         w<QSpinBox>("week_spin")->setValue(week);
@@ -74,11 +49,6 @@ struct Fixture {
     }
 };
 
-void plan(qint64 id, const QString& name, const QString& area, const IsoWeek& week, const QStringList& days) {
-    const qint64 row = add_person_row(area, id, name, "Serveuse", week);
-    for (int d = 0; d < days.size(); ++d) set_day_text(row, d, days.at(d));
-}
-
 const QStringList kWeek{"09:00-13:00|PAUSE:30", "09:00-13:00", "09:00-13:00", "09:00-13:00", "09:00-13:00"};
 
 }  // namespace
@@ -89,10 +59,10 @@ private slots:
     void controls_and_filters() {
         Fixture f;
         const qint64 ana = add_personnel("Ana", "Serveuse", 35);
-        plan(ana, "Ana", "Salle", {2, 2026}, kWeek);
-        plan(ana, "Ana", "Cuisine", {2, 2026}, {"14:00-17:00", "14:00-17:00", "14:00-17:00", "14:00-17:00",
+        plan_week("Salle", ana, "Ana", {2, 2026}, kWeek);
+        plan_week("Cuisine", ana, "Ana", {2, 2026}, {"14:00-17:00", "14:00-17:00", "14:00-17:00", "14:00-17:00",
                                                 "14:00-17:00"});
-        plan(ana, "Ana", "Salle", {2, 2025}, kWeek);
+        plan_week("Salle", ana, "Ana", {2, 2025}, kWeek);
         DialogScript dialogs;
         RecapPlanningsTab* page = f.open();
 
@@ -142,7 +112,7 @@ private slots:
     void pdf_export_is_read_back() {
         Fixture f;
         const qint64 ana = add_personnel("<img src=x onerror=alert(1)>", "Chef", 35);
-        plan(ana, "<img src=x onerror=alert(1)>", "Salle", {2, 2026}, kWeek);
+        plan_week("Salle", ana, "<img src=x onerror=alert(1)>", {2, 2026}, kWeek);
         DialogScript dialogs;
         f.open();
         const QString path = f.env.root() + "/recap.pdf";
@@ -172,7 +142,7 @@ private slots:
     void printing_turns_the_pages() {
         Fixture f;
         const qint64 ana = add_personnel("Ana", "Serveuse", 35);
-        plan(ana, "Ana", "Salle", {2, 2026}, kWeek);
+        plan_week("Salle", ana, "Ana", {2, 2026}, kWeek);
         DialogScript dialogs;
         print_testing::Recorder printer;
         f.open();
