@@ -1,7 +1,8 @@
 #include "base/mime_message.h"
 
 #include "utils/atomic_file.h"
-#include "utils/library_loader.h"
+#include "base/mail/mail_module.h"
+#include "utils/module_loader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,36 +18,18 @@ bool is_token(const QString& text) {
     return token.match(text).hasMatch();
 }
 
-// GMime (and what it brings) is loaded with the first message rather than at
-// each start of the program.
-struct MimeLibrary {
-    void (*addresses)(const QString*, QStringList*) = nullptr;
-    void (*build)(const MailMessage*, QByteArray*) = nullptr;
-};
+}  // namespace
 
-MimeLibrary load_mime_library() {
-    MimeLibrary loaded;
-    loaded.addresses = module_function<decltype(loaded.addresses)>("libcuivrane_mime.so", "cuivrane_mime_addresses");
-    loaded.build = module_function<decltype(loaded.build)>("libcuivrane_mime.so", "cuivrane_mime_build");
-    return loaded;
-}
-
-const MimeLibrary& mime_library() {
+const MailModule& mail_module() {
     try {
-        static const MimeLibrary library = load_mime_library();
-        return library;
+        static const MailModule& module = load_module<MailModule>("libcuivrane_mail.so", "cuivrane_mail_module");
+        return module;
     } catch (const std::exception& e) {
-        throw MimeError(std::string("Construction des emails indisponible : ") + e.what());
+        throw MimeError(std::string("Envoi et construction des emails indisponibles : ") + e.what());
     }
 }
 
-}  // namespace
-
-QStringList mail_addresses(const QString& list) {
-    QStringList out;
-    mime_library().addresses(&list, &out);
-    return out;
-}
+QStringList mail_addresses(const QString& list) { return mail_module().addresses(list); }
 
 QString normalized_media_type(const QString& media_type) {
     const QString trimmed = media_type.trimmed();
@@ -72,11 +55,7 @@ MailAttachment attachment_from_file(const QString& path, const QString& fallback
     return MailAttachment{name, file.readAll(), guess_media_type(name, fallback_media_type)};
 }
 
-QByteArray build_mime_message(const MailMessage& message) {
-    QByteArray out;
-    mime_library().build(&message, &out);
-    return out;
-}
+QByteArray build_mime_message(const MailMessage& message) { return mail_module().build(message); }
 
 void write_eml_file(const MailMessage& message, const QString& path) {
     const QByteArray bytes = build_mime_message(message);

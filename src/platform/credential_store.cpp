@@ -2,7 +2,8 @@
 
 #include "utils/atomic_file.h"
 #include "base/install_config.h"
-#include "utils/library_loader.h"
+#include "platform/keychain/keychain_module.h"
+#include "utils/module_loader.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -48,10 +49,9 @@ private:
     static inline QThread* thread_ = nullptr;
 };
 
-// Values shared with the keychain module (platform/keychain/).
-enum class JobKind { Read = 0, Write = 1, Remove = 2 };
-constexpr int kOk = 0;
-constexpr int kNotFound = 1;
+using JobKind = KeychainModule::Kind;
+constexpr int kOk = KeychainModule::Ok;
+constexpr int kNotFound = KeychainModule::NotFound;
 
 struct JobOutcome {
     QSemaphore done;
@@ -60,14 +60,11 @@ struct JobOutcome {
     QString value;
 };
 
-using DoneFunction = void (*)(void*, int, const QString*, const QString*);
-using StartFunction = void (*)(int, const QString*, const QString*, const QString*, DoneFunction, void*);
-
 // The module is loaded at the first request of this run.
-StartFunction keychain_start() {
+const KeychainModule& keychain_module() {
     try {
-        static const auto function = module_function<StartFunction>("libcuivrane_keychain.so", "cuivrane_keychain_start");
-        return function;
+        static const KeychainModule& module = load_module<KeychainModule>(kKeychainModuleFile, kKeychainModuleEntry);
+        return module;
     } catch (const std::exception& e) {
         throw CredentialStoreError(std::string("system credential store unavailable: ") + e.what());
     }
@@ -75,11 +72,11 @@ StartFunction keychain_start() {
 
 // Called on the store's thread when a job ends; `context` holds a reference
 // to the outcome, released here.
-void job_done(void* context, int error, const QString* error_text, const QString* value) {
+void job_done(void* context, int error, const QString& error_text, const QString& value) {
     auto* held = static_cast<std::shared_ptr<JobOutcome>*>(context);
     (*held)->error = error;
-    (*held)->error_text = *error_text;
-    (*held)->value = *value;
+    (*held)->error_text = error_text;
+    (*held)->value = value;
     (*held)->done.release();
     delete held;
 }
@@ -88,14 +85,14 @@ std::shared_ptr<JobOutcome> run_job(JobKind kind, const QString& service, const 
                                     int timeout_ms) {
     QThread* thread = KeychainThread::get();
     if (!thread) throw CredentialStoreError("no application object: the system credential store cannot be reached");
-    const StartFunction start = keychain_start();
+    const auto start = keychain_module().start;
     auto outcome = std::make_shared<JobOutcome>();
     QObject* context = new QObject;
     context->moveToThread(thread);
     const bool posted = QMetaObject::invokeMethod(
         context,
         [=] {
-            start(static_cast<int>(kind), &service, &key, &value, &job_done, new std::shared_ptr<JobOutcome>(outcome));
+            start(kind, service, key, value, &job_done, new std::shared_ptr<JobOutcome>(outcome));
             context->deleteLater();
         },
         Qt::QueuedConnection);

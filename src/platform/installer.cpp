@@ -1,7 +1,9 @@
 #include "platform/installer.h"
 
 #include "base/install_config.h"
-#include "utils/libcrypto_api.h"
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,14 +37,14 @@ bool verify_installer_signature(const QString& file_path, const QString& signatu
     const QByteArray signature = sig.readAll();
 
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        libcrypto::BIO_new_mem_buf(public_key_pem.constData(), public_key_pem.size()), libcrypto::BIO_free);
+        BIO_new_mem_buf(public_key_pem.constData(), public_key_pem.size()), &BIO_free);
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        bio ? libcrypto::PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, libcrypto::EVP_PKEY_free);
-    if (!key || libcrypto::EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return fail(QStringLiteral("clé publique invalide"));
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(libcrypto::EVP_MD_CTX_new(), libcrypto::EVP_MD_CTX_free);
-    if (!ctx || libcrypto::EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
+    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return fail(QStringLiteral("clé publique invalide"));
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return fail(QStringLiteral("vérification impossible"));
-    const int verdict = libcrypto::EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+    const int verdict = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
                                          static_cast<size_t>(signature.size()),
                                          reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()));
     if (verdict != 1) return fail(QStringLiteral("signature invalide"));

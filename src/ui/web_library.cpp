@@ -7,6 +7,7 @@
 #include "tabs/purchasing/tab_impressions_inventaire.h"
 #include "tabs/reservations/tab_impression.h"
 #include "utils/log.h"
+#include "utils/module_loader.h"
 
 #include <QWebEngineView>
 #include <cstring>
@@ -42,6 +43,4 @@ const Module kModule{&create_page, &create_preview_view};
 }  // namespace
 }  // namespace cuivrane::web
 
-extern "C" __attribute__((visibility("default"))) const cuivrane::web::Module* cuivrane_web_module() {
-    return &cuivrane::web::kModule;
-}
+CUIVRANE_MODULE_ENTRY(cuivrane_web_module, cuivrane::web::kModule)

@@ -38,6 +38,9 @@ struct Module {
     PreviewView* (*create_preview_view)(QWidget* parent);
 };
 
+inline constexpr char kWebModuleFile[] = "libcuivrane_web.so";
+inline constexpr char kWebModuleEntry[] = "cuivrane_web_module";
+
 // The library's entry points, loading it on the first call (GUI thread).
 // Throws std::runtime_error with the loader's reason when it cannot be loaded.
 const Module& module();
@@ -46,6 +49,3 @@ const Module& module();
 PageLoader page_loader(const char* class_name);
 
 }  // namespace cuivrane::web
-
-// The library's single exported entry.
-extern "C" const cuivrane::web::Module* cuivrane_web_module();

@@ -1,6 +1,9 @@
 #include "utils/fernet.h"
 
-#include "utils/libcrypto_api.h"
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 #include <QDateTime>
 #include <QtEndian>
@@ -17,7 +20,7 @@ constexpr auto kB64 = QByteArray::Base64UrlEncoding;
 QByteArray hmac_sha256(const unsigned char* key, int key_len, const QByteArray& data) {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int mac_len = 0;
-    if (!libcrypto::HMAC(libcrypto::EVP_sha256(), key, key_len, reinterpret_cast<const unsigned char*>(data.constData()),
+    if (!HMAC(EVP_sha256(), key, key_len, reinterpret_cast<const unsigned char*>(data.constData()),
               static_cast<size_t>(data.size()), mac, &mac_len))
         throw std::runtime_error("HMAC failed");
     return QByteArray(reinterpret_cast<const char*>(mac), static_cast<int>(mac_len));
@@ -26,16 +29,16 @@ QByteArray hmac_sha256(const unsigned char* key, int key_len, const QByteArray& 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 QByteArray aes_cbc(bool encrypt, const unsigned char* key, const QByteArray& iv, const QByteArray& input) {
-    CipherCtx ctx(libcrypto::EVP_CIPHER_CTX_new(), libcrypto::EVP_CIPHER_CTX_free);
-    if (!ctx || libcrypto::EVP_CipherInit_ex(ctx.get(), libcrypto::EVP_aes_128_cbc(), nullptr, key,
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, key,
                                   reinterpret_cast<const unsigned char*>(iv.constData()), encrypt ? 1 : 0) != 1)
         throw std::runtime_error("cipher init failed");
     QByteArray out(input.size() + 16, '\0');
     int len1 = 0, len2 = 0;
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    if (libcrypto::EVP_CipherUpdate(ctx.get(), dst, &len1, reinterpret_cast<const unsigned char*>(input.constData()),
+    if (EVP_CipherUpdate(ctx.get(), dst, &len1, reinterpret_cast<const unsigned char*>(input.constData()),
                          input.size()) != 1
-        || libcrypto::EVP_CipherFinal_ex(ctx.get(), dst + len1, &len2) != 1)
+        || EVP_CipherFinal_ex(ctx.get(), dst + len1, &len2) != 1)
         throw InvalidToken("bad padding");
     out.resize(len1 + len2);
     return out;
@@ -53,16 +56,16 @@ void decode_key(const QByteArray& urlsafe_b64_key, unsigned char* signing, unsig
 
 QByteArray random_bytes(int n) {
     QByteArray out(n, '\0');
-    if (libcrypto::RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), n) != 1)
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), n) != 1)
         throw std::runtime_error("no random bytes available");
     return out;
 }
 
 QByteArray pbkdf2_sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
     QByteArray out(length, '\0');
-    if (libcrypto::PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
+    if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
                           reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(), iterations,
-                          libcrypto::EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())) != 1)
+                          EVP_sha256(), length, reinterpret_cast<unsigned char*>(out.data())) != 1)
         throw std::runtime_error("PBKDF2 failed");
     return out;
 }
@@ -99,7 +102,7 @@ QByteArray Key::decrypt(const QByteArray& token) const {
         throw InvalidToken("malformed token");
     const QByteArray signed_part = data.left(data.size() - 32);
     const QByteArray mac = hmac_sha256(signing_, 16, signed_part);
-    if (libcrypto::CRYPTO_memcmp(mac.constData(), data.constData() + data.size() - 32, 32) != 0)
+    if (CRYPTO_memcmp(mac.constData(), data.constData() + data.size() - 32, 32) != 0)
         throw InvalidToken("bad signature");
     return aes_cbc(false, encryption_, data.mid(9, 16), signed_part.mid(25));
 }
@@ -120,18 +123,18 @@ struct Encryptor::Impl {
     std::vector<unsigned char> raw;
 
     ~Impl() {
-        libcrypto::EVP_MD_CTX_free(work);
-        libcrypto::EVP_MD_CTX_free(outer);
-        libcrypto::EVP_MD_CTX_free(inner);
-        libcrypto::EVP_MD_free(sha256);
-        libcrypto::EVP_CIPHER_CTX_free(cipher);
-        libcrypto::OPENSSL_cleanse(signing, sizeof signing);
-        libcrypto::OPENSSL_cleanse(encryption, sizeof encryption);
+        EVP_MD_CTX_free(work);
+        EVP_MD_CTX_free(outer);
+        EVP_MD_CTX_free(inner);
+        EVP_MD_free(sha256);
+        EVP_CIPHER_CTX_free(cipher);
+        OPENSSL_cleanse(signing, sizeof signing);
+        OPENSSL_cleanse(encryption, sizeof encryption);
     }
 
     const unsigned char* next_iv() {
         if (ivs_left == 0) {
-            if (libcrypto::RAND_bytes(ivs, sizeof ivs) != 1) throw std::runtime_error("no random bytes available");
+            if (RAND_bytes(ivs, sizeof ivs) != 1) throw std::runtime_error("no random bytes available");
             ivs_left = kIvBatch;
         }
         --ivs_left;
@@ -167,11 +170,11 @@ void append_base64url(const unsigned char* in, size_t size, QByteArray& out) {
 
 Encryptor::Encryptor(const QByteArray& urlsafe_b64_key) : d_(std::make_unique<Impl>()) {
     decode_key(urlsafe_b64_key, d_->signing, d_->encryption);
-    d_->cipher = libcrypto::EVP_CIPHER_CTX_new();
-    d_->sha256 = libcrypto::EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    d_->inner = libcrypto::EVP_MD_CTX_new();
-    d_->outer = libcrypto::EVP_MD_CTX_new();
-    d_->work = libcrypto::EVP_MD_CTX_new();
+    d_->cipher = EVP_CIPHER_CTX_new();
+    d_->sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    d_->inner = EVP_MD_CTX_new();
+    d_->outer = EVP_MD_CTX_new();
+    d_->work = EVP_MD_CTX_new();
     unsigned char ipad[64], opad[64];
     std::memset(ipad, 0x36, sizeof ipad);
     std::memset(opad, 0x5c, sizeof opad);
@@ -180,14 +183,14 @@ Encryptor::Encryptor(const QByteArray& urlsafe_b64_key) : d_(std::make_unique<Im
         opad[i] ^= d_->signing[i];
     }
     const bool ready = d_->cipher && d_->sha256 && d_->inner && d_->outer && d_->work
-                       && libcrypto::EVP_EncryptInit_ex(d_->cipher, libcrypto::EVP_aes_128_cbc(), nullptr, d_->encryption,
+                       && EVP_EncryptInit_ex(d_->cipher, EVP_aes_128_cbc(), nullptr, d_->encryption,
                                                         nullptr) == 1
-                       && libcrypto::EVP_DigestInit_ex(d_->inner, d_->sha256, nullptr) == 1
-                       && libcrypto::EVP_DigestUpdate(d_->inner, ipad, sizeof ipad) == 1
-                       && libcrypto::EVP_DigestInit_ex(d_->outer, d_->sha256, nullptr) == 1
-                       && libcrypto::EVP_DigestUpdate(d_->outer, opad, sizeof opad) == 1;
-    libcrypto::OPENSSL_cleanse(ipad, sizeof ipad);
-    libcrypto::OPENSSL_cleanse(opad, sizeof opad);
+                       && EVP_DigestInit_ex(d_->inner, d_->sha256, nullptr) == 1
+                       && EVP_DigestUpdate(d_->inner, ipad, sizeof ipad) == 1
+                       && EVP_DigestInit_ex(d_->outer, d_->sha256, nullptr) == 1
+                       && EVP_DigestUpdate(d_->outer, opad, sizeof opad) == 1;
+    OPENSSL_cleanse(ipad, sizeof ipad);
+    OPENSSL_cleanse(opad, sizeof opad);
     if (!ready) throw std::runtime_error("cipher init failed");
 }
 
@@ -205,15 +208,15 @@ void Encryptor::encrypt_into(const char* data, int size, QByteArray& out) {
     unsigned int inner_len = 0, mac_len = 0;
     unsigned char inner_hash[32];
     // Re-initialising with only a new IV keeps the expanded key.
-    if (libcrypto::EVP_EncryptInit_ex(d.cipher, nullptr, nullptr, nullptr, raw + 9) != 1
-        || libcrypto::EVP_EncryptUpdate(d.cipher, raw + 25, &len1, reinterpret_cast<const unsigned char*>(data), size) != 1
-        || libcrypto::EVP_EncryptFinal_ex(d.cipher, raw + 25 + len1, &len2) != 1 || len1 + len2 != padded
-        || libcrypto::EVP_MD_CTX_copy_ex(d.work, d.inner) != 1
-        || libcrypto::EVP_DigestUpdate(d.work, raw, static_cast<size_t>(25 + padded)) != 1
-        || libcrypto::EVP_DigestFinal_ex(d.work, inner_hash, &inner_len) != 1
-        || libcrypto::EVP_MD_CTX_copy_ex(d.work, d.outer) != 1
-        || libcrypto::EVP_DigestUpdate(d.work, inner_hash, inner_len) != 1
-        || libcrypto::EVP_DigestFinal_ex(d.work, raw + 25 + padded, &mac_len) != 1 || mac_len != 32)
+    if (EVP_EncryptInit_ex(d.cipher, nullptr, nullptr, nullptr, raw + 9) != 1
+        || EVP_EncryptUpdate(d.cipher, raw + 25, &len1, reinterpret_cast<const unsigned char*>(data), size) != 1
+        || EVP_EncryptFinal_ex(d.cipher, raw + 25 + len1, &len2) != 1 || len1 + len2 != padded
+        || EVP_MD_CTX_copy_ex(d.work, d.inner) != 1
+        || EVP_DigestUpdate(d.work, raw, static_cast<size_t>(25 + padded)) != 1
+        || EVP_DigestFinal_ex(d.work, inner_hash, &inner_len) != 1
+        || EVP_MD_CTX_copy_ex(d.work, d.outer) != 1
+        || EVP_DigestUpdate(d.work, inner_hash, inner_len) != 1
+        || EVP_DigestFinal_ex(d.work, raw + 25 + padded, &mac_len) != 1 || mac_len != 32)
         throw std::runtime_error("encryption failed");
     append_base64url(raw, d.raw.size(), out);
 }

@@ -1,6 +1,7 @@
 #include "utils/pdf_rotate.h"
 
-#include "utils/library_loader.h"
+#include "utils/module_loader.h"
+#include "utils/qpdf/pdf_module.h"
 
 #include <QFile>
 #include <cstdio>
@@ -8,12 +9,10 @@
 namespace cuivrane {
 namespace {
 
-using RotateFunction = int (*)(const char*, const char*, int, char*, size_t);
-
-RotateFunction rotate_function() {
+const PdfModule& pdf_module() {
     try {
-        static const auto function = module_function<RotateFunction>("libcuivrane_qpdf.so", "cuivrane_rotate_pdf");
-        return function;
+        static const PdfModule& module = load_module<PdfModule>(kPdfModuleFile, kPdfModuleEntry);
+        return module;
     } catch (const std::exception& e) {
         throw PdfError(std::string("bibliothèque PDF indisponible : ") + e.what());
     }
@@ -23,7 +22,7 @@ RotateFunction rotate_function() {
 
 void rotate_pdf_pages(const QString& path, int degrees) {
     if (degrees % 90 != 0) throw PdfError("rotation must be a multiple of 90 degrees");
-    const RotateFunction rotate = rotate_function();
+    const auto rotate = pdf_module().rotate_pages;
     const QByteArray source = QFile::encodeName(path);
     const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".rotating"));
     // Written beside the file, then put in its place.

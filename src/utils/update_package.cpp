@@ -1,7 +1,7 @@
 #include "utils/update_package.h"
 
 #include "utils/file_replace.h"
-#include "utils/libzip_api.h"
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +171,7 @@ QString contained_path(const QString& name) {
 bool is_symlink(zip_t* zip, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (libzip::zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0) return false;
+    if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0) return false;
     return opsys == ZIP_OPSYS_UNIX && S_ISLNK(static_cast<mode_t>(attributes >> 16));
 }
 
@@ -182,20 +182,20 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
     StagedPackage result;
     int code = 0;
     std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
-        libzip::zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code), libzip::zip_discard);
+        zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code), &zip_discard);
     if (!zip) {
         zip_error_t error;
-        libzip::zip_error_init_with_code(&error, code);
-        result.error = QStringLiteral("archive illisible (%1)").arg(QString::fromUtf8(libzip::zip_error_strerror(&error)));
-        libzip::zip_error_fini(&error);
+        zip_error_init_with_code(&error, code);
+        result.error = QStringLiteral("archive illisible (%1)").arg(QString::fromUtf8(zip_error_strerror(&error)));
+        zip_error_fini(&error);
         return result;
     }
-    const zip_int64_t count = libzip::zip_get_num_entries(zip.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     const int n = static_cast<int>(std::max<zip_int64_t>(count, 0));
     // Every name and the declared sizes are checked before a byte is written.
     qint64 declared = 0;
     for (int i = 0; i < n; ++i) {
-        const char* raw = libzip::zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const char* raw = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
         if (name.isEmpty() || contained_path(name).isEmpty()) {
             result.error = QStringLiteral("chemin hors du dossier de l’application : ") + name;
@@ -206,8 +206,8 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
             return result;
         }
         zip_stat_t st;
-        libzip::zip_stat_init(&st);
-        if (libzip::zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
             declared += static_cast<qint64>(st.size);
         if (declared > max_total) {
             result.error = QStringLiteral("archive trop volumineuse une fois décompressée");
@@ -218,7 +218,7 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
     qint64 written = 0;
     std::vector<char> buffer(64 * 1024);
     for (int i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(libzip::zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS));
+        const QString name = QString::fromUtf8(zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS));
         const QString rel = contained_path(name);
         const QString target = root.filePath(rel);
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) {
@@ -232,17 +232,17 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
                 return result;
             }
             std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(
-                libzip::zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), libzip::zip_fclose);
+                zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0), &zip_fclose);
             QFile out(target);
             if (!in || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 result.error = rel + QStringLiteral(" : ")
-                               + (in ? out.errorString() : QString::fromUtf8(libzip::zip_strerror(zip.get())));
+                               + (in ? out.errorString() : QString::fromUtf8(zip_strerror(zip.get())));
                 return result;
             }
             for (;;) {
-                const zip_int64_t got = libzip::zip_fread(in.get(), buffer.data(), buffer.size());
+                const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
                 if (got < 0) {
-                    result.error = rel + QStringLiteral(" : ") + QString::fromUtf8(libzip::zip_file_strerror(in.get()));
+                    result.error = rel + QStringLiteral(" : ") + QString::fromUtf8(zip_file_strerror(in.get()));
                     return result;
                 }
                 if (got == 0) break;

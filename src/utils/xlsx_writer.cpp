@@ -1,7 +1,7 @@
 #include "utils/xlsx_writer.h"
 
 #include "utils/file_replace.h"
-#include "utils/xlsxwriter_api.h"
+#include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,7 @@ std::string utf8(const QString& text) { return text.left(kMaxCellText).toStdStri
 
 void check(lxw_error error, const char* what) {
     if (error != LXW_NO_ERROR)
-        throw XlsxError(std::string(what) + " : " + libxlsxwriter::lxw_strerror(error));
+        throw XlsxError(std::string(what) + " : " + lxw_strerror(error));
 }
 
 QString sheet_name(const QString& name) {
@@ -57,10 +57,10 @@ void Worksheet::write(int row, int col, const QVariant& value, const CellStyle& 
     lxw_format* fmt = book_->format(style);
     switch (value.userType()) {
         case QMetaType::UnknownType:
-            check(libxlsxwriter::worksheet_write_blank(sheet_, row, col, fmt), "Écriture d’une cellule vide");
+            check(worksheet_write_blank(sheet_, row, col, fmt), "Écriture d’une cellule vide");
             return;
         case QMetaType::Bool:
-            check(libxlsxwriter::worksheet_write_boolean(sheet_, row, col, value.toBool(), fmt), "Écriture d’une cellule");
+            check(worksheet_write_boolean(sheet_, row, col, value.toBool(), fmt), "Écriture d’une cellule");
             return;
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -72,47 +72,47 @@ void Worksheet::write(int row, int col, const QVariant& value, const CellStyle& 
         case QMetaType::UShort:
         case QMetaType::Double:
         case QMetaType::Float:
-            check(libxlsxwriter::worksheet_write_number(sheet_, row, col, value.toDouble(), fmt), "Écriture d’un nombre");
+            check(worksheet_write_number(sheet_, row, col, value.toDouble(), fmt), "Écriture d’un nombre");
             return;
         default:
             break;
     }
     if (value.isNull()) {
-        check(libxlsxwriter::worksheet_write_blank(sheet_, row, col, fmt), "Écriture d’une cellule vide");
+        check(worksheet_write_blank(sheet_, row, col, fmt), "Écriture d’une cellule vide");
         return;
     }
     const std::string text = utf8(value.toString());
-    check(libxlsxwriter::worksheet_write_string(sheet_, row, col, text.c_str(), fmt), "Écriture d’un texte");
+    check(worksheet_write_string(sheet_, row, col, text.c_str(), fmt), "Écriture d’un texte");
 }
 
 void Worksheet::merge(int first_row, int first_col, int last_row, int last_col, const QVariant& value,
                       const CellStyle& style) {
-    check(libxlsxwriter::worksheet_merge_range(sheet_, first_row, first_col, last_row, last_col, "", book_->format(style)),
+    check(worksheet_merge_range(sheet_, first_row, first_col, last_row, last_col, "", book_->format(style)),
           "Fusion de cellules");
     // The merged range holds an empty text; the value goes into its first cell.
     write(first_row, first_col, value, style);
 }
 
 void Worksheet::set_column_width(int first_col, int last_col, double width) {
-    check(libxlsxwriter::worksheet_set_column(sheet_, first_col, last_col, width, nullptr), "Largeur de colonne");
+    check(worksheet_set_column(sheet_, first_col, last_col, width, nullptr), "Largeur de colonne");
 }
 
 void Worksheet::set_row_height(int row, double height) {
-    check(libxlsxwriter::worksheet_set_row(sheet_, row, height, nullptr), "Hauteur de ligne");
+    check(worksheet_set_row(sheet_, row, height, nullptr), "Hauteur de ligne");
 }
 
-void Worksheet::set_landscape() { libxlsxwriter::worksheet_set_landscape(sheet_); }
+void Worksheet::set_landscape() { worksheet_set_landscape(sheet_); }
 
-void Worksheet::set_portrait() { libxlsxwriter::worksheet_set_portrait(sheet_); }
+void Worksheet::set_portrait() { worksheet_set_portrait(sheet_); }
 
-void Worksheet::fit_to_pages(int width, int height) { libxlsxwriter::worksheet_fit_to_pages(sheet_, width, height); }
+void Worksheet::fit_to_pages(int width, int height) { worksheet_fit_to_pages(sheet_, width, height); }
 
 void Worksheet::set_margins(double left, double right, double top, double bottom) {
-    libxlsxwriter::worksheet_set_margins(sheet_, left, right, top, bottom);
+    worksheet_set_margins(sheet_, left, right, top, bottom);
 }
 
 void Worksheet::repeat_rows(int first, int last) {
-    check(libxlsxwriter::worksheet_repeat_rows(sheet_, first, last), "Lignes répétées");
+    check(worksheet_repeat_rows(sheet_, first, last), "Lignes répétées");
 }
 
 // ------------------------------------------------------------------ book
@@ -126,7 +126,7 @@ Workbook::Workbook(const QString& path) : path_(QFileInfo(path).absoluteFilePath
     if (!temp.open()) throw XlsxError(temp.errorString().toStdString());
     temp_path_ = temp.fileName();
     temp.close();
-    book_ = libxlsxwriter::workbook_new(QFile::encodeName(temp_path_).constData());
+    book_ = workbook_new(QFile::encodeName(temp_path_).constData());
     if (!book_) {
         QFile::remove(temp_path_);
         throw XlsxError("Création du classeur impossible");
@@ -138,7 +138,7 @@ Workbook::~Workbook() { discard(); }
 void Workbook::discard() {
     if (book_) {
         // Closing is the only way to free the workbook; its output is dropped.
-        libxlsxwriter::workbook_close(book_);
+        workbook_close(book_);
         book_ = nullptr;
     }
     if (!temp_path_.isEmpty()) {
@@ -150,7 +150,7 @@ void Workbook::discard() {
 Worksheet& Workbook::add_worksheet(const QString& name) {
     if (!book_) throw XlsxError("Classeur déjà fermé");
     const std::string n = sheet_name(name).toStdString();
-    lxw_worksheet* sheet = libxlsxwriter::workbook_add_worksheet(book_, n.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book_, n.c_str());
     if (!sheet) throw XlsxError("Nom de feuille refusé : " + n);
     sheets_.push_back(std::unique_ptr<Worksheet>(new Worksheet(this, sheet)));
     return *sheets_.back();
@@ -160,26 +160,26 @@ lxw_format* Workbook::format(const CellStyle& style) {
     const QString key = style.key();
     if (lxw_format* existing = formats_.value(key)) return existing;
     if (key == CellStyle().key()) return nullptr;
-    lxw_format* f = libxlsxwriter::workbook_add_format(book_);
+    lxw_format* f = workbook_add_format(book_);
     if (!f) throw XlsxError("Format de cellule impossible");
-    if (style.bold) libxlsxwriter::format_set_bold(f);
-    if (style.italic) libxlsxwriter::format_set_italic(f);
-    if (style.border) libxlsxwriter::format_set_border(f, LXW_BORDER_THIN);
-    if (style.wrap) libxlsxwriter::format_set_text_wrap(f);
-    if (style.vcenter) libxlsxwriter::format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (style.bold) format_set_bold(f);
+    if (style.italic) format_set_italic(f);
+    if (style.border) format_set_border(f, LXW_BORDER_THIN);
+    if (style.wrap) format_set_text_wrap(f);
+    if (style.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
     switch (style.align) {
-        case CellStyle::Align::Left: libxlsxwriter::format_set_align(f, LXW_ALIGN_LEFT); break;
-        case CellStyle::Align::Center: libxlsxwriter::format_set_align(f, LXW_ALIGN_CENTER); break;
-        case CellStyle::Align::Right: libxlsxwriter::format_set_align(f, LXW_ALIGN_RIGHT); break;
+        case CellStyle::Align::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
+        case CellStyle::Align::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
+        case CellStyle::Align::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
         case CellStyle::Align::Default: break;
     }
-    if (style.font_size > 0) libxlsxwriter::format_set_font_size(f, style.font_size);
-    if (!style.font_color.isEmpty()) libxlsxwriter::format_set_font_color(f, to_color(style.font_color));
+    if (style.font_size > 0) format_set_font_size(f, style.font_size);
+    if (!style.font_color.isEmpty()) format_set_font_color(f, to_color(style.font_color));
     if (!style.fill_color.isEmpty()) {
-        libxlsxwriter::format_set_pattern(f, LXW_PATTERN_SOLID);
-        libxlsxwriter::format_set_bg_color(f, to_color(style.fill_color));
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, to_color(style.fill_color));
     }
-    if (!style.number_format.isEmpty()) libxlsxwriter::format_set_num_format(f, style.number_format.toStdString().c_str());
+    if (!style.number_format.isEmpty()) format_set_num_format(f, style.number_format.toStdString().c_str());
     formats_.insert(key, f);
     return f;
 }
@@ -187,11 +187,11 @@ lxw_format* Workbook::format(const CellStyle& style) {
 void Workbook::close() {
     if (!book_) throw XlsxError("Classeur déjà fermé");
     if (sheets_.empty()) add_worksheet(QStringLiteral("Feuille1"));
-    const lxw_error error = libxlsxwriter::workbook_close(book_);
+    const lxw_error error = workbook_close(book_);
     book_ = nullptr;
     if (error != LXW_NO_ERROR) {
         discard();
-        throw XlsxError(libxlsxwriter::lxw_strerror(error));
+        throw XlsxError(lxw_strerror(error));
     }
     // The temporary file was made private; the export gets ordinary rights.
     QFile::setPermissions(temp_path_, QFile::exists(path_)

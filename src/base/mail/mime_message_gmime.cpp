@@ -1,7 +1,5 @@
-// E-mail building with GMime, in a small library loaded at the first message
-// (utils/mime_message.cpp): GMime and what it brings are large to load at
-// each start.
-#include "base/mime_message.h"
+// E-mail building with GMime (see mail_module.h).
+#include "base/mail/mail_transport.h"
 
 #include <QRegularExpression>
 // glib names a member "signals", which Qt defines as a keyword.
@@ -176,13 +174,3 @@ QByteArray gmime_build_message(const MailMessage& message) {
 
 }  // namespace cuivrane
 
-// The library's entry points (see utils/mime_message.cpp); they throw
-// cuivrane::MimeError like the functions they stand for.
-extern "C" __attribute__((visibility("default"))) void cuivrane_mime_addresses(const QString* list, QStringList* out) {
-    *out = cuivrane::gmime_mail_addresses(*list);
-}
-
-extern "C" __attribute__((visibility("default"))) void cuivrane_mime_build(const cuivrane::MailMessage* message,
-                                                                           QByteArray* out) {
-    *out = cuivrane::gmime_build_message(*message);
-}

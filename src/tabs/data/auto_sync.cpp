@@ -3,7 +3,7 @@
 #include "tabs/data/backup_restore.h"
 #include "tabs/data/backup_store.h"
 #include "utils/clock.h"
-#include "utils/libzip_api.h"
+#include <zip.h>
 #include "utils/log.h"
 
 #include <QDeadlineTimer>
@@ -29,17 +29,17 @@ RemoteBackupOptions push_flags(bool final_push) {
 // The relative paths that restoring the archive writes (manifest excluded).
 QStringList archive_target_paths(const QString& zip_path) {
     int error = 0;
-    zip_t* zip = libzip::zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error);
+    zip_t* zip = zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error);
     if (!zip) throw std::runtime_error("archive illisible : " + zip_path.toStdString());
     QStringList out;
-    const zip_int64_t count = libzip::zip_get_num_entries(zip, 0);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = libzip::zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const char* name = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!name) continue;
         const QString rel = backup::clean_member_path(QString::fromUtf8(name));
         if (!rel.isEmpty() && rel != backup::kManifestName) out << rel;
     }
-    libzip::zip_discard(zip);
+    zip_discard(zip);
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "tabs/data/backup_archive.h"
 
-#include "utils/libzip_api.h"
+#include <zip.h>
 #include "utils/log.h"
 #include "utils/sqlite_db.h"
 
@@ -102,8 +102,8 @@ struct PackedSource {
     const Packed* packed = nullptr;
     QFile file;
     zip_error_t error;
-    PackedSource() { libzip::zip_error_init(&error); }
-    ~PackedSource() { libzip::zip_error_fini(&error); }
+    PackedSource() { zip_error_init(&error); }
+    ~PackedSource() { zip_error_fini(&error); }
 };
 
 zip_int64_t packed_source_cb(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -112,14 +112,14 @@ zip_int64_t packed_source_cb(void* userdata, void* data, zip_uint64_t len, zip_s
         case ZIP_SOURCE_OPEN:
             s->file.setFileName(s->packed->data_file);
             if (!s->file.open(QIODevice::ReadOnly)) {
-                libzip::zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+                zip_error_set(&s->error, ZIP_ER_OPEN, errno);
                 return -1;
             }
             return 0;
         case ZIP_SOURCE_READ: {
             const qint64 n = s->file.read(static_cast<char*>(data), static_cast<qint64>(std::min<zip_uint64_t>(len, 1 << 30)));
             if (n < 0) {
-                libzip::zip_error_set(&s->error, ZIP_ER_READ, errno);
+                zip_error_set(&s->error, ZIP_ER_READ, errno);
                 return -1;
             }
             return n;
@@ -129,7 +129,7 @@ zip_int64_t packed_source_cb(void* userdata, void* data, zip_uint64_t len, zip_s
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
-            libzip::zip_stat_init(st);
+            zip_stat_init(st);
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME
                         | ZIP_STAT_ENCRYPTION_METHOD;
             st->size = s->packed->size;
@@ -141,13 +141,13 @@ zip_int64_t packed_source_cb(void* userdata, void* data, zip_uint64_t len, zip_s
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return libzip::zip_error_to_data(&s->error, data, len);
+            return zip_error_to_data(&s->error, data, len);
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
             return ZIP_SOURCE_SUPPORTS_READABLE;  // open, read, close, stat, error, free
         default:
-            libzip::zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
     }
 }
@@ -259,7 +259,7 @@ void pack_all(const QList<ArchiveEntry>& entries, const QString& tmp, const Arch
 
 struct ZipCloser {
     void operator()(zip_t* z) const {
-        if (z) libzip::zip_discard(z);
+        if (z) zip_discard(z);
     }
 };
 
@@ -291,51 +291,51 @@ QStringList write_archive(const QString& zip_path, const QList<ArchiveEntry>& en
 
     int error_code = 0;
     std::unique_ptr<zip_t, ZipCloser> zip(
-        libzip::zip_open(QFile::encodeName(zip_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error_code));
+        zip_open(QFile::encodeName(zip_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error_code));
     if (!zip) {
         zip_error_t error;
-        libzip::zip_error_init_with_code(&error, error_code);
-        const QString message = QString::fromUtf8(libzip::zip_error_strerror(&error));
-        libzip::zip_error_fini(&error);
+        zip_error_init_with_code(&error, error_code);
+        const QString message = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
         zip_fail(zip_path, QStringLiteral("Impossible de créer l’archive : %1").arg(message));
     }
 
     std::vector<std::unique_ptr<PackedSource>> sources;
     QStringList written;
     auto add = [&](zip_source_t* source, const QString& name) {
-        if (!source) zip_fail(zip_path, QString::fromUtf8(libzip::zip_strerror(zip.get())));
+        if (!source) zip_fail(zip_path, QString::fromUtf8(zip_strerror(zip.get())));
         const QByteArray utf8 = name.toUtf8();
-        const zip_int64_t index = libzip::zip_file_add(zip.get(), utf8.constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(zip.get(), utf8.constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
-            libzip::zip_source_free(source);
-            zip_fail(zip_path, QString::fromUtf8(libzip::zip_strerror(zip.get())));
+            zip_source_free(source);
+            zip_fail(zip_path, QString::fromUtf8(zip_strerror(zip.get())));
         }
-        if (libzip::zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+        if (zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                      static_cast<zip_uint32_t>(options.compression_level))
             < 0)
-            zip_fail(zip_path, QString::fromUtf8(libzip::zip_strerror(zip.get())));
+            zip_fail(zip_path, QString::fromUtf8(zip_strerror(zip.get())));
     };
     for (int i = 0; i < entries.size(); ++i) {
         const Packed& p = packed[size_t(i)];
         if (!p.ok) continue;
         auto source = std::make_unique<PackedSource>();
         source->packed = &p;
-        add(libzip::zip_source_function(zip.get(), packed_source_cb, source.get()), entries[i].member);
+        add(zip_source_function(zip.get(), packed_source_cb, source.get()), entries[i].member);
         sources.push_back(std::move(source));
         written << entries[i].member;
     }
-    add(libzip::zip_source_buffer(zip.get(), manifest.constData(), static_cast<zip_uint64_t>(manifest.size()), 0),
+    add(zip_source_buffer(zip.get(), manifest.constData(), static_cast<zip_uint64_t>(manifest.size()), 0),
         kManifestName);
 
     if (!options.comment.isEmpty()
-        && libzip::zip_set_archive_comment(zip.get(), options.comment.constData(), zip_uint16_t(options.comment.size())) < 0)
+        && zip_set_archive_comment(zip.get(), options.comment.constData(), zip_uint16_t(options.comment.size())) < 0)
         zip_fail(zip_path, QStringLiteral("Commentaire d’archive refusé : %1")
-                               .arg(QString::fromUtf8(libzip::zip_strerror(zip.get()))));
-    if (options.progress) libzip::zip_register_progress_callback_with_state(zip.get(), 0.01, progress_cb, nullptr,
+                               .arg(QString::fromUtf8(zip_strerror(zip.get()))));
+    if (options.progress) zip_register_progress_callback_with_state(zip.get(), 0.01, progress_cb, nullptr,
                                                                     const_cast<ArchiveOptions*>(&options));
-    if (libzip::zip_close(zip.get()) < 0)
+    if (zip_close(zip.get()) < 0)
         zip_fail(zip_path, QStringLiteral("Écriture de l’archive impossible : %1")
-                               .arg(QString::fromUtf8(libzip::zip_strerror(zip.get()))));
+                               .arg(QString::fromUtf8(zip_strerror(zip.get()))));
     zip.release();
     if (options.progress) options.progress(100);
     return written;
@@ -360,33 +360,33 @@ std::optional<nlohmann::ordered_json> parse_manifest(const QByteArray& text) {
 
 std::optional<nlohmann::ordered_json> read_archive_manifest(const QString& zip_path) {
     int error_code = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(libzip::zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error_code));
+    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error_code));
     if (!zip) return std::nullopt;
     return read_archive_manifest(zip.get());
 }
 
 QByteArray read_archive_comment(const QString& zip_path) {
     int error_code = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(libzip::zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error_code));
+    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &error_code));
     if (!zip) return QByteArray();
     int length = 0;
-    const char* text = libzip::zip_get_archive_comment(zip.get(), &length, ZIP_FL_ENC_RAW);
+    const char* text = zip_get_archive_comment(zip.get(), &length, ZIP_FL_ENC_RAW);
     return text && length > 0 ? QByteArray(text, length) : QByteArray();
 }
 
 std::optional<nlohmann::ordered_json> read_archive_manifest(zip_t* archive) {
     if (!archive) return std::nullopt;
-    const zip_int64_t index = libzip::zip_name_locate(archive, kManifestName.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+    const zip_int64_t index = zip_name_locate(archive, kManifestName.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (index < 0) return std::nullopt;
     zip_stat_t st;
-    if (libzip::zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)
         || st.size > 1024 * 1024)
         return std::nullopt;
-    zip_file_t* file = libzip::zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
     if (!file) return std::nullopt;
     QByteArray text(static_cast<int>(st.size), '\0');
-    const zip_int64_t n = libzip::zip_fread(file, text.data(), st.size);
-    libzip::zip_fclose(file);
+    const zip_int64_t n = zip_fread(file, text.data(), st.size);
+    zip_fclose(file);
     if (n != static_cast<zip_int64_t>(st.size)) return std::nullopt;
     return parse_manifest(text);
 }

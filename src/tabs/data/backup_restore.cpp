@@ -4,7 +4,7 @@
 #include "tabs/data/backup_archive.h"
 #include "tabs/data/backup_store.h"
 #include "utils/file_replace.h"
-#include "utils/libzip_api.h"
+#include <zip.h>
 #include "utils/log.h"
 #include "utils/sqlite_db.h"
 
@@ -128,16 +128,16 @@ bool replace_database_contents(const QString& staged, const QString& target, con
 // Streams one member into `temp`; returns an empty text or the failure.
 QString extract_member(zip_t* zip, zip_uint64_t index, const QString& temp) {
     zip_stat_t st;
-    libzip::zip_stat_init(&st);
-    libzip::zip_stat_index(zip, index, 0, &st);
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(libzip::zip_fopen_index(zip, index, 0), libzip::zip_fclose);
-    if (!in) return QString::fromUtf8(libzip::zip_strerror(zip));
+    zip_stat_init(&st);
+    zip_stat_index(zip, index, 0, &st);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(zip, index, 0), &zip_fclose);
+    if (!in) return QString::fromUtf8(zip_strerror(zip));
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return out.errorString();
     std::vector<char> buffer(kChunk);
     for (;;) {
-        const zip_int64_t n = libzip::zip_fread(in.get(), buffer.data(), kChunk);
-        if (n < 0) return QString::fromUtf8(libzip::zip_file_strerror(in.get()));
+        const zip_int64_t n = zip_fread(in.get(), buffer.data(), kChunk);
+        if (n < 0) return QString::fromUtf8(zip_file_strerror(in.get()));
         if (n == 0) break;
         if (out.write(buffer.data(), n) != n) return out.errorString();
     }
@@ -170,16 +170,16 @@ RestoreReport restore_archive_into(const QString& zip_path, const QString& data_
     };
     int error_code = 0;
     std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
-        libzip::zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code), libzip::zip_discard);
+        zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error_code), &zip_discard);
     if (!zip) {
         zip_error_t error;
-        libzip::zip_error_init_with_code(&error, error_code);
-        report.error = QString::fromUtf8(libzip::zip_error_strerror(&error));
-        libzip::zip_error_fini(&error);
+        zip_error_init_with_code(&error, error_code);
+        report.error = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
         log::warning(QStringLiteral("Restauration : archive illisible %1 : %2").arg(zip_path, report.error));
         return report;
     }
-    const zip_int64_t count = libzip::zip_get_num_entries(zip.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     report.members = static_cast<int>(std::max<zip_int64_t>(0, count));
 
     QList<Staged> staged;
@@ -193,7 +193,7 @@ RestoreReport restore_archive_into(const QString& zip_path, const QString& data_
     };
 
     for (int i = 0; i < report.members; ++i) {
-        const char* raw = libzip::zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const char* raw = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         const QString member = raw ? QString::fromUtf8(raw) : QString();
         const QString rel = clean_member_path(member);
         const bool directory = member.endsWith(QLatin1Char('/')) || member.endsWith(QLatin1Char('\\'));

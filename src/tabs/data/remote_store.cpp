@@ -2,7 +2,7 @@
 
 #include "base/app_paths.h"
 #include "utils/clock.h"
-#include "utils/libzip_api.h"
+#include <zip.h>
 #include "utils/log.h"
 
 #include <QDateTime>
@@ -76,13 +76,13 @@ zip_int64_t remote_source_cb(void* state, void* data, zip_uint64_t len, zip_sour
             return 0;
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
-            libzip::zip_stat_init(st);
+            zip_stat_init(st);
             st->size = s->reader->size();
             st->valid |= ZIP_STAT_SIZE;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_SEEK: {
-            const zip_int64_t to = libzip::zip_source_seek_compute_offset(s->offset, s->reader->size(), data, len, &s->error);
+            const zip_int64_t to = zip_source_seek_compute_offset(s->offset, s->reader->size(), data, len, &s->error);
             if (to < 0) return -1;
             s->offset = zip_uint64_t(to);
             return 0;
@@ -90,19 +90,19 @@ zip_int64_t remote_source_cb(void* state, void* data, zip_uint64_t len, zip_sour
         case ZIP_SOURCE_TELL:
             return zip_int64_t(s->offset);
         case ZIP_SOURCE_ERROR:
-            return libzip::zip_error_to_data(&s->error, data, len);
+            return zip_error_to_data(&s->error, data, len);
         case ZIP_SOURCE_FREE:
-            libzip::zip_error_fini(&s->error);
+            zip_error_fini(&s->error);
             delete s;
             return 0;
         case ZIP_SOURCE_SUPPORTS:
             return ZIP_SOURCE_SUPPORTS_SEEKABLE;
         default:
-            libzip::zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     } catch (const std::exception&) {
-        libzip::zip_error_set(&s->error, ZIP_ER_READ, EIO);
+        zip_error_set(&s->error, ZIP_ER_READ, EIO);
         return -1;
     }
 }
@@ -543,33 +543,33 @@ bool RemoteStore::toggle_remote_lock(const QString& filename) const { return con
 
 std::optional<QByteArray> read_zip_member(SftpReader& reader, const QString& member) {
     auto* state = new ZipRemoteSource{&reader, 0, {}};
-    libzip::zip_error_init(&state->error);
+    zip_error_init(&state->error);
     zip_error_t error;
-    libzip::zip_error_init(&error);
-    zip_source_t* src = libzip::zip_source_function_create(remote_source_cb, state, &error);
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_function_create(remote_source_cb, state, &error);
     if (!src) {
-        libzip::zip_error_fini(&state->error);
+        zip_error_fini(&state->error);
         delete state;
-        libzip::zip_error_fini(&error);
+        zip_error_fini(&error);
         return std::nullopt;
     }
-    zip_t* z = libzip::zip_open_from_source(src, ZIP_RDONLY, &error);
-    libzip::zip_error_fini(&error);
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
     if (!z) {
-        libzip::zip_source_free(src);  // frees the state too
+        zip_source_free(src);  // frees the state too
         return std::nullopt;
     }
     std::optional<QByteArray> result;
     zip_stat_t st;
-    if (libzip::zip_stat(z, member.toUtf8().constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
+    if (zip_stat(z, member.toUtf8().constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)
         && st.size < 16 * 1024 * 1024) {
-        if (zip_file_t* f = libzip::zip_fopen(z, member.toUtf8().constData(), 0)) {
+        if (zip_file_t* f = zip_fopen(z, member.toUtf8().constData(), 0)) {
             QByteArray data(int(st.size), Qt::Uninitialized);
-            if (libzip::zip_fread(f, data.data(), st.size) == zip_int64_t(st.size)) result = data;
-            libzip::zip_fclose(f);
+            if (zip_fread(f, data.data(), st.size) == zip_int64_t(st.size)) result = data;
+            zip_fclose(f);
         }
     }
-    libzip::zip_discard(z);
+    zip_discard(z);
     return result;
 }
 

@@ -2,7 +2,8 @@
 
 #include "base/app_paths.h"
 #include "base/install_config.h"
-#include "utils/libssh_api.h"
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
 
 #include <QDir>
 #include <QFile>
@@ -333,18 +334,18 @@ struct SftpClient::Impl {
 
     QString server_fingerprint() {
         ssh_key key = nullptr;
-        if (libssh::ssh_get_server_publickey(session, &key) != SSH_OK) return QString();
+        if (ssh_get_server_publickey(session, &key) != SSH_OK) return QString();
         unsigned char* hash = nullptr;
         size_t hlen = 0;
         QString result;
-        if (libssh::ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hlen) == 0) {
-            char* text = libssh::ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hlen);
+        if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hlen) == 0) {
+            char* text = ssh_get_fingerprint_hash(SSH_PUBLICKEY_HASH_SHA256, hash, hlen);
             if (text) result = QString::fromLatin1(text);
-            libssh::ssh_string_free_char(text);
-            libssh::ssh_clean_pubkey_hash(&hash);
+            ssh_string_free_char(text);
+            ssh_clean_pubkey_hash(&hash);
         }
-        const char* type = libssh::ssh_key_type_to_char(libssh::ssh_key_type(key));
-        libssh::ssh_key_free(key);
+        const char* type = ssh_key_type_to_char(ssh_key_type(key));
+        ssh_key_free(key);
         return QStringLiteral("%1 %2").arg(QLatin1String(type ? type : "?"), result);
     }
 
@@ -358,7 +359,7 @@ struct SftpClient::Impl {
             std::lock_guard<std::mutex> lock(mutex);
             socket_fd = fd;
         }
-        session = libssh::ssh_new();
+        session = ssh_new();
         if (!session) {
             close_all();
             throw SftpError(Kind::Failure, QStringLiteral("libssh indisponible."));
@@ -370,21 +371,21 @@ struct SftpClient::Impl {
         bool no = false;
         // libssh's own time-out only backs the watchdog up.
         long timeout_s = std::max(timeouts.connect_ms, timeouts.io_ms) / 1000 + 5;
-        libssh::ssh_options_set(session, SSH_OPTIONS_LOG_VERBOSITY, &verbosity);
-        libssh::ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &no);
-        libssh::ssh_options_set(session, SSH_OPTIONS_HOST, host.constData());
-        libssh::ssh_options_set(session, SSH_OPTIONS_PORT, &port);
-        libssh::ssh_options_set(session, SSH_OPTIONS_USER, user.constData());
-        libssh::ssh_options_set(session, SSH_OPTIONS_KNOWNHOSTS, kh.constData());
-        libssh::ssh_options_set(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, kh.constData());
-        libssh::ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &timeout_s);
+        ssh_options_set(session, SSH_OPTIONS_LOG_VERBOSITY, &verbosity);
+        ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &no);
+        ssh_options_set(session, SSH_OPTIONS_HOST, host.constData());
+        ssh_options_set(session, SSH_OPTIONS_PORT, &port);
+        ssh_options_set(session, SSH_OPTIONS_USER, user.constData());
+        ssh_options_set(session, SSH_OPTIONS_KNOWNHOSTS, kh.constData());
+        ssh_options_set(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, kh.constData());
+        ssh_options_set(session, SSH_OPTIONS_TIMEOUT, &timeout_s);
         socket_t sfd = fd;
-        libssh::ssh_options_set(session, SSH_OPTIONS_FD, &sfd);
+        ssh_options_set(session, SSH_OPTIONS_FD, &sfd);
         {
             Armed guard(this, timeouts.connect_ms);
-            if (libssh::ssh_connect(session) != SSH_OK) fail_connection(QString::fromUtf8(libssh::ssh_get_error(session)));
+            if (ssh_connect(session) != SSH_OK) fail_connection(QString::fromUtf8(ssh_get_error(session)));
         }
-        const ssh_known_hosts_e known = libssh::ssh_session_is_known_server(session);
+        const ssh_known_hosts_e known = ssh_session_is_known_server(session);
         if (known != SSH_KNOWN_HOSTS_OK) {
             const QString print = server_fingerprint();
             close_all();
@@ -399,19 +400,19 @@ struct SftpClient::Impl {
         }
         {
             Armed guard(this, timeouts.connect_ms);
-            const int rc = libssh::ssh_userauth_password(session, nullptr, account.password.toUtf8().constData());
+            const int rc = ssh_userauth_password(session, nullptr, account.password.toUtf8().constData());
             if (rc != SSH_AUTH_SUCCESS) {
-                if (rc == SSH_AUTH_ERROR) fail_connection(QString::fromUtf8(libssh::ssh_get_error(session)));
+                if (rc == SSH_AUTH_ERROR) fail_connection(QString::fromUtf8(ssh_get_error(session)));
                 close_all();
                 throw SftpError(Kind::AuthFailed, QStringLiteral("Identifiants refusés par le serveur SFTP."));
             }
         }
         {
             Armed guard(this, timeouts.io_ms);
-            channel = libssh::ssh_channel_new(session);
-            if (!channel || libssh::ssh_channel_open_session(channel) != SSH_OK
-                || libssh::ssh_channel_request_subsystem(channel, "sftp") != SSH_OK)
-                fail_connection(QString::fromUtf8(libssh::ssh_get_error(session)));
+            channel = ssh_channel_new(session);
+            if (!channel || ssh_channel_open_session(channel) != SSH_OK
+                || ssh_channel_request_subsystem(channel, "sftp") != SSH_OK)
+                fail_connection(QString::fromUtf8(ssh_get_error(session)));
         }
         // INIT carries no request id: the version takes its place.
         QByteArray init;
@@ -441,15 +442,15 @@ struct SftpClient::Impl {
     void close_all() {
         ready = false;
         if (channel) {
-            libssh::ssh_channel_free(channel);
+            ssh_channel_free(channel);
             channel = nullptr;
         }
         if (session) {
             {
                 Armed guard(this, 1000);
-                if (!fired) libssh::ssh_disconnect(session);
+                if (!fired) ssh_disconnect(session);
             }
-            libssh::ssh_free(session);
+            ssh_free(session);
             session = nullptr;
         }
         int fd = -1;
@@ -476,8 +477,8 @@ struct SftpClient::Impl {
         Armed guard(this, timeouts.io_ms);
         int done = 0;
         while (done < len) {
-            const int n = libssh::ssh_channel_write(channel, data + done, uint32_t(len - done));
-            if (n <= 0) fail_connection(QString::fromUtf8(libssh::ssh_get_error(session)));
+            const int n = ssh_channel_write(channel, data + done, uint32_t(len - done));
+            if (n <= 0) fail_connection(QString::fromUtf8(ssh_get_error(session)));
             done += n;
         }
     }
@@ -490,14 +491,14 @@ struct SftpClient::Impl {
         Armed guard(this, timeouts.io_ms);
         char buffer[256 * 1024];
         while (inbox.size() - inbox_pos < wanted) {
-            const int n = libssh::ssh_channel_read(channel, buffer, sizeof buffer, 0);
-            if (n == 0 && !libssh::ssh_channel_is_eof(channel)) {
+            const int n = ssh_channel_read(channel, buffer, sizeof buffer, 0);
+            if (n == 0 && !ssh_channel_is_eof(channel)) {
                 // libssh's own time-out (a backstop behind the watchdog)
                 fired = true;
                 fail_connection(QString());
             }
             if (n <= 0)
-                fail_connection(n == 0 ? QStringLiteral("fin de flux") : QString::fromUtf8(libssh::ssh_get_error(session)));
+                fail_connection(n == 0 ? QStringLiteral("fin de flux") : QString::fromUtf8(ssh_get_error(session)));
             inbox.append(buffer, n);
         }
     }

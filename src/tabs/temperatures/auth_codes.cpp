@@ -1,7 +1,7 @@
 #include "tabs/temperatures/auth_codes.h"
 
 #include "utils/fernet.h"
-#include "utils/libcrypto_api.h"
+#include <openssl/crypto.h>
 
 #include <crypt.h>
 #include <memory>
@@ -56,7 +56,7 @@ std::optional<Pbkdf2Form> parse_pbkdf2(const QString& stored) {
 }
 
 bool equal_constant_time(const QByteArray& a, const QByteArray& b) {
-    return a.size() == b.size() && libcrypto::CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 // "$2a$", "$2b$" or "$2y$", then the cost in two digits and "$".

@@ -1,17 +1,17 @@
-// The page rotation itself, in a small library loaded at the first rotation
-// (utils/pdf_rotate.cpp): the PDF library is large to load at each start.
+// The page rotation itself (see pdf_module.h).
+#include "utils/module_loader.h"
+#include "utils/qpdf/pdf_module.h"
+
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-// Writes `source` with every page turned by `degrees` more to `target`.
-// Returns 0, or 1 with the reason in `error`.
-extern "C" __attribute__((visibility("default"))) int cuivrane_rotate_pdf(const char* source, const char* target,
-                                                                          int degrees, char* error, size_t error_size) {
+namespace {
+
+int rotate_pages(const char* source, const char* target, int degrees, char* error, std::size_t error_size) {
     try {
         // The document is read lazily from its file.
         QPDF pdf;
@@ -25,3 +25,9 @@ extern "C" __attribute__((visibility("default"))) int cuivrane_rotate_pdf(const 
         return 1;
     }
 }
+
+const cuivrane::PdfModule kModule{&rotate_pages};
+
+}  // namespace
+
+CUIVRANE_MODULE_ENTRY(cuivrane_pdf_module, kModule)
