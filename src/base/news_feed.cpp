@@ -32,7 +32,6 @@ std::atomic<double> g_pause_scale{1.0};
 void stop_all_fetches() { g_stopped = true; }
 bool fetches_stopped() { return g_stopped.load(); }
 namespace testing {
-void reset_stop() { g_stopped = false; }
 void set_pause_scale(double scale) { g_pause_scale = scale; }
 }  // namespace testing
 

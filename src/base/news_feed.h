@@ -95,7 +95,6 @@ void stop_all_fetches();
 bool fetches_stopped();
 
 namespace testing {
-void reset_stop();
 // Multiplies the pauses between tries (tests shorten them).
 void set_pause_scale(double scale);
 }  // namespace testing

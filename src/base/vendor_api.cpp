@@ -195,15 +195,6 @@ QList<nlohmann::json> parse_notifications(const nlohmann::json& answer) {
     return items;
 }
 
-QList<nlohmann::json> fetch_admin_notifications() {
-    try {
-        return parse_notifications(api_get_json(QStringLiteral("/v1/notifications")));
-    } catch (const std::exception& e) {
-        log::error(QStringLiteral("Erreur récupération notifications (API): ") + QString::fromUtf8(e.what()));
-        return {};
-    }
-}
-
 namespace {
 // A field as text: strings as they are, numbers and booleans in JSON form, absent or null empty.
 QString as_text(const nlohmann::json& item, const char* key) {

@@ -39,8 +39,6 @@ bool versions_differ(const QString& remote, const QString& local);
 
 // The items of a /v1/notifications answer (empty unless `ok` is the boolean true).
 QList<nlohmann::json> parse_notifications(const nlohmann::json& answer);
-// Never throws; failures are logged and give no items.
-QList<nlohmann::json> fetch_admin_notifications();
 // Its `id` when not empty, else "auto::level::title::message".
 QString admin_notif_key(const nlohmann::json& item);
 

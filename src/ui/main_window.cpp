@@ -325,11 +325,6 @@ bool MainWindow::in_page_out_of_view(const QObject* object) const {
     return false;
 }
 
-QString MainWindow::translated_label(const QString& attribute) const {
-    const PageSpec* spec = find_page_spec(attribute);
-    return spec ? mw_tr(spec->label) : QString();
-}
-
 void MainWindow::build_pages() {
     for (const PageSpec& spec : page_table()) {
         if (qstrcmp(spec.attribute, "admin_tab") == 0) continue;  // refresh_tabs adds it

@@ -198,7 +198,6 @@ private:
     void apply_window_size();
     void update_compact_mode();
     void show_fatal_error(const QString& traceback);
-    QString translated_label(const QString& attribute) const;
     void record_activity();
     void connect_sync_notices();
     void build_pages_after_show();

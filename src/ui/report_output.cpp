@@ -93,10 +93,6 @@ void ReportOutput::tell_warning(const QString& title, const QString& text) {
     show_warning(parent_for_boxes(), title, text);
 }
 
-void ReportOutput::render_pdf(const QString& html, PdfCallback on_pdf, std::function<void()> on_load_failed) {
-    render(html, 0, QString(), std::move(on_pdf), std::move(on_load_failed));
-}
-
 void ReportOutput::render(const QString& html, int wait_ms, const QString& loaded_trace, PdfCallback on_pdf,
                           std::function<void()> on_load_failed) {
     auto* view = new QWebEngineView(page_);

@@ -57,9 +57,6 @@ public:
     explicit ReportOutput(QWidget* page, std::function<QWidget*()> dialog_parent = {});
 
     using PdfCallback = std::function<void(const QByteArray& pdf)>;
-    // Renders `html` (A4 portrait, margins from the document's own page rule);
-    // exactly one of the callbacks runs, later, on the event loop.
-    void render_pdf(const QString& html, PdfCallback on_pdf, std::function<void()> on_load_failed);
     // Renders and writes to `path`, then tells the outcome.
     void export_pdf(const QString& html, const QString& path, const ReportTexts& texts = {});
     // Renders into a temporary PDF and prints it.

@@ -17,8 +17,9 @@ namespace {
 using json = nlohmann::json;
 
 // Key creation and the copy must not race between threads (two new keys).
-QMutex& files_mutex() {
-    static QMutex m;
+// Recursive: the credential functions hold it while they fetch the key.
+QRecursiveMutex& files_mutex() {
+    static QRecursiveMutex m;
     return m;
 }
 
@@ -39,14 +40,6 @@ void write_secret(const QString& path, const QByteArray& data, const QString& wh
     }
 }
 
-QByteArray key_locked() {
-    const QString path = sftp_key_path();
-    if (QFileInfo::exists(path)) return read_whole(path, QStringLiteral("sftp_key.key")).trimmed();
-    const QByteArray key = fernet::generate_key();
-    write_secret(path, key, QStringLiteral("sftp_key.key"));
-    log::info(QStringLiteral("Nouvelle clé de chiffrement créée : %1").arg(path));
-    return key;
-}
 
 QString text_field(const json& object, const char* key) {
     const auto it = object.find(key);
@@ -103,14 +96,19 @@ bool is_valid_backup_folder_id(const QString& id) {
 
 QByteArray get_or_create_encryption_key() {
     QMutexLocker lock(&files_mutex());
-    return key_locked();
+    const QString path = sftp_key_path();
+    if (QFileInfo::exists(path)) return read_whole(path, QStringLiteral("sftp_key.key")).trimmed();
+    const QByteArray key = fernet::generate_key();
+    write_secret(path, key, QStringLiteral("sftp_key.key"));
+    log::info(QStringLiteral("Nouvelle clé de chiffrement créée : %1").arg(path));
+    return key;
 }
 
 void encrypt_sftp_credentials_if_needed() {
     QMutexLocker lock(&files_mutex());
     if (QFileInfo::exists(sftp_credentials_enc_path()) || !QFileInfo::exists(sftp_credentials_json_path())) return;
     const QByteArray plain = read_whole(sftp_credentials_json_path(), QStringLiteral("sftp_credentials.json"));
-    const QByteArray key = key_locked();
+    const QByteArray key = get_or_create_encryption_key();
     QByteArray token;
     try {
         token = fernet::encrypt(key, plain);
@@ -126,7 +124,7 @@ SftpCredentials load_sftp_credentials() {
     {
         QMutexLocker lock(&files_mutex());
         if (!QFileInfo::exists(sftp_credentials_enc_path())) fail(QStringLiteral("Fichier sftp_credentials.enc introuvable."));
-        const QByteArray key = key_locked();
+        const QByteArray key = get_or_create_encryption_key();
         if (key.isEmpty()) fail(QStringLiteral("Clé de chiffrement absente ou vide."));
         const QByteArray token = read_whole(sftp_credentials_enc_path(), QStringLiteral("sftp_credentials.enc")).trimmed();
         try {

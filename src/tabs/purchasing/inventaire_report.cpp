@@ -250,20 +250,13 @@ void write_sheet(xlsx::Worksheet& sheet, const QList<QStringList>& rows, const Q
 
 }  // namespace
 
-void write_inventaire_xlsx(const QString& path, const QList<QList<InventaireLine>>& months, const QString& devise,
-                           const QString& orientation) {
-    xlsx::Workbook book(path);
-    for (int m = 1; m <= 12; ++m) {
-        const QList<InventaireLine> data = m - 1 < months.size() ? months.at(m - 1) : QList<InventaireLine>{};
-        write_sheet(book.add_worksheet(mois_nom(m)), excel_sheet_rows(data, devise), orientation);
-    }
-    book.close();
-}
-
 void write_inventaire_xlsx(const QString& path, int year, const QString& devise, const QString& orientation) {
-    QList<QList<InventaireLine>> months;
-    for (int m = 1; m <= 12; ++m) months << fetch_inventaire_data_by_month(year, m);
-    write_inventaire_xlsx(path, months, devise, orientation);
+    // Every month is read before the workbook is opened.
+    QList<QList<QStringList>> sheets;
+    for (int m = 1; m <= 12; ++m) sheets << generate_excel_sheet_data(year, m, devise);
+    xlsx::Workbook book(path);
+    for (int m = 1; m <= 12; ++m) write_sheet(book.add_worksheet(mois_nom(m)), sheets.at(m - 1), orientation);
+    book.close();
 }
 
 }  // namespace cuivrane

@@ -37,8 +37,5 @@ void write_inventaire_csv(const QString& path, int year, int month, const QStrin
 
 // Writes the year's workbook (12 sheets, "Janvier" to "Décembre"); throws on failure.
 void write_inventaire_xlsx(const QString& path, int year, const QString& devise, const QString& orientation);
-// The same from each month's lines (index 0 = January).
-void write_inventaire_xlsx(const QString& path, const QList<QList<InventaireLine>>& months, const QString& devise,
-                           const QString& orientation);
 
 }  // namespace cuivrane

@@ -102,12 +102,4 @@ void delete_client(qint64 client_id) {
     db.run(QStringLiteral("DELETE FROM client WHERE id = ?"), client_id);
 }
 
-std::optional<QString> client_group(qint64 client_id) {
-    SqliteDb db(get_db_path());
-    ensure_client_table_schema(db);
-    auto stmt = db.query(QStringLiteral("SELECT groupe FROM client WHERE id = ?"), client_id);
-    if (!stmt.step()) return std::nullopt;
-    return stmt.text(0);
-}
-
 }  // namespace cuivrane::reservations

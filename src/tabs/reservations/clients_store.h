@@ -59,8 +59,6 @@ QList<ClientRecord> load_clients(const QString& search_term = QString());
 qint64 insert_client(const ClientRecord& client);
 void update_client(const ClientRecord& client);
 void delete_client(qint64 client_id);
-// The group of a client, nullopt when no such client exists.
-std::optional<QString> client_group(qint64 client_id);
 
 // Text as stored: never NULL, an absent text becomes the empty text.
 inline QString stored_text(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }

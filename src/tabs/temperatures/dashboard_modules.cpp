@@ -104,12 +104,6 @@ HaccpSettings variant_to_json(const QVariant& value) {
     return parsed.is_array() && !parsed.empty() ? parsed.at(0) : HaccpSettings(value.toString().toStdString());
 }
 
-HaccpSettings variant_map_to_json(const QVariantMap& map) {
-    HaccpSettings out = HaccpSettings::object();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) out[it.key().toStdString()] = variant_to_json(it.value());
-    return out;
-}
-
 QStringList SettingsAdapter::keys() const {
     QStringList out;
     if (live_ && live_->is_object())

@@ -59,7 +59,6 @@ private:
 
 QVariant json_to_variant(const HaccpSettings& value);
 HaccpSettings variant_to_json(const QVariant& value);
-HaccpSettings variant_map_to_json(const QVariantMap& map);
 
 class SettingsAdapter : public module_api::Settings {
 public:
