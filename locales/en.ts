@@ -4660,11 +4660,15 @@ Aucun point d&apos;entrée trouvé (create_widget / ModuleWidget / *Module).</so
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>L&apos;heure de fin doit être après l&apos;heure de début.</source>
+        <source>La pause ne peut pas dépasser la durée du créneau.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>La pause ne peut pas dépasser la durée du créneau.</source>
+        <source>fin le lendemain</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>L&apos;heure de fin doit être différente de l&apos;heure de début.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -4685,12 +4685,16 @@ Aucun point d'entrée trouvé (create_widget / ModuleWidget / *Module).</transla
         <translation>Créneau invalide</translation>
     </message>
     <message>
-        <source>L'heure de fin doit être après l'heure de début.</source>
-        <translation>L'heure de fin doit être après l'heure de début.</translation>
-    </message>
-    <message>
         <source>La pause ne peut pas dépasser la durée du créneau.</source>
         <translation>La pause ne peut pas dépasser la durée du créneau.</translation>
+    </message>
+    <message>
+        <source>fin le lendemain</source>
+        <translation>fin le lendemain</translation>
+    </message>
+    <message>
+        <source>L'heure de fin doit être différente de l'heure de début.</source>
+        <translation>L'heure de fin doit être différente de l'heure de début.</translation>
     </message>
 </context>
 </TS>

@@ -89,13 +89,29 @@ TimeSlotDialog::TimeSlotDialog(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout(this);
     start_edit_ = time_edit(this, "start_edit", QTime(9, 0));
     end_edit_ = time_edit(this, "end_edit", QTime(12, 0));
+    next_day_label_ = new QLabel(tr("fin le lendemain"), this);
+    next_day_label_->setObjectName(QStringLiteral("next_day_label"));
+    auto* end_row = new QHBoxLayout;
+    end_row->addWidget(end_edit_, 1);
+    end_row->addWidget(next_day_label_);
     pause_spin_ = new QSpinBox(this);
     pause_spin_->setObjectName(QStringLiteral("pause_spin"));
     pause_spin_->setRange(0, 180);
     form->addRow(tr("Début :"), start_edit_);
-    form->addRow(tr("Fin :"), end_edit_);
+    form->addRow(tr("Fin :"), end_row);
     form->addRow(tr("Pause (min) :"), pause_spin_);
     form->addRow(ok_cancel(this));
+    connect(start_edit_, &QTimeEdit::timeChanged, this, &TimeSlotDialog::update_next_day_hint);
+    connect(end_edit_, &QTimeEdit::timeChanged, this, &TimeSlotDialog::update_next_day_hint);
+    update_next_day_hint();
+}
+
+int TimeSlotDialog::start_minutes() const { return start_edit_->time().msecsSinceStartOfDay() / 60000; }
+int TimeSlotDialog::end_minutes() const { return end_edit_->time().msecsSinceStartOfDay() / 60000; }
+
+void TimeSlotDialog::update_next_day_hint() {
+    // Hidden, not removed, so the row keeps its place in the form.
+    next_day_label_->setVisible(ends_next_day(start_minutes(), end_minutes()));
 }
 
 void TimeSlotDialog::set_slot(const SlotEntry& slot) {
@@ -112,9 +128,9 @@ QString TimeSlotDialog::get_slot() const {
 }
 
 void TimeSlotDialog::accept() {
-    const int minutes = start_edit_->time().secsTo(end_edit_->time()) / 60;
+    const int minutes = slot_minutes(start_minutes(), end_minutes());
     if (minutes <= 0) {
-        ui::show_warning(this, tr("Créneau invalide"), tr("L'heure de fin doit être après l'heure de début."));
+        ui::show_warning(this, tr("Créneau invalide"), tr("L'heure de fin doit être différente de l'heure de début."));
         return;
     }
     if (pause_spin_->value() > minutes) {

@@ -50,13 +50,19 @@ public:
     QString get_slot() const;
 
 public slots:
-    // Refuses a slot that ends before it starts or whose pause is longer
-    // than the slot, with a message; the dialog then stays open.
+    // An end earlier than the start ends the next day. Refuses a slot that
+    // ends when it starts, or whose pause is longer than the slot, with a
+    // message; the dialog then stays open.
     void accept() override;
 
 private:
+    void update_next_day_hint();
+    int start_minutes() const;
+    int end_minutes() const;
+
     QTimeEdit* start_edit_ = nullptr;
     QTimeEdit* end_edit_ = nullptr;
+    QLabel* next_day_label_ = nullptr;
     QSpinBox* pause_spin_ = nullptr;
 };
 

@@ -63,6 +63,12 @@ int clock_minutes(const QString& hh, const QString& mm) {
 
 }  // namespace
 
+int slot_minutes(int start_minutes, int end_minutes) {
+    constexpr int kDay = 24 * 60;
+    if (end_minutes == start_minutes) return 0;
+    return ends_next_day(start_minutes, end_minutes) ? end_minutes + kDay - start_minutes : end_minutes - start_minutes;
+}
+
 SlotDetails parse_slot_details(const QString& slot_str) {
     QString text = slot_str;
     // A pause written on its own line joins the slot above it.
@@ -75,7 +81,7 @@ SlotDetails parse_slot_details(const QString& slot_str) {
     static const QRegularExpression separators(QStringLiteral("[/\\n]+"));
     static const QRegularExpression slot(QStringLiteral(
         "^([0-9]{2}):([0-9]{2})-([0-9]{2}):([0-9]{2})(?:(?:\\|PAUSE:|\\|P:|PAUSE:)([0-9]+))?"));
-    qint64 slot_minutes = 0;
+    qint64 total_minutes = 0;
     qint64 pause_minutes = 0;
     const QStringList segments = text.split(separators, Qt::SkipEmptyParts);
     for (const QString& segment : segments) {
@@ -84,7 +90,7 @@ SlotDetails parse_slot_details(const QString& slot_str) {
         const int start = clock_minutes(m.captured(1), m.captured(2));
         const int end = clock_minutes(m.captured(3), m.captured(4));
         if (start < 0 || end < 0) continue;
-        slot_minutes += std::max(0, end - start);  // no slot crosses midnight
+        total_minutes += slot_minutes(start, end);
         if (m.capturedLength(5) > 0) {
             bool ok = false;
             const qint64 minutes = m.captured(5).toLongLong(&ok);
@@ -92,7 +98,7 @@ SlotDetails parse_slot_details(const QString& slot_str) {
             pause_minutes = std::min<qint64>(pause_minutes, INT_MAX);
         }
     }
-    return {slot_minutes / 60.0, static_cast<int>(pause_minutes)};
+    return {total_minutes / 60.0, static_cast<int>(pause_minutes)};
 }
 
 DayKind classify_day(const QString& day_text) {

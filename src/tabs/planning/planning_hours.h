@@ -22,6 +22,13 @@ struct SlotDetails {
     bool is_presence() const { return hours == PRESENCE_HOURS; }
 };
 
+// Length in minutes of a slot between two clock times given in minutes since
+// midnight: an end earlier than the start falls on the next day (evening
+// services close after midnight); an end equal to the start gives 0.
+int slot_minutes(int start_minutes, int end_minutes);
+// True when a slot with these clock times ends the next day.
+inline bool ends_next_day(int start_minutes, int end_minutes) { return end_minutes < start_minutes; }
+
 // Work hours and pause minutes of one day text. Never fails: what it cannot
 // read counts nothing. A presence text gives PRESENCE_HOURS, which callers
 // test for and never add into a sum.

@@ -62,10 +62,10 @@ GestionPlanningsWidget::GestionPlanningsWidget(QWidget* parent) : QWidget(parent
 void GestionPlanningsWidget::add_person_from_personnel(const PersonnelRecord& data) {
     QTabWidget* areas = plannings_tab->area_tabs;
     for (int i = 0; i < areas->count(); ++i) {
-        const QString name = areas->tabText(i).trimmed().toLower();
-        if (name != QLatin1String("salle") && name != QLatin1String("cuisine")) continue;
         PlanningTableWidget* grid = plannings_tab->grid(i);
         if (!grid) continue;
+        const QString name = grid->planning_area().trimmed().toLower();
+        if (name != QLatin1String("salle") && name != QLatin1String("cuisine")) continue;
         areas->setCurrentIndex(i);
         if (!planning_ui::run_guarded(
                 this, QStringLiteral("ajout de '%1' au planning '%2'").arg(data.person_name, grid->planning_area()),
@@ -75,7 +75,7 @@ void GestionPlanningsWidget::add_person_from_personnel(const PersonnelRecord& da
         }
         grid->load_data();
         ui::show_information(this, tr("Information"),
-                             data.person_name + tr(" a été ajouté(e) au planning '") + areas->tabText(i)
+                             data.person_name + tr(" a été ajouté(e) au planning '") + grid->planning_area()
                                  + QStringLiteral("'."));
         return;
     }

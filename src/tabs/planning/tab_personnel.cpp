@@ -4,6 +4,7 @@
 #include "tabs/planning/tab_planning_errors.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/mnemonic_text.h"
 #include "ui/page_parts.h"
 #include "utils/log.h"
 
@@ -47,7 +48,7 @@ PersonnelDialog::PersonnelDialog(QWidget* parent, const std::optional<PersonnelR
         stored_hours_ = data->contract_hours;
     }
     opened_hours_ = hours_spin_->value();
-    form->addRow(tr("Nom & Prénom :"), name_edit_);
+    form->addRow(ui::escape_mnemonics(tr("Nom & Prénom :")), name_edit_);
     form->addRow(tr("Grade :"), grade_edit_);
     form->addRow(tr("Heures contractuelles :"), hours_spin_);
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -4,6 +4,7 @@
 #include "tabs/planning/plannings_store.h"
 #include "tabs/planning/tab_planning_errors.h"
 #include "ui/dialogs.h"
+#include "ui/mnemonic_text.h"
 #include "ui/page_parts.h"
 
 #include <QHBoxLayout>
@@ -55,13 +56,16 @@ QList<PlanningTableWidget*> PlanningsTab::grids() const {
 
 PlanningTableWidget* PlanningsTab::add_area_tab(const QString& area) {
     auto* g = new PlanningTableWidget(area_tabs, area);
-    area_tabs->addTab(g, area);
+    area_tabs->addTab(g, ui::escape_mnemonics(area));
     return g;
 }
 
 bool PlanningsTab::name_taken(const QString& name, int except) const {
-    for (int i = 0; i < area_tabs->count(); ++i)
-        if (i != except && area_tabs->tabText(i).trimmed().compare(name, Qt::CaseInsensitive) == 0) return true;
+    // The grids hold the area names; tab titles have their "&" doubled.
+    for (int i = 0; i < area_tabs->count(); ++i) {
+        const PlanningTableWidget* g = grid(i);
+        if (i != except && g && g->planning_area().trimmed().compare(name, Qt::CaseInsensitive) == 0) return true;
+    }
     return false;
 }
 
@@ -93,7 +97,7 @@ void PlanningsTab::modify_current_planning() {
     const int index = area_tabs->currentIndex();
     PlanningTableWidget* g = grid(index);
     if (!g) return;
-    const QString old_name = area_tabs->tabText(index);
+    const QString old_name = g->planning_area();
     bool ok = false;
     const QString name =
         ui::get_text(this, tr("Modifier planning actif"), tr("Nouveau nom du planning :"), old_name, &ok).trimmed();
@@ -105,7 +109,7 @@ void PlanningsTab::modify_current_planning() {
     }
     run_action(QStringLiteral("renommage du planning '%1'").arg(old_name), [&] {
         rename_planning_area(g->planning_area(), name);
-        area_tabs->setTabText(index, name);
+        area_tabs->setTabText(index, ui::escape_mnemonics(name));
         g->set_planning_area(name);
         g->load_data();
     });
@@ -115,7 +119,7 @@ void PlanningsTab::delete_current_planning() {
     const int index = area_tabs->currentIndex();
     PlanningTableWidget* g = grid(index);
     if (!g) return;
-    const QString tab_name = area_tabs->tabText(index);
+    const QString tab_name = g->planning_area();
     if (!ui::ask_yes_no(this, tr("Supprimer planning"),
                         tr("Voulez-vous vraiment supprimer le planning '%1' ?").arg(tab_name) + QLatin1Char('\n')
                             + tr("Toutes les données associées seront perdues.")))

@@ -5,6 +5,7 @@
 #include "utils/http_client.h"
 #include "base/install_config.h"
 #include "utils/json_line.h"
+#include "utils/log.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -55,8 +56,28 @@ http::Request post_request(const QString& path, const AiConfig& cfg, const Json&
     return request;
 }
 
+// An answer of the service that does not read as JSON: the user gets one
+// plain sentence with the status, the parser's detail goes to the log only.
+Json parse_answer(const QByteArray& text, int status, const char* what, const QString& key) {
+    try {
+        return Json::parse(text.constData(), text.constData() + text.size());
+    } catch (const Json::exception& e) {
+        log::warning(mask_key(QStringLiteral("Service IA : %1 illisible (HTTP %2) : %3")
+                                  .arg(QString::fromUtf8(what))
+                                  .arg(status)
+                                  .arg(left_code_points(QString::fromUtf8(e.what()), kMaxErrorChars)),
+                              key));
+        throw AiError(invalid_answer_message(status).toStdString());
+    }
+}
+
+struct Answer {
+    Json body;
+    int status = 0;
+};
+
 // Sends and checks the exchange; returns the answer's body as JSON.
-Json exchange(const http::Request& request, const AiConfig& cfg, const StopToken* stop) {
+Answer exchange(const http::Request& request, const AiConfig& cfg, const StopToken* stop) {
     const QString refused = refuse_base_url(openai_base_url());
     if (!refused.isEmpty()) throw AiError(refused.toStdString());
     const http::Response response = http::send(request);
@@ -65,12 +86,25 @@ Json exchange(const http::Request& request, const AiConfig& cfg, const StopToken
     // Redirects are not followed, so a 3xx is refused like an error.
     if (response.status >= 300)
         throw AiError(_openai_error_from_response(response.status, response.body, cfg.key).toStdString());
-    if (response.body.trimmed().isEmpty()) return Json::object();
-    try {
-        return Json::parse(response.body.constData(), response.body.constData() + response.body.size());
-    } catch (const Json::exception& e) {
-        throw AiError(e.what());
-    }
+    if (response.body.trimmed().isEmpty()) return {Json::object(), response.status};
+    return {parse_answer(response.body, response.status, "réponse", cfg.key), response.status};
+}
+
+// The answer text of one Responses call, with the status it came with.
+struct TextAnswer {
+    QString text;
+    int status = 0;
+};
+
+TextAnswer text_answer(const AiConfig& cfg, const TextRequest& request, const StopToken* stop) {
+    if (!cfg.available) throw AiError(request.missing_config_message.toStdString());
+    if (stop) check_stop(*stop);
+    const Answer answer = exchange(post_request(QStringLiteral("/v1/responses"), cfg,
+                                                text_request_body(cfg, request), text_timeout_ms(), stop),
+                                   cfg, stop);
+    const QString text = extract_output_text(answer.body);
+    if (text.isEmpty()) throw AiError(request.empty_answer_message.toStdString());
+    return {text, answer.status};
 }
 
 }  // namespace
@@ -156,6 +190,10 @@ QString refuse_base_url(const QString& base) {
     return QStringLiteral("Adresse du service IA refusée (https exigé) : %1").arg(base);
 }
 
+QString invalid_answer_message(int status) {
+    return QStringLiteral("Réponse invalide du service IA. (HTTP %1)").arg(status);
+}
+
 QString _openai_error_from_response(int status, const QByteArray& body, const QString& key) {
     const QString head = QStringLiteral("OpenAI %1").arg(status);
     QString text;
@@ -216,25 +254,14 @@ Json text_request_body(const AiConfig& cfg, const TextRequest& request) {
 }
 
 QString request_text(const AiConfig& cfg, const TextRequest& request, const StopToken* stop) {
-    if (!cfg.available) throw AiError(request.missing_config_message.toStdString());
-    if (stop) check_stop(*stop);
-    const Json body = exchange(post_request(QStringLiteral("/v1/responses"), cfg, text_request_body(cfg, request),
-                                            text_timeout_ms(), stop),
-                               cfg, stop);
-    const QString text = extract_output_text(body);
-    if (text.isEmpty()) throw AiError(request.empty_answer_message.toStdString());
-    return text;
+    return text_answer(cfg, request, stop).text;
 }
 
 Json request_json(const AiConfig& cfg, const TextRequest& request, const StopToken* stop) {
     TextRequest r = request;
     r.json_answer = true;
-    const QByteArray text = request_text(cfg, r, stop).toUtf8();
-    try {
-        return Json::parse(text.constData(), text.constData() + text.size());
-    } catch (const Json::exception& e) {
-        throw AiError(e.what());
-    }
+    const TextAnswer answer = text_answer(cfg, r, stop);
+    return parse_answer(answer.text.toUtf8(), answer.status, "texte JSON de la réponse", cfg.key);
 }
 
 QByteArray request_image(const AiConfig& cfg, const QString& prompt, const StopToken* stop) {
@@ -247,7 +274,8 @@ QByteArray request_image(const AiConfig& cfg, const QString& prompt, const StopT
     payload["size"] = cfg.image_size.toStdString();
     const Json body =
         exchange(post_request(QStringLiteral("/v1/images/generations"), cfg, payload, image_timeout_ms(), stop), cfg,
-                 stop);
+                 stop)
+            .body;
     const auto data = body.is_object() ? body.find("data") : body.end();
     if (!body.is_object() || data == body.end() || !data->is_array() || data->empty())
         throw AiError("Erreur image : réponse vide");

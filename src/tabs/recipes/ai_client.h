@@ -51,6 +51,9 @@ QString refuse_base_url(const QString& base);
 
 // A refused request: the Part's error text, with the key (when it appears) masked.
 QString _openai_error_from_response(int status, const QByteArray& body, const QString& key = QString());
+// What the pages show for an answer that does not read as JSON (the body,
+// or the JSON text a JSON request asked for); the parser's detail is logged.
+QString invalid_answer_message(int status);
 // The answer text of a Responses body: every non-empty "output_text" of every
 // "message" item, joined by a newline, trimmed.
 QString extract_output_text(const Json& body);
@@ -78,7 +81,7 @@ Json text_request_body(const AiConfig& cfg, const TextRequest& request);
 // asked for before sending or while the request ran.
 QString request_text(const AiConfig& cfg, const TextRequest& request, const StopToken* stop = nullptr);
 // The same, answer parsed as JSON (key order kept); text that is not JSON
-// fails with the parser's message.
+// fails with invalid_answer_message.
 Json request_json(const AiConfig& cfg, const TextRequest& request, const StopToken* stop = nullptr);
 
 // One Images call, no retry: the picture's bytes decoded from Base64 (the

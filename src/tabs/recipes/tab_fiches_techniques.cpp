@@ -6,6 +6,7 @@
 #include "tabs/recipes/tab_fiches_techniques_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/image_guard.h"
+#include "ui/mnemonic_text.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -264,11 +265,11 @@ QWidget* FichesTechniquesTab::build_editor() {
     section_titles_ = QStringList{tr("🧾 Informations générales"), tr("🥕 Ingrédients & coût"),
                        QStringLiteral("\U0001F468\u200D\U0001F373 ") + tr("Procédé & dressage"), tr("📸 Photos"),
                        tr("🧊 Infos cuisine / HACCP")};
-    accordion_->addItem(scrolled(build_general_section()), section_titles_.at(0));
-    accordion_->addItem(scrolled(build_ingredients_section()), section_titles_.at(1));
-    accordion_->addItem(scrolled(build_process_section()), section_titles_.at(2));
-    accordion_->addItem(scrolled(build_photos_section()), section_titles_.at(3));
-    accordion_->addItem(scrolled(build_kitchen_section()), section_titles_.at(4));
+    accordion_->addItem(scrolled(build_general_section()), ui::escape_mnemonics(section_titles_.at(0)));
+    accordion_->addItem(scrolled(build_ingredients_section()), ui::escape_mnemonics(section_titles_.at(1)));
+    accordion_->addItem(scrolled(build_process_section()), ui::escape_mnemonics(section_titles_.at(2)));
+    accordion_->addItem(scrolled(build_photos_section()), ui::escape_mnemonics(section_titles_.at(3)));
+    accordion_->addItem(scrolled(build_kitchen_section()), ui::escape_mnemonics(section_titles_.at(4)));
     layout->addWidget(accordion_, 1);
 
     connect(accordion_, &QToolBox::currentChanged, this, &FichesTechniquesTab::update_section_titles);
@@ -475,7 +476,7 @@ void FichesTechniquesTab::style_accordion_buttons() {
 void FichesTechniquesTab::update_section_titles(int open_index) {
     for (int i = 0; i < accordion_->count() && i < section_titles_.size(); ++i)
         accordion_->setItemText(i, (i == open_index ? QStringLiteral("▾  ") : QStringLiteral("▸  "))
-                                       + QString(section_titles_.at(i)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                                       + ui::escape_mnemonics(section_titles_.at(i)));
 }
 
 // ---- guarded store access ----

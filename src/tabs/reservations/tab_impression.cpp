@@ -172,7 +172,7 @@ void ImpressionTab::build_ui() {
 }
 
 void ImpressionTab::refresh_ui_texts() {
-    title_label_->setText(QStringLiteral("<h2>") + QCoreApplication::translate("ImpressionTab", "Impression & Export") + QStringLiteral("</h2>"));
+    title_label_->setText(QStringLiteral("<h2>") + QCoreApplication::translate("ImpressionTab", "Impression & Export").toHtmlEscaped() + QStringLiteral("</h2>"));
     filter_group_->setTitle(QCoreApplication::translate("ImpressionTab", "Filtrer l'export"));
     all_button_->setText(QCoreApplication::translate("ImpressionTab", "Tous"));
     week_button_->setText(QCoreApplication::translate("ImpressionTab", "Par semaine"));

@@ -146,14 +146,9 @@ void save_smtp_settings(const StringMap& data) {
             QStringLiteral("Impossible d’enregistrer le mot de passe SMTP : %1").arg(QString::fromUtf8(e.what())).toStdString());
     }
     update_file([&](IniDocument& doc) {
-        for (const QString& key : smtp_keys()) {
-            if (key == kPassword) {
-                // Only an older file holds the key; it is blanked, never filled.
-                if (doc.has_key(kSmtp, kPassword)) doc.set_value(kSmtp, kPassword, QString());
-                continue;
-            }
-            doc.set_value(kSmtp, key, trimmed_value(data, key));
-        }
+        // The password key is written empty: its value lives in the credential store.
+        for (const QString& key : smtp_keys())
+            doc.set_value(kSmtp, key, key == kPassword ? QString() : trimmed_value(data, key));
     });
 }
 

@@ -42,8 +42,8 @@ StringMap load_smtp_settings();
 // password is only what the file may still hold.
 StringMap load_smtp_account_fields();
 // Stores the account: values trimmed except the password, which goes to the
-// credential store unchanged (an empty one removes the entry). A password
-// still found in the file is blanked. Throws AppSettingsError on failure.
+// credential store unchanged (an empty one removes the entry); the file's
+// `password` key is written empty. Throws AppSettingsError on failure.
 void save_smtp_settings(const StringMap& data);
 
 // Host and sender both set (after trimming) in `account`.

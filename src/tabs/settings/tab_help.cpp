@@ -135,6 +135,16 @@ QPushButton* primary_button(QWidget* parent, const QString& text, const char* na
     return b;
 }
 
+// Windows starts the program from its Run key; elsewhere an autostart entry
+// starts it with the desktop session, whatever the system is called.
+QString autostart_text() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Lancer l'application au démarrage de Windows");
+#else
+    return QStringLiteral("Lancer l'application au démarrage de la session");
+#endif
+}
+
 }  // namespace
 
 HelpTab::HelpTab(QWidget* main_window, QWidget* parent) : QWidget(parent), main_window_(main_window) {
@@ -262,7 +272,7 @@ void HelpTab::setup_ui() {
     connect(devise_, qOverload<int>(&QComboBox::currentIndexChanged), this, &HelpTab::change_devise);
     connect(menu_, qOverload<int>(&QComboBox::currentIndexChanged), this, &HelpTab::change_menu_position);
 
-    autostart_ = new QCheckBox(QStringLiteral("Lancer l'application au démarrage de Windows"), prefs);
+    autostart_ = new QCheckBox(autostart_text(), prefs);
     autostart_->setObjectName(QStringLiteral("autostartCheck"));
     autostart_->setChecked(settings_bool(settings, "auto_start", false));
     connect(autostart_, &QCheckBox::stateChanged, this, &HelpTab::change_autostart);

@@ -20,8 +20,17 @@ private slots:
         QTest::newRow("older |P: marker") << "13:00-15:00|P:15" << 2.0 << 15;
         QTest::newRow("slash between slots") << "09:00-12:00/14:00-16:00" << 5.0 << 0;
         QTest::newRow("slashes, blanks and line feeds") << "10:00-11:00 //\n/ 11:00-12:30" << 2.5 << 0;
-        QTest::newRow("crosses midnight") << "22:00-02:00" << 0.0 << 0;
-        QTest::newRow("ends at midnight") << "08:00-00:00" << 0.0 << 0;
+        // An end earlier than the start falls on the next day.
+        QTest::newRow("crosses midnight") << "22:00-02:00" << 4.0 << 0;
+        QTest::newRow("evening service past midnight") << "19:00-00:30" << 5.5 << 0;
+        QTest::newRow("ends exactly at midnight") << "19:00-00:00" << 5.0 << 0;
+        QTest::newRow("day ending at midnight") << "08:00-00:00" << 16.0 << 0;
+        QTest::newRow("from midnight") << "00:00-06:00" << 6.0 << 0;
+        QTest::newRow("past midnight with its pause") << "19:00-00:30|PAUSE:30" << 5.5 << 30;
+        QTest::newRow("one minute to the next day") << "23:59-00:00" << 1.0 / 60.0 << 0;
+        QTest::newRow("lunch and a late evening") << "11:00-15:00\n19:00-01:00|PAUSE:45" << 10.0 << 45;
+        QTest::newRow("end equal to start counts nothing") << "12:00-12:00" << 0.0 << 0;
+        QTest::newRow("midnight to midnight counts nothing") << "00:00-00:00" << 0.0 << 0;
         QTest::newRow("one hour digit ignored") << "9:00-12:00" << 0.0 << 0;
         QTest::newRow("24:00 ignored") << "24:00-02:00" << 0.0 << 0;
         QTest::newRow("minute 75 ignored, next slot counts") << "12:75-13:00\n14:00-15:00" << 1.0 << 0;
@@ -105,6 +114,13 @@ private slots:
         QTest::newRow("overtime and over contract add up")
             << QStringList{"08:00-20:00", "08:00-20:00", "08:00-20:00", "EXTRA\n18:00-19:00"} << 35.0 << false
             << "0.0" << "36.0" << "2.0" << "0.0" << red;
+        QTest::newRow("five evenings past midnight")
+            << QStringList{"19:00-00:30|PAUSE:30", "19:00-00:30|PAUSE:30", "19:00-00:30|PAUSE:30",
+                           "19:00-00:00", "19:00-00:00"}
+            << 35.0 << false << "1.5" << "25.0" << "0.0" << "10.0" << green;
+        QTest::newRow("overtime past midnight")
+            << QStringList{"EXTRA\n23:00-01:30|PAUSE:30"} << 0.0 << false << "0.5" << "0.0" << "2.0" << "0.0"
+            << green;
         QTest::newRow("twenty minutes") << QStringList{"09:00-09:20"} << 0.0 << false << "0.0" << "0.33" << "0.33"
                                         << "0.0" << red;
     }

@@ -131,6 +131,10 @@ private slots:
                            "Bob | Cuisinier | 1 | 8.0 | 1.0 | 7.0 | 0.0 | 32.0",
                            "Aaron | Plonge | 1 | 40.0 | 0.0 | 40.0 | 0.0 | 0.0"};
 
+        QTest::newRow("evening services past midnight")
+            << Rows{ana("Salle", 12, "2026", {"19:00-00:30|PAUSE:30", "19:00-00:00", "22:00-06:00"})} << week(12, 2026)
+            << QStringList{"Ana | Serveuse | 1 | 18.5 | 0.5 | 18.0 | 0.0 | 17.0"};
+
         const Rows named_year{{"Salle", "1", "Ana", "Serveuse", "Semaine 12 2024", "", "09:00-12:00"}};
         QTest::newRow("a key naming its year counts in that year")
             << named_year << week(12, 2024) << QStringList{"Ana | Serveuse | 1 | 3.0 | 0.0 | 3.0 | 0.0 | 32.0"};
@@ -162,6 +166,8 @@ private slots:
                                                               "09:00-12:00|P:20"};
         QTest::newRow("older own-line pause and slashes") << QStringList{"09:00-12:00\nPAUSE :30", "09:00-12:00/13:00-15:00"};
         QTest::newRow("pause longer than the slot") << QStringList{"09:00-09:30|PAUSE:60"};
+        QTest::newRow("slots past midnight")
+            << QStringList{"19:00-00:30|PAUSE:30", "19:00-00:00", "EXTRA\n23:00-01:00|PAUSE:15"};
     }
 
     void one_week_matches_the_grid_totals() {

@@ -60,6 +60,8 @@ private slots:
         QTest::newRow("own-line pause stays with its slot") << "09:00-12:00\nPAUSE :30" << box("09H00-12H00<br>PAUSE :30");
         QTest::newRow("pause after a slash joins the slot")
             << "09:00-12:00/pause :30" << box("09H00-12H00<br>pause :30");
+        QTest::newRow("evening past midnight, as stored")
+            << "19:00-00:30|PAUSE:30" << box("19H00-00H30 PAUSE: 30");
         QTest::newRow("status word") << "FERMER MIDI" << box("FERMER MIDI");
         QTest::newRow("markup printed as text")
             << "<b>x & y 10:00-11:00" << box("&lt;b&gt;x &amp; y 10H00-11H00");
@@ -107,6 +109,20 @@ private slots:
         QVERIFY(horaires_only.contains("<h2>HORAIRES</h2>"));
         QVERIFY(!horaires_only.contains("RÉCAPITULATIF DES HEURES"));
         QVERIFY(horaires_only.contains(box("EXTRA<br>18H00-21H00")));
+    }
+
+    void sheet_counts_evenings_past_midnight() {
+        Store store;
+        const qint64 ana = add_personnel("Ana", "Serveuse", 35);
+        create_planning_area("Bar", kW1);
+        Store::plan("Bar", ana, "Ana", "Serveuse", kW1,
+                    {"19:00-00:30|PAUSE:30", "19:00-00:30|PAUSE:30", "19:00-00:30|PAUSE:30", "19:00-00:00",
+                     "19:00-00:00", "18:00-02:00", "EXTRA\n23:00-01:00"});
+        const QString html = generate_planning_html("Bar", kW1);
+        // 3 x 5 + 2 x 5 + 8 = 33 h net against 35, 2 h of overtime on Sunday night.
+        QVERIFY2(html.contains("<td>Ana<br>(Serveuse)</td><td>1.5</td><td>35.0</td><td>2.0</td><td>2.0</td>"),
+                 qPrintable(html));
+        QVERIFY(html.contains(box("18H00-02H00")));
     }
 
     void sheet_escapes_record_text_and_skips_placeholders() {

@@ -208,7 +208,6 @@ private slots:
             << QVector<Reply>{Reply::redirect("http://127.0.0.1:9/steal")} << "OpenAI 302…" << 1;
         QTest::newRow("empty answer") << QVector<Reply>{Reply::json(R"({"output":[]})")}
                                       << "Erreur IA : réponse vide (output_text introuvable)" << 1;
-        QTest::newRow("body not JSON") << QVector<Reply>{Reply::text("pas du json")} << "[json.exception…" << 1;
     }
     void failures_reach_the_page_as_one_text() {
         QFETCH(QVector<Reply>, replies);
@@ -224,10 +223,36 @@ private slots:
         QCOMPARE(server_->request_count(), requests);
     }
 
-    void json_answer_that_is_not_json_fails_with_the_parser_text() {
-        server_->route("POST", "/v1/responses", Reply::json(answer({"Voici la fiche : {"})));
-        const QString message = failure_of([&] { ai::request_json(config(), text_request(true)); });
-        QVERIFY2(message.contains(QStringLiteral("parse")), qPrintable(message));
+    // The user reads one French sentence with the status; the parser's
+    // English detail is kept for the log.
+    void an_answer_that_is_not_json_shows_one_sentence_data() {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<bool>("json_request");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("body not JSON") << Reply::text("pas du json") << false
+                                       << "Réponse invalide du service IA. (HTTP 200)";
+        QTest::newRow("body cut short") << Reply::json(R"({"output": [{"type": "message")", 203) << false
+                                        << "Réponse invalide du service IA. (HTTP 203)";
+        QTest::newRow("JSON asked, text answered") << Reply::json(answer({"Voici la fiche : {"})) << true
+                                                   << "Réponse invalide du service IA. (HTTP 200)";
+        QTest::newRow("JSON asked, body not JSON") << Reply::text("<html>proxy</html>", 200) << true
+                                                   << "Réponse invalide du service IA. (HTTP 200)";
+    }
+    void an_answer_that_is_not_json_shows_one_sentence() {
+        QFETCH(Reply, reply);
+        QFETCH(bool, json_request);
+        QFETCH(QString, expected);
+        server_->route("POST", "/v1/responses", reply);
+        const QString message = failure_of([&] {
+            if (json_request)
+                ai::request_json(config(), text_request(true));
+            else
+                ai::request_text(config(), text_request(false));
+        });
+        QCOMPARE(message, expected);
+        QCOMPARE(server_->request_count(), 1);
+        QVERIFY2(log_->contains(QStringLiteral("[json.exception.parse_error")), qPrintable(log_->lines.join('\n')));
+        QVERIFY(log_->contains(QStringLiteral("(HTTP %1)").arg(reply.status)));
     }
 
     void time_out_gives_the_client_text() {

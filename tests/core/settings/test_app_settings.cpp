@@ -75,16 +75,17 @@ private slots:
         const QJsonObject smtp = ini.value("SMTP").toObject();
         QCOMPARE(smtp.value("host").toString(), QStringLiteral("smtp.resto.test"));
         QCOMPARE(smtp.value("user").toString(), QStringLiteral("chef"));
-        QVERIFY(!smtp.contains("password"));
+        QCOMPARE(smtp.value("password").toString(QStringLiteral("absent")), QString(""));
         QCOMPARE(ini.value("github").toObject().value("token").toString(), QStringLiteral("ghp_%(abc)s"));
         QCOMPARE(ini.value("github").toObject().value("cuivrane_github_token").toString(), QStringLiteral("t2"));
         QCOMPARE(ini.value("Divers").toObject().value("cle").toString(), QStringLiteral("valeur : avec = signes"));
         QVERIFY(!read_file(get_app_settings_path()).contains("mot de passe"));
 
-        // Key order of a new section, one "key = value" per line.
+        // Key order of a new section, one "key = value" per line; the password key empty.
         const QString text = QString::fromUtf8(read_file(get_app_settings_path()));
-        QVERIFY(text.contains("[SMTP]\nhost = smtp.resto.test\nport = 465\nsecurity = SSL\nuser = chef\n"
-                              "from_email = cuisine@resto.test\n\n"));
+        QVERIFY2(text.contains("[SMTP]\nhost = smtp.resto.test\nport = 465\nsecurity = SSL\nuser = chef\n"
+                               "password = \nfrom_email = cuisine@resto.test\n\n"),
+                 qPrintable(text));
 
         // The password kept exactly, blanks included, in the private store.
         QCOMPARE(load_smtp_settings().value("password"), QStringLiteral(" mot de passe % "));

@@ -16,6 +16,7 @@
 #include "utils/clock.h"
 
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +110,33 @@ private slots:
         QCOMPARE(tab->table()->item(0, PersonnelTab::HoursColumn)->text(), kept);
     }
 
+    // A form label takes "&" as a shortcut marker ("Nom _Prénom"): the label
+    // must paint exactly what a label without any marker paints.
+    void the_name_label_shows_its_ampersand() {
+        TempEnv env;
+        PersonnelDialog dialog;
+        dialog.layout()->activate();
+        auto* form = qobject_cast<QFormLayout*>(dialog.layout());
+        QVERIFY(form);
+        auto* label = qobject_cast<QLabel*>(form->labelForField(find_child<QLineEdit>(&dialog, "name_edit")));
+        QVERIFY(label);
+        QVERIFY(label->buddy());  // the form gives it a buddy, hence the marker rule
+        const auto painted = [&](const QString& text, QWidget* buddy) {
+            QLabel twin(text, &dialog);  // same parent, so the same background and palette
+            twin.setFont(label->font());
+            twin.setAlignment(label->alignment());
+            twin.resize(label->size());
+            if (buddy) twin.setBuddy(buddy);
+            else twin.setTextFormat(Qt::PlainText);
+            return twin.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage as_written = painted("Nom & Prénom :", nullptr);
+        QCOMPARE(label->grab().toImage().convertToFormat(QImage::Format_ARGB32), as_written);
+        // The check tells the two apart: the raw text under a buddy paints otherwise.
+        QLineEdit other;
+        QVERIFY(painted("Nom & Prénom :", &other) != as_written);
+    }
+
     void an_empty_name_is_refused() {
         TempEnv env;
         PersonnelDialog dialog;
@@ -194,8 +222,13 @@ private slots:
         QCOMPARE(page->plannings_tab->grid(1)->table()->item(0, 0)->text(), QString("Ana Martin (Chef)"));
 
         // Without a Salle or Cuisine area: a warning and nothing inserted.
-        page->plannings_tab->area_tabs->setTabText(1, "Plonge");
-        page->plannings_tab->area_tabs->setTabText(2, "Terrasse");
+        for (const auto& [index, name] : {std::pair<int, QString>{1, "Plonge"}, {2, "Terrasse"}}) {
+            DialogScript rename;
+            rename.answer_text(name);
+            page->plannings_tab->area_tabs->setCurrentIndex(index);
+            find_child<QPushButton>(page->plannings_tab, "modify_planning_button")->click();
+            QCOMPARE(page->plannings_tab->grid(index)->planning_area(), name);
+        }
         DialogScript dialogs;
         press_row(page->personnel_tab, ana, "select_button");
         QCOMPARE(dialogs.shown().size(), 1);

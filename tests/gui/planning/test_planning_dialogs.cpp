@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -69,6 +70,9 @@ private slots:
         QTest::newRow("split shift with a pause")
             << "" << QStringList{"add 09:00 12:00 0", "add 14:00 18:00 30"} << "09:00-12:00\n14:00-18:00|PAUSE:30"
             << 6.5 << 0.0 << 30 << false;
+        QTest::newRow("lunch and an evening past midnight")
+            << "" << QStringList{"add 11:00 15:00 0", "add 19:00 00:30 30"} << "11:00-15:00\n19:00-00:30|PAUSE:30"
+            << 9.0 << 0.0 << 30 << false;
         QTest::newRow("rest day") << "" << QStringList{"check 4"} << "RH" << 0.0 << 0.0 << 0 << false;
         QTest::newRow("public holiday") << "" << QStringList{"check 5"} << "Férié" << 0.0 << 0.0 << 0 << false;
         QTest::newRow("presence") << "" << QStringList{"check 6"} << "P" << 0.0 << 0.0 << 0 << true;
@@ -124,40 +128,68 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<int>("pause");
+        QTest::addColumn<bool>("next_day");  // "fin le lendemain" shown
         QTest::addColumn<QString>("refusal");  // empty: accepted
         QTest::addColumn<QString>("slot");
-        QTest::newRow("morning with a pause") << "09:00" << "12:00" << 30 << "" << "09:00-12:00|PAUSE:30";
-        QTest::newRow("no pause, no marker") << "09:00" << "12:00" << 0 << "" << "09:00-12:00";
-        QTest::newRow("pause as long as the slot") << "09:00" << "10:00" << 60 << "" << "09:00-10:00|PAUSE:60";
-        QTest::newRow("ends before it starts")
-            << "12:00" << "09:00" << 0 << "L'heure de fin doit être après l'heure de début." << "";
-        QTest::newRow("ends when it starts")
-            << "09:00" << "09:00" << 0 << "L'heure de fin doit être après l'heure de début." << "";
-        QTest::newRow("pause longer than the slot")
-            << "09:00" << "09:30" << 60 << "La pause ne peut pas dépasser la durée du créneau." << "";
+        QTest::addColumn<double>("hours");  // as the planning reads the slot back
+        const QString same = "L'heure de fin doit être différente de l'heure de début.";
+        const QString long_pause = "La pause ne peut pas dépasser la durée du créneau.";
+        QTest::newRow("morning with a pause") << "09:00" << "12:00" << 30 << false << "" << "09:00-12:00|PAUSE:30" << 3.0;
+        QTest::newRow("no pause, no marker") << "09:00" << "12:00" << 0 << false << "" << "09:00-12:00" << 3.0;
+        QTest::newRow("pause as long as the slot") << "09:00" << "10:00" << 60 << false << "" << "09:00-10:00|PAUSE:60"
+                                                   << 1.0;
+        QTest::newRow("evening past midnight")
+            << "19:00" << "00:30" << 30 << true << "" << "19:00-00:30|PAUSE:30" << 5.5;
+        QTest::newRow("evening to midnight") << "19:00" << "00:00" << 0 << true << "" << "19:00-00:00" << 5.0;
+        QTest::newRow("night shift") << "22:00" << "06:00" << 0 << true << "" << "22:00-06:00" << 8.0;
+        QTest::newRow("ends when it starts") << "09:00" << "09:00" << 0 << false << same << "" << 0.0;
+        QTest::newRow("midnight to midnight") << "00:00" << "00:00" << 0 << false << same << "" << 0.0;
+        QTest::newRow("pause longer than the slot") << "09:00" << "09:30" << 60 << false << long_pause << "" << 0.0;
+        // The length of a slot past midnight is counted through midnight.
+        QTest::newRow("pause longer than a slot past midnight")
+            << "23:30" << "00:15" << 60 << true << long_pause << "" << 0.0;
     }
     void the_slot_dialog_refuses_impossible_slots() {
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(int, pause);
+        QFETCH(bool, next_day);
         QFETCH(QString, refusal);
         QFETCH(QString, slot);
+        QFETCH(double, hours);
         DialogScript dialogs;
         TimeSlotDialog dialog;
+        auto* hint = find_child<QLabel>(&dialog, "next_day_label");
+        QCOMPARE(hint->text(), QString("fin le lendemain"));
+        QVERIFY(hint->isHidden());  // 09:00-12:00 at opening
         find_child<QTimeEdit>(&dialog, "start_edit")->setTime(QTime::fromString(start, "HH:mm"));
         find_child<QTimeEdit>(&dialog, "end_edit")->setTime(QTime::fromString(end, "HH:mm"));
         find_child<QSpinBox>(&dialog, "pause_spin")->setValue(pause);
+        QCOMPARE(!hint->isHidden(), next_day);
         dialog.open();
         find_child<QDialogButtonBox>(&dialog, "button_box")->button(QDialogButtonBox::Ok)->click();
         if (refusal.isEmpty()) {
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QVERIFY(dialogs.shown().isEmpty());
             QCOMPARE(dialog.get_slot(), slot);
+            QCOMPARE(parse_slot_details(dialog.get_slot()).hours, hours);
         } else {
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialogs.texts("warning"), QStringList{refusal});
             QCOMPARE(dialogs.shown()[0].title, QString("Créneau invalide"));
         }
+    }
+
+    void the_hint_follows_the_times() {
+        TimeSlotDialog dialog;
+        auto* hint = find_child<QLabel>(&dialog, "next_day_label");
+        auto* end = find_child<QTimeEdit>(&dialog, "end_edit");
+        dialog.set_slot({"19:00", "00:30", 0});
+        QVERIFY(!hint->isHidden());
+        end->setTime(QTime(23, 0));
+        QVERIFY(hint->isHidden());
+        find_child<QTimeEdit>(&dialog, "start_edit")->setTime(QTime(23, 30));
+        QVERIFY(!hint->isHidden());
     }
 
     void slot_lines_read_for_editing_data() {

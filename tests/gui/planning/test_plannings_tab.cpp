@@ -260,6 +260,11 @@ private slots:
                                                   << "Un planning avec ce nom existe déjà.";
         QTest::newRow("rename, case of its own name") << "rename" << "SALLE" << QStringList{"SALLE", "Cuisine"} << "";
         QTest::newRow("rename to blanks") << "rename" << "  " << QStringList{"Salle", "Cuisine"} << "";
+        // Tab titles take "&" as a shortcut marker; the name stays as typed.
+        QTest::newRow("create with an ampersand")
+            << "create" << "Salle & Bar" << QStringList{"Salle", "Cuisine", "Salle & Bar"} << "";
+        QTest::newRow("rename with an ampersand")
+            << "rename" << "Bar & Terrasse" << QStringList{"Bar & Terrasse", "Cuisine"} << "";
     }
     void areas_created_renamed_and_deleted() {
         QFETCH(QString, action);
@@ -281,10 +286,12 @@ private slots:
         QCOMPARE(get_existing_planning_areas(), areas);
         QStringList tabs;
         for (int i = 0; i < f.page->area_tabs->count(); ++i) tabs << f.page->area_tabs->tabText(i);
-        QCOMPARE(tabs, areas);
+        QStringList shown;  // a doubled "&" is what a tab shows as one "&"
+        for (const QString& area : areas) shown << QString(area).replace("&", "&&");
+        QCOMPARE(tabs, shown);
         if (action == "create" && areas.size() == 3) {
             QCOMPARE(f.sql("SELECT personnel_id || '/' || week_start || '/' || week_year FROM planning"
-                           " WHERE planning_area = 'Bar'"),
+                           " WHERE planning_area = '" + areas[2] + "'"),
                      QString("0/Semaine 1/2026"));
             QCOMPARE(f.page->area_tabs->currentIndex(), 0);
         }

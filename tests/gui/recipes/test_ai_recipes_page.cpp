@@ -6,6 +6,7 @@
 #include "support/gui/modal_answer.h"
 #include "support/gui/page_fixture.h"
 #include "support/local_http_server.h"
+#include "support/log_capture.h"
 #include "support/process_util.h"
 #include "support/write_blocker.h"
 #include "tabs/data/sftp_credentials.h"
@@ -224,6 +225,19 @@ private slots:
         QCOMPARE(script.shown().last().title, QString("Erreur"));
         QCOMPARE(f.items("aiGeneratedList"), QStringList());
         QVERIFY(!f.w<QPushButton>("aiOpenRecipe")->isEnabled());
+    }
+
+    void an_answer_that_is_not_json_is_told_in_french() {
+        Fixture f;
+        f.build();
+        LogCapture log;
+        f.ai.route("POST", "/v1/responses", Reply::json(responses_answer("Voici vos recettes : {")));
+        DialogScript script;
+        f.w<QPushButton>("aiGenerateRecipes")->click();
+        QTRY_VERIFY(!f.fx.page->is_busy());
+        QCOMPARE(script.texts("critical"), QStringList{"Réponse invalide du service IA. (HTTP 200)"});
+        QVERIFY(log.contains("[json.exception.parse_error"));
+        QCOMPARE(f.items("aiGeneratedList"), QStringList());
     }
 
     void without_configuration_nothing_is_sent() {

@@ -184,7 +184,8 @@ private slots:
         env.set_env("XDG_CONFIG_HOME", (env.root() + "/cfg").toUtf8());
         HelpTab page;
         auto* box = page.findChild<QCheckBox*>("autostartCheck");
-        QCOMPARE(box->text(), QStringLiteral("Lancer l'application au démarrage de Windows"));
+        // Here the box writes a desktop-session autostart entry, not a Windows Run value.
+        QCOMPARE(box->text(), QStringLiteral("Lancer l'application au démarrage de la session"));
         QVERIFY(!box->isChecked());
         box->setChecked(true);
         QVERIFY(settings_by_python()["auto_start"].toBool());
