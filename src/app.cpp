@@ -22,6 +22,7 @@
 #include "utils/http_client.h"
 #include "utils/log.h"
 #include "utils/network_probe.h"
+#include "utils/update_switch.h"
 #include "utils/vendor_api.h"
 
 #include <QDir>
@@ -164,6 +165,12 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         startup_trace(QStringLiteral("Qt message handler installed"));
     } catch (const std::exception& e) {
         startup_trace(QStringLiteral("Qt message handler install failed: ") + QString::fromUtf8(e.what()));
+    }
+    // An update cut short leaves its work folder beside the program folder (the folder itself is whole).
+    try {
+        update::remove_update_leftovers(program_dir());
+    } catch (const std::exception& e) {
+        startup_trace(QStringLiteral("update leftovers: ") + QString::fromUtf8(e.what()));
     }
     // 11. Database paths.
     trace_database_paths();
