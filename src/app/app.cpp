@@ -23,6 +23,7 @@
 #include "utils/log.h"
 #include "base/network_probe.h"
 #include "base/vendor_api.h"
+#include "utils/update_switch.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -164,6 +165,12 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         startup_trace(QStringLiteral("Qt message handler installed"));
     } catch (const std::exception& e) {
         startup_trace(QStringLiteral("Qt message handler install failed: ") + QString::fromUtf8(e.what()));
+    }
+    // An update cut short leaves its work folder beside the program folder (the folder itself is whole).
+    try {
+        update::remove_update_leftovers(program_dir());
+    } catch (const std::exception& e) {
+        startup_trace(QStringLiteral("update leftovers: ") + QString::fromUtf8(e.what()));
     }
     // 11. Database paths.
     trace_database_paths();

@@ -66,10 +66,13 @@ QString program_dir() {
         QMutexLocker lock(&s.mutex);
         if (!s.program_dir_override.isEmpty()) return s.program_dir_override;
     }
-    // /proc/self/exe works before any application object exists.
-    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-    const QString target = exe.symLinkTarget();
-    if (!target.isEmpty()) return QFileInfo(target).absolutePath();
+    // /proc/self/exe works before any application object exists. Taken once:
+    // after an update has switched the program folder it names the old one.
+    static const QString from_executable = [] {
+        const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        return target.isEmpty() ? QString() : QFileInfo(target).absolutePath();
+    }();
+    if (!from_executable.isEmpty()) return from_executable;
     return QDir::currentPath();
 }
 

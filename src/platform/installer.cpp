@@ -1,14 +1,11 @@
 #include "platform/installer.h"
 
 #include "base/install_config.h"
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include "utils/signature_check.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <memory>
 
 namespace cuivrane::platform {
 
@@ -25,31 +22,17 @@ QByteArray update_public_key_pem() {
 
 bool verify_installer_signature(const QString& file_path, const QString& signature_path, const QByteArray& public_key_pem,
                                 QString* error) {
-    const auto fail = [error](const QString& why) {
-        if (error) *error = why;
+    if (public_key_pem.trimmed().isEmpty()) return ed25519_verify(nullptr, 0, {}, public_key_pem, error);
+    QFile sig(signature_path);
+    if (!sig.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("signature absente");
         return false;
-    };
-    if (public_key_pem.isEmpty()) return fail(QStringLiteral("aucune clé publique de mise à jour configurée"));
-    QFile file(file_path), sig(signature_path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("installateur illisible"));
-    if (!sig.open(QIODevice::ReadOnly)) return fail(QStringLiteral("signature absente"));
-    const QByteArray data = file.readAll();
-    const QByteArray signature = sig.readAll();
-
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(public_key_pem.constData(), public_key_pem.size()), &BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr, &EVP_PKEY_free);
-    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return fail(QStringLiteral("clé publique invalide"));
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return fail(QStringLiteral("vérification impossible"));
-    const int verdict = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                         static_cast<size_t>(signature.size()),
-                                         reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()));
-    if (verdict != 1) return fail(QStringLiteral("signature invalide"));
-    if (error) error->clear();
-    return true;
+    }
+    if (!QFileInfo(file_path).isFile()) {
+        if (error) *error = QStringLiteral("installateur illisible");
+        return false;
+    }
+    return ed25519_verify_file(file_path, sig.read(kEd25519SignatureBytes + 1), public_key_pem, error);
 }
 
 bool start_installer(const QString& script_path, const QString& working_dir) {

@@ -35,6 +35,10 @@ class QToolBar;
 
 namespace cuivrane {
 
+namespace update {
+struct InstallResult;
+}
+
 class ClickableLabel;
 class DockableMenu;
 class NotificationsToolButton;
@@ -209,7 +213,7 @@ private:
     void fetch_holidays();
     void maybe_refetch_holidays();
     void finish_update(QProgressDialog* dialog);
-    void install_staged_update(QProgressDialog* dialog, const QString& zip_path);
+    void after_update(QProgressDialog* dialog, const update::InstallResult& result);
 
     // Exit sequence steps.
     void _exit_sync_try_start();

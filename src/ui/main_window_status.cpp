@@ -13,7 +13,7 @@
 #include "utils/clock.h"
 #include "utils/http_client.h"
 #include "utils/log.h"
-#include "utils/update_package.h"
+#include "platform/update_install.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,10 +23,8 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QTimer>
-#include <memory>
 
 namespace cuivrane {
 namespace {
@@ -298,98 +296,58 @@ void MainWindow::download_and_update() {
     dialog->setValue(0);
     dialog->show();
 
-    // The package goes to a private folder: nobody else can plant or swap that file.
-    auto temp = std::make_shared<QTemporaryDir>();
-    if (!temp->isValid()) {
-        ui::show_critical(this, mw_tr("Erreur mise à jour"), mw_tr("Échec du téléchargement : ") + temp->errorString());
-        finish_update(dialog);
-        return;
-    }
-    const QString zip_path = temp->path() + QStringLiteral("/Cuivrane_update.zip");
-    auto* download = new update::PackageDownload(url, zip_path, 30000, update::kMaxPackageBytes, dialog);
-    connect(dialog, &QProgressDialog::canceled, download, &update::PackageDownload::cancel);
-    connect(download, &update::PackageDownload::progress, dialog, [dialog](qint64 received, qint64 total) {
-        if (total > 0) dialog->setValue(static_cast<int>(received * 25 / total));
-    });
-    connect(download, &update::PackageDownload::wasCancelled, this, [this, dialog, temp] {
-        dialog->close();
-        ui::show_information(this, mw_tr("Mise à jour"), mw_tr("Mise à jour annulée."));
-        finish_update(dialog);
-    });
-    connect(download, &update::PackageDownload::finished, this, [this, dialog, temp, zip_path](const QString& error) {
-        if (!error.isEmpty()) {
-            dialog->close();
-            log::error(QStringLiteral("Téléchargement de la mise à jour échoué : ") + error);
-            ui::show_critical(this, mw_tr("Erreur mise à jour"), mw_tr("Échec du téléchargement : ") + error);
-            finish_update(dialog);
-            return;
-        }
-        install_staged_update(dialog, zip_path);
-    });
-    download->start();
+    auto* run = new update::PackageInstall(url, program_dir(), platform::update_public_key_pem(), dialog);
+    connect(dialog, &QProgressDialog::canceled, run, &update::PackageInstall::cancel);
+    connect(run, &update::PackageInstall::progress, dialog, &QProgressDialog::setValue);
+    connect(run, &update::PackageInstall::extracting, dialog,
+            [dialog] { dialog->setLabelText(mw_tr("Décompression de l’archive…")); });
+    connect(run, &update::PackageInstall::finished, this,
+            [this, dialog](const update::InstallResult& result) { after_update(dialog, result); });
+    run->start();
 }
 
-void MainWindow::install_staged_update(QProgressDialog* dialog, const QString& zip_path) {
-    dialog->setLabelText(mw_tr("Décompression de l’archive…"));
-    const auto fail = [this, dialog](const QString& error) {
-        dialog->close();
-        log::error(QStringLiteral("Décompression de la mise à jour échouée : ") + error);
-        ui::show_critical(this, mw_tr("Erreur mise à jour"), mw_tr("Échec de la décompression : ") + error);
-        finish_update(dialog);
-    };
-    const QString target = program_dir();
-    const QString staging = update::make_staging_dir(target);
-    if (staging.isEmpty()) {
-        fail(QStringLiteral("dossier de préparation impossible à créer"));
-        return;
-    }
-    struct Cleanup {
-        QString dir;
-        ~Cleanup() { QDir(dir).removeRecursively(); }
-    } cleanup{staging};
-
-    const update::StagedPackage staged = update::stage_package(zip_path, staging, update::kMaxPackageBytes, [dialog](int i, int n) {
-        dialog->setValue(25 + i * 25 / std::max(n, 1));
-        QCoreApplication::processEvents();
-        return !dialog->wasCanceled();
-    });
-    if (staged.cancelled || dialog->wasCanceled()) {
-        dialog->close();
+void MainWindow::after_update(QProgressDialog* dialog, const update::InstallResult& result) {
+    using Outcome = update::InstallResult::Outcome;
+    if (result.outcome != Outcome::Installed) dialog->close();
+    switch (result.outcome) {
+    case Outcome::Cancelled:
         ui::show_information(this, mw_tr("Mise à jour"), mw_tr("Mise à jour annulée."));
         finish_update(dialog);
         return;
-    }
-    if (!staged.error.isEmpty()) {
-        fail(staged.error);
+    case Outcome::DownloadFailed:
+        log::error(QStringLiteral("Téléchargement de la mise à jour échoué : ") + result.error);
+        ui::show_critical(this, mw_tr("Erreur mise à jour"), mw_tr("Échec du téléchargement : ") + result.error);
+        finish_update(dialog);
         return;
-    }
-    if (!staged.installer.isEmpty()) {
-        QString why;
-        const QByteArray key = platform::update_public_key_pem();
-        const bool trusted = !staged.signature.isEmpty() &&
-                             platform::verify_installer_signature(QDir(staging).filePath(staged.installer),
-                                                                  QDir(staging).filePath(staged.signature), key, &why);
-        if (!trusted) {
-            if (staged.signature.isEmpty()) why = QStringLiteral("signature absente");
-            log::error(QStringLiteral("Installateur de mise à jour non lancé : ") + why);
-            dialog->close();
-            ui::show_warning(this, mw_tr("Installation"),
-                             mw_tr("La signature de l’installateur n’a pas pu être vérifiée (%1). La mise à jour n’a pas été installée.")
-                                 .arg(why));
-            finish_update(dialog);
-            return;
-        }
-    }
-    const QString place_error = update::place_staged(staging, staged.files, target);
-    if (!place_error.isEmpty()) {
-        fail(place_error);
+    case Outcome::NotVerified:
+        log::error(QStringLiteral("Mise à jour non vérifiée, non installée : ") + result.error);
+        ui::show_warning(this, mw_tr("Mise à jour"),
+                         mw_tr("La mise à jour n’a pas pu être vérifiée (%1). Elle n’a pas été installée et le programme "
+                               "n’a pas été modifié.")
+                             .arg(result.error));
+        finish_update(dialog);
         return;
+    case Outcome::ExtractionFailed:
+        log::error(QStringLiteral("Décompression de la mise à jour échouée : ") + result.error);
+        ui::show_critical(this, mw_tr("Erreur mise à jour"), mw_tr("Échec de la décompression : ") + result.error);
+        finish_update(dialog);
+        return;
+    case Outcome::InstallerNotTrusted:
+        log::error(QStringLiteral("Installateur de mise à jour non lancé : ") + result.error);
+        ui::show_warning(this, mw_tr("Installation"),
+                         mw_tr("La signature de l’installateur n’a pas pu être vérifiée (%1). La mise à jour n’a pas été installée.")
+                             .arg(result.error));
+        finish_update(dialog);
+        return;
+    case Outcome::Installed:
+        break;
     }
-    if (!staged.installer.isEmpty()) {
+    const QString target = program_dir();
+    if (!result.installer.isEmpty()) {
         dialog->setLabelText(mw_tr("Lancement de l’installation…"));
         dialog->setValue(75);
-        if (!platform::start_installer(QDir(target).filePath(staged.installer), target))
-            log::error(QStringLiteral("Installateur impossible à lancer : ") + staged.installer);
+        if (!platform::start_installer(QDir(target).filePath(result.installer), target))
+            log::error(QStringLiteral("Installateur impossible à lancer : ") + result.installer);
     } else {
         ui::show_warning(this, mw_tr("Installation"), mw_tr("Aucun exécutable d’installation trouvé."));
     }

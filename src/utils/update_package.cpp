@@ -1,6 +1,5 @@
 #include "utils/update_package.h"
 
-#include "utils/file_replace.h"
 #include <zip.h>
 
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 #include <sys/stat.h>
@@ -271,31 +269,6 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
     if (!result.installer.isEmpty() && result.files.contains(result.installer + QStringLiteral(".sig")))
         result.signature = result.installer + QStringLiteral(".sig");
     return result;
-}
-
-QString place_staged(const QString& staging_dir, const QStringList& files, const QString& program_dir) {
-    const QDir from(staging_dir), to(program_dir);
-    for (const QString& rel : files) {
-        const QString target = to.filePath(rel);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())) return QStringLiteral("dossier impossible à créer : ") + rel;
-        QString error;
-        if (!replace_file(from.filePath(rel), target, &error)) return rel + QStringLiteral(" : ") + error;
-    }
-    return QString();
-}
-
-QString make_staging_dir(const QString& program_dir) {
-    const QFileInfo info(program_dir);
-    const QString parent = info.absoluteDir().absolutePath();
-    for (const QString& base : {parent + QStringLiteral("/.") + info.fileName() + QStringLiteral("-update-XXXXXX"),
-                                program_dir + QStringLiteral("/.update-staging-XXXXXX")}) {
-        QTemporaryDir dir(base);
-        if (!dir.isValid()) continue;
-        dir.setAutoRemove(false);
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        return dir.path();
-    }
-    return QString();
 }
 
 }  // namespace cuivrane::update

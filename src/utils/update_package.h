@@ -1,8 +1,8 @@
 #pragma once
-// The update package: downloaded into a private temporary folder, extracted
-// into a private staging folder beside the program folder, and only then
-// moved into place. Nothing lands in the program folder before the whole
-// archive is extracted and its installer (if any) is verified.
+// The update package: downloaded into a private temporary folder and
+// extracted into a private staging folder beside the program folder
+// (utils/update_switch.h puts it in place, platform/update_install.h runs the
+// whole update).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -76,13 +76,5 @@ bool is_installer_name(const QString& relative_path);
 // after each member; returning false cancels.
 StagedPackage stage_package(const QString& zip_path, const QString& staging_dir, qint64 max_total = kMaxPackageBytes,
                             const std::function<bool(int, int)>& progress = {});
-
-// Moves the staged files over the program folder, each file replaced in one
-// step. Returns the first error (files moved before it stay moved).
-QString place_staged(const QString& staging_dir, const QStringList& files, const QString& program_dir);
-
-// A private (0700) folder on the program folder's filesystem: beside it when
-// its parent is writable, else hidden inside it. Empty on failure.
-QString make_staging_dir(const QString& program_dir);
 
 }  // namespace cuivrane::update

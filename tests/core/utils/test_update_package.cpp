@@ -1,36 +1,28 @@
 // The update package: zips made by Python, signatures made by the openssl
-// command, the download served by a local server.
+// command, the downloads served by a local server, the switch of the
+// program folder run (and killed) in a process of its own.
 #include "platform/installer.h"
 #include "support/local_http_server.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
+#include "support/update_fixture.h"
+#include "platform/update_install.h"
 #include "utils/update_package.h"
+#include "utils/update_switch.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+#include <optional>
 
 using namespace cuivrane;
 using namespace cuivrane::test;
 using Reply = LocalHttpServer::Reply;
+using Outcome = update::InstallResult::Outcome;
 
 namespace {
-
-// members: "name=content" pairs; a name starting with "@" is a symbolic link to its content.
-void make_zip(const QString& path, const QStringList& members) {
-    const CommandResult r = run_python(QStringLiteral(
-        "import sys, zipfile, stat\n"
-        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-        "    for m in sys.argv[2:]:\n"
-        "        name, _, data = m.partition('=')\n"
-        "        if name.startswith('@'):\n"
-        "            info = zipfile.ZipInfo(name[1:]); info.create_system = 3\n"
-        "            info.external_attr = (stat.S_IFLNK | 0o777) << 16\n"
-        "            z.writestr(info, data)\n"
-        "        else:\n"
-        "            z.writestr(name, data)\n"), QStringList{path} + members);
-    QVERIFY2(r.exit_code == 0, r.err.constData());
-}
 
 QStringList tree(const QString& root) {
     QStringList files;
@@ -38,6 +30,35 @@ QStringList tree(const QString& root) {
     while (it.hasNext()) files << QDir(root).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// An installed program: its executable and library, the installation's
+// settings naming the update key, resources, a link leading outside, and
+// the development data.
+void make_program(const QString& dir, const QString& public_key, const QString& outside) {
+    write_file(dir + QStringLiteral("/cuivrane"), "old executable");
+    write_file(dir + QStringLiteral("/libcuivrane_core.so"), "old core");
+    write_file(dir + QStringLiteral("/version.txt"), "2.0.0\n");
+    write_file(dir + QStringLiteral("/installation.ini"), "[install]\nupdate_public_key=" + public_key.toUtf8() + "\n");
+    write_file(dir + QStringLiteral("/ressources/style.qss"), "old style");
+    write_file(dir + QStringLiteral("/ressources/icons/logo.png"), "old logo");
+    write_file(dir + QStringLiteral("/dev_data/last_startup_trace.log"), "trace");
+    QDir().mkpath(outside);
+    QFile::link(outside, dir + QStringLiteral("/liens"));
+}
+
+// What the program folder holds once `members` are in place.
+QMap<QString, QByteArray> with_members(QMap<QString, QByteArray> entries, const QStringList& members) {
+    for (const QString& member : members) {
+        const QString name = member.section(QLatin1Char('='), 0, 0);
+        QString content = member.section(QLatin1Char('='), 1);
+        if (update::is_protected_member(name) || name.endsWith(QLatin1Char('/'))) continue;
+        const QByteArray bytes = content.startsWith(QLatin1String("file:")) ? read_file(content.mid(5)) : content.toUtf8();
+        entries.insert(name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        for (QString dir = QFileInfo(name).path(); dir != QLatin1String("."); dir = QFileInfo(dir).path())
+            entries.insert(dir, "dir");
+    }
+    return entries;
 }
 
 }  // namespace
@@ -70,7 +91,7 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QString, installer);
         const QString zip = env_->root() + QStringLiteral("/p.zip");
-        make_zip(zip, members);
+        QCOMPARE(make_zip(zip, members), QString());
         const QString staging = env_->root() + QStringLiteral("/staging");
         QDir().mkpath(staging);
         const update::StagedPackage staged = update::stage_package(zip, staging);
@@ -90,7 +111,7 @@ private slots:
 
     void size_cap_and_cancel() {
         const QString zip = env_->root() + QStringLiteral("/p.zip");
-        make_zip(zip, {QStringLiteral("a=") + QString(5000, QLatin1Char('x')), QStringLiteral("b=1"), QStringLiteral("c=2")});
+        QCOMPARE(make_zip(zip, {QStringLiteral("a=") + QString(5000, QLatin1Char('x')), QStringLiteral("b=1"), QStringLiteral("c=2")}), QString());
         const QString staging = env_->root() + QStringLiteral("/s");
         QDir().mkpath(staging);
         QVERIFY(update::stage_package(zip, staging, 4000).error.contains(QStringLiteral("trop volumineuse")));
@@ -98,16 +119,167 @@ private slots:
         QVERIFY(cancelled.cancelled);
     }
 
-    void placement_replaces_files() {
-        const QString staging = env_->root() + QStringLiteral("/s");
-        write_file(staging + QStringLiteral("/bin/app"), "new");
-        write_file(env_->program_dir() + QStringLiteral("/bin/app"), "old");
-        QCOMPARE(update::place_staged(staging, {QStringLiteral("bin/app")}, env_->program_dir()), QString());
-        QCOMPARE(read_file(env_->program_dir() + QStringLiteral("/bin/app")), QByteArray("new"));
-        const QString made = update::make_staging_dir(env_->program_dir());
-        QVERIFY(!made.isEmpty());
-        QCOMPARE(QFileInfo(made).absolutePath(), QFileInfo(env_->program_dir()).absolutePath());
-        QCOMPARE(QFileInfo(made).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    void work_folder_and_leftovers() {
+        const QString program = env_->program_dir();
+        const QString parent = QFileInfo(program).absolutePath();
+        write_file(program + QStringLiteral("/.update-staging-a1B2c3/bin/app"), "left by an older version");
+        QDir().mkpath(parent + QStringLiteral("/.program-update-notes"));  // not ours: the name does not fit
+        QString held;
+        {
+            update::WorkFolder work(program);
+            QVERIFY2(work.ok(), qPrintable(work.error()));
+            held = work.path();
+            QCOMPARE(QFileInfo(held).absolutePath(), parent);
+            QCOMPARE(QFileInfo(held).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+            // Held while it lives: a start meanwhile takes only the old staging folder.
+            QCOMPARE(update::remove_update_leftovers(program), QStringList{program + QStringLiteral("/.update-staging-a1B2c3")});
+            QVERIFY(QFileInfo(held).isDir());
+        }
+        QVERIFY(!QFileInfo::exists(held));
+        QVERIFY(QFileInfo(parent + QStringLiteral("/.program-update-notes")).isDir());
+        QCOMPARE(update::remove_update_leftovers(program), QStringList());
+    }
+
+    void signature_address() {
+        QCOMPARE(update::signature_url(QUrl(QStringLiteral("https://h.test/p/Cuivrane.zip?jeton=1"))),
+                 QUrl(QStringLiteral("https://h.test/p/Cuivrane.zip.sig?jeton=1")));
+    }
+
+    // The whole update against a local server; the program folder ends
+    // byte-identical unless the update installs.
+    void install_outcomes_data() {
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QString>("signature");  // package, none, other_key, other_archive, short
+        QTest::addColumn<bool>("key_configured");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("error");  // part of the error
+        const QStringList update{"version.txt=2.1.0", "libcuivrane_core.so=new core", "cuivrane=new executable",
+                                 "ressources/style.qss=new style", "ressources/neuf/a.txt=a"};
+        QTest::newRow("signed package installs") << update << "package" << true << int(Outcome::Installed) << QString();
+        QTest::newRow("signed installer") << update + QStringList{"install.sh=file:{work}/install.sh", "install.sh.sig=file:{work}/install.sh.sig"}
+                                          << "package" << true << int(Outcome::Installed) << QString();
+        QTest::newRow("installation.ini kept") << update + QStringList{"installation.ini=[install]\nupdate_public_key=autre"}
+                                               << "package" << true << int(Outcome::Installed) << QString();
+        QTest::newRow("unsigned package") << update << "none" << true << int(Outcome::NotVerified) << "signature du paquet introuvable";
+        QTest::newRow("signed by another key") << update << "other_key" << true << int(Outcome::NotVerified) << "signature invalide";
+        QTest::newRow("signature of another archive") << update << "other_archive" << true << int(Outcome::NotVerified) << "signature invalide";
+        QTest::newRow("truncated signature") << update << "short" << true << int(Outcome::NotVerified) << "signature invalide";
+        QTest::newRow("no key configured") << update << "package" << false << int(Outcome::NotVerified) << "aucune clé";
+        QTest::newRow("unsigned installer") << update + QStringList{"install.sh=file:{work}/install.sh"} << "package" << true
+                                            << int(Outcome::InstallerNotTrusted) << "signature absente";
+        QTest::newRow("member over a folder, first") << QStringList{"dev_data=un fichier"} + update << "package" << true
+                                                     << int(Outcome::ExtractionFailed) << "dev_data : un dossier";
+        QTest::newRow("member under a file, middle") << QStringList{update.mid(0, 2) + QStringList{"dev_data/last_startup_trace.log/x=x"} + update.mid(2)}
+                                                     << "package" << true << int(Outcome::ExtractionFailed) << "« dev_data/last_startup_trace.log » n’est pas un dossier";
+        QTest::newRow("member through a link, last") << update + QStringList{"liens/evil.txt=x"} << "package" << true
+                                                     << int(Outcome::ExtractionFailed) << "« liens » n’est pas un dossier";
+    }
+    void install_outcomes() {
+        QFETCH(QStringList, members);
+        QFETCH(QString, signature);
+        QFETCH(bool, key_configured);
+        QFETCH(int, outcome);
+        QFETCH(QString, error);
+        env_->unset_env("CUIVRANE_UPDATE_PUBLIC_KEY");
+        const QString work = env_->root() + QStringLiteral("/work");
+        const QString outside = env_->root() + QStringLiteral("/ailleurs");
+        const SigningKey key = make_signing_key(work, QStringLiteral("vendor"));
+        const SigningKey other = make_signing_key(work, QStringLiteral("other"));
+        QVERIFY(!key.public_pem.isEmpty() && !other.public_pem.isEmpty());
+        write_file(work + QStringLiteral("/install.sh"), "echo ok\n");
+        QVERIFY(sign_file(key, work + QStringLiteral("/install.sh"), work + QStringLiteral("/install.sh.sig")));
+        members.replaceInStrings(QStringLiteral("{work}"), work);
+
+        const QString zip = work + QStringLiteral("/Cuivrane.zip");
+        QCOMPARE(make_zip(zip, members), QString());
+        const QString sig = work + QStringLiteral("/Cuivrane.zip.sig");
+        if (signature == QLatin1String("other_archive")) {
+            const QString decoy = work + QStringLiteral("/decoy.zip");
+            QCOMPARE(make_zip(decoy, QStringList{"version.txt=2.1.0"}), QString());
+            QVERIFY(sign_file(key, decoy, sig));
+        } else if (signature != QLatin1String("none")) {
+            QVERIFY(sign_file(signature == QLatin1String("other_key") ? other : key, zip, sig));
+            if (signature == QLatin1String("short")) write_file(sig, read_file(sig).left(63));
+        }
+        LocalHttpServer server;
+        Reply package = Reply::text(read_file(zip));
+        package.content_type = "application/zip";
+        server.route("GET", QStringLiteral("/paquets/Cuivrane.zip"), package);
+        if (signature != QLatin1String("none"))
+            server.route("GET", QStringLiteral("/paquets/Cuivrane.zip.sig"), Reply::text(read_file(sig)));
+
+        const QString program = env_->program_dir();
+        make_program(program, key_configured ? key.public_pem : QString(), outside);
+        const auto before = folder_fingerprint(program);
+        const QStringList beside = folder_names(env_->root());
+
+        update::PackageInstall run(server.url(QStringLiteral("/paquets/Cuivrane.zip")), program, platform::update_public_key_pem());
+        std::optional<update::InstallResult> result;
+        connect(&run, &update::PackageInstall::finished, this, [&result](const update::InstallResult& r) { result = r; });
+        run.start();
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 30000);
+        QVERIFY2(result->error.contains(error), qPrintable(result->error));
+        QCOMPARE(int(result->outcome), outcome);
+        if (outcome == int(Outcome::Installed)) {
+            QCOMPARE(folder_fingerprint(program), with_members(before, members));
+            QCOMPARE(result->installer, members.filter(QStringLiteral("install.sh=")).isEmpty() ? QString() : QStringLiteral("install.sh"));
+        } else {
+            QCOMPARE(folder_fingerprint(program), before);
+        }
+        QCOMPARE(folder_names(env_->root()), beside);
+        QCOMPARE(folder_names(outside), QStringList());
+        if (!key_configured) QCOMPARE(server.request_count(), 0);
+    }
+
+    // A process doing the switch is killed at each step: the program folder
+    // holds the old content or the new, and the next start only clears up.
+    void switch_killed_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("first entry copied") << "copied 1" << false;
+        QTest::newRow("half the entries copied") << "copied 6" << false;
+        QTest::newRow("first member placed") << "placed 1" << false;
+        QTest::newRow("last member placed") << "placed 4" << false;
+        QTest::newRow("ready to switch") << "ready" << false;
+        QTest::newRow("switched") << "switched" << true;
+        QTest::newRow("old content partly removed") << "removed 3" << true;
+        QTest::newRow("not killed") << QString() << true;
+    }
+    void switch_killed() {
+        QFETCH(QString, step);
+        QFETCH(bool, switched);
+        const QString work = env_->root() + QStringLiteral("/work");
+        QDir().mkpath(work);
+        const QString program = env_->program_dir();
+        make_program(program, QStringLiteral("/nulle/part.pub"), env_->root() + QStringLiteral("/ailleurs"));
+        const QStringList members{"version.txt=2.1.0", "libcuivrane_core.so=new core", "cuivrane=new executable", "ressources/neuf/a.txt=a"};
+        QCOMPARE(make_zip(work + QStringLiteral("/p.zip"), members), QString());
+        const auto before = folder_fingerprint(program);
+        const auto after = with_members(before, members);
+        const QStringList beside = folder_names(env_->root());
+
+        QProcess child;
+        child.start(QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"), {program, work + QStringLiteral("/p.zip"), step});
+        QVERIFY(child.waitForStarted());
+        if (step.isEmpty()) {
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitCode(), 0);
+            // Working inside the program folder, it went on in the new one.
+            QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("version.txt 2.1.0"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine() || child.state() == QProcess::NotRunning, 60000);
+            QCOMPARE(child.readLine().trimmed(), ("at " + step).toUtf8());
+            // A start while the switch runs leaves its work folder alone.
+            QCOMPARE(update::remove_update_leftovers(program), QStringList());
+            child.kill();
+            QVERIFY(child.waitForFinished(10000));
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        }
+        const auto expected = switched ? after : before;
+        QCOMPARE(folder_fingerprint(program), expected);
+        update::remove_update_leftovers(program);
+        QCOMPARE(folder_fingerprint(program), expected);
+        QCOMPARE(folder_names(env_->root()), beside);
     }
 
     void signature_data() {

@@ -6,6 +6,7 @@
 #include "support/gui/window_fixture.h"
 #include "support/local_http_server.h"
 #include "support/process_util.h"
+#include "support/update_fixture.h"
 #include "ui/clickable_label.h"
 #include "ui/dialogs.h"
 #include "ui/notifications_button.h"
@@ -14,44 +15,16 @@
 #include "base/vendor_api.h"
 
 #include <QComboBox>
-#include <QCryptographicHash>
-#include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace cuivrane;
 using namespace cuivrane::test;
 using Reply = LocalHttpServer::Reply;
-
-namespace {
-
-QMap<QString, QByteArray> snapshot(const QString& root) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString rel = QDir(root).relativeFilePath(path);
-        if (rel.startsWith(QLatin1String("dev_data/"))) continue;  // the start-up trace
-        files.insert(rel, QCryptographicHash::hash(read_file(path), QCryptographicHash::Sha256));
-    }
-    return files;
-}
-
-void make_zip(const QString& path, const QStringList& members) {
-    const CommandResult r = run_python(QStringLiteral(
-        "import sys, zipfile\n"
-        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-        "    for m in sys.argv[2:]:\n"
-        "        name, _, src = m.partition('=')\n"
-        "        z.writestr(name, open(src, 'rb').read() if src.startswith('/') else src)\n"),
-        QStringList{path} + members);
-    QVERIFY2(r.exit_code == 0, r.err.constData());
-}
-
-}  // namespace
 
 class TestWindowServices : public QObject {
     Q_OBJECT
@@ -209,6 +182,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("good signature") << QStringLiteral("good");
         QTest::newRow("bad signature") << QStringLiteral("bad");
+        QTest::newRow("unsigned package") << QStringLiteral("unsigned");
         QTest::newRow("no installer") << QStringLiteral("none");
         QTest::newRow("parent step") << QStringLiteral("traversal");
         QTest::newRow("cancel at half") << QStringLiteral("cancel");
@@ -216,27 +190,27 @@ private slots:
     void update_outcomes() {
         QFETCH(QString, kind);
         const QString work = fx_->env.root() + QStringLiteral("/work");
-        QDir().mkpath(work);
-        QCOMPARE(run_command(QStringLiteral("openssl"), {"genpkey", "-algorithm", "ed25519", "-out", work + "/key.pem"}).exit_code, 0);
-        QCOMPARE(run_command(QStringLiteral("openssl"), {"pkey", "-in", work + "/key.pem", "-pubout", "-out", work + "/key.pub"}).exit_code, 0);
-        fx_->env.set_env("CUIVRANE_UPDATE_PUBLIC_KEY", (work + "/key.pub").toUtf8());
+        const SigningKey key = make_signing_key(work, QStringLiteral("key"));
+        QVERIFY(!key.public_pem.isEmpty());
+        fx_->env.set_env("CUIVRANE_UPDATE_PUBLIC_KEY", key.public_pem.toUtf8());
         write_file(work + "/install.sh", "echo installed > \"$PWD/installed.marker\"\n");
-        QCOMPARE(run_command(QStringLiteral("openssl"), {"pkeyutl", "-sign", "-rawin", "-inkey", work + "/key.pem", "-in",
-                                                           work + "/install.sh", "-out", work + "/install.sh.sig"}).exit_code, 0);
+        QVERIFY(sign_file(key, work + "/install.sh", work + "/install.sh.sig"));
         if (kind == QLatin1String("bad")) write_file(work + "/install.sh", "echo tampered > \"$PWD/installed.marker\"\n");
         QStringList members{QStringLiteral("bin/app=new"), QStringLiteral("notes.txt=nouveau")};
         if (kind == QLatin1String("good") || kind == QLatin1String("bad") || kind == QLatin1String("cancel"))
-            members << QStringLiteral("install.sh=") + work + "/install.sh" << QStringLiteral("install.sh.sig=") + work + "/install.sh.sig";
+            members << QStringLiteral("install.sh=file:") + work + "/install.sh" << QStringLiteral("install.sh.sig=file:") + work + "/install.sh.sig";
         if (kind == QLatin1String("traversal")) members << QStringLiteral("../evil.txt=x");
         if (kind == QLatin1String("cancel")) {
             write_file(work + "/big.bin", QByteArray(300000, 'z'));
-            members << QStringLiteral("big.bin=") + work + "/big.bin";
+            members << QStringLiteral("big.bin=file:") + work + "/big.bin";
         }
-        make_zip(work + "/pkg.zip", members);
+        QCOMPARE(make_zip(work + "/pkg.zip", members), QString());
+        QVERIFY(sign_file(key, work + "/pkg.zip", work + "/pkg.zip.sig"));
         Reply package = Reply::text(read_file(work + "/pkg.zip"));
         package.content_type = "application/zip";
         if (kind == QLatin1String("cancel")) package.chunk_delay_ms = 4000;
         api_->route("GET", QStringLiteral("/pkg.zip"), package);
+        if (kind != QLatin1String("unsigned")) api_->route("GET", QStringLiteral("/pkg.zip.sig"), Reply::text(read_file(work + "/pkg.zip.sig")));
         api_->route("GET", QStringLiteral("/v1/update"), Reply::json("{\"ok\":true,\"url\":\"" + api_->url("/pkg.zip").toString().toUtf8() + "\"}"));
 
         write_file(fx_->env.program_dir() + "/bin/app", "old");
@@ -246,7 +220,8 @@ private slots:
         main_window_testing::set_restart_function([&restarts](const QString& program, const QStringList& args) {
             restarts << program + QLatin1Char('|') + args.join(QLatin1Char(' '));
         });
-        const auto before = snapshot(fx_->env.program_dir());
+        const auto before = folder_fingerprint(fx_->env.program_dir(), {QStringLiteral("dev_data")});
+        const QStringList beside = folder_names(fx_->env.root());
         ui::testing::DialogScript script;
         w->download_and_update();
         w->download_and_update();  // one update at a time
@@ -254,7 +229,10 @@ private slots:
             QProgressDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = w->findChild<QProgressDialog*>(QStringLiteral("UpdateProgressDialog"))) && dialog->value() > 0);
             QVERIFY(dialog->value() < 25);
-            dialog->cancel();
+            // The user's click: the button's signal, not the dialog's cancel() slot.
+            QPushButton* cancel = dialog->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            cancel->click();
             QTRY_COMPARE(script.texts(QStringLiteral("information")), QStringList{QStringLiteral("Mise à jour annulée.")});
         }
         if (kind == QLatin1String("good") || kind == QLatin1String("none")) {
@@ -270,17 +248,19 @@ private slots:
             }
         } else {
             if (kind == QLatin1String("bad"))
-                QTRY_VERIFY(!script.texts(QStringLiteral("warning")).isEmpty());
+                QTRY_VERIFY(script.texts(QStringLiteral("warning")).value(0).startsWith(QStringLiteral("La signature de l’installateur")));
+            if (kind == QLatin1String("unsigned"))
+                QTRY_VERIFY(script.texts(QStringLiteral("warning")).value(0).startsWith(QStringLiteral("La mise à jour n’a pas pu être vérifiée")));
             if (kind == QLatin1String("traversal"))
                 QTRY_VERIFY(script.texts(QStringLiteral("critical")).value(0).startsWith(QStringLiteral("Échec de la décompression : ")));
             QTest::qWait(700);
-            QCOMPARE(snapshot(fx_->env.program_dir()), before);
+            QCOMPARE(folder_fingerprint(fx_->env.program_dir(), {QStringLiteral("dev_data")}), before);
             QVERIFY(restarts.isEmpty());
             QCOMPARE(fx_->quit_calls(), 0);
             QVERIFY(!QFile::exists(fx_->env.root() + "/evil.txt"));
-            // Nothing left beside the program folder either.
-            QCOMPARE(QDir(fx_->env.root()).entryList({QStringLiteral(".program-update-*")}, QDir::Dirs | QDir::Hidden), QStringList{});
         }
+        // Nothing left beside the program folder, whatever the outcome.
+        QTRY_COMPARE(folder_names(fx_->env.root()), beside);
         QCOMPARE(api_->request_count(QStringLiteral("/v1/update")), 1);
         main_window_testing::set_restart_function({});
     }

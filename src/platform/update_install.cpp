@@ -1,0 +1,138 @@
+#include "platform/update_install.h"
+
+#include "platform/installer.h"
+#include "utils/signature_check.h"
+#include "utils/update_package.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+
+namespace cuivrane::update {
+
+QUrl signature_url(const QUrl& package_url) {
+    QUrl url(package_url);
+    url.setPath(url.path() + QStringLiteral(".sig"));
+    return url;
+}
+
+PackageInstall::PackageInstall(const QUrl& package_url, const QString& program_dir, const QByteArray& public_key_pem,
+                               QObject* parent)
+    : QObject(parent), url_(package_url), program_dir_(program_dir), public_key_pem_(public_key_pem) {}
+
+PackageInstall::~PackageInstall() = default;
+
+namespace {
+const QString kPackageName = QStringLiteral("Cuivrane_update.zip");
+}
+
+void PackageInstall::start() {
+    // Without the key nothing could be verified: not even downloaded.
+    if (public_key_pem_.trimmed().isEmpty()) {
+        finish(InstallResult::Outcome::NotVerified, QStringLiteral("aucune clé publique de mise à jour n’est configurée"));
+        return;
+    }
+    // A private folder: nobody else can plant or swap the package there.
+    temp_ = std::make_unique<QTemporaryDir>();
+    if (!temp_->isValid()) {
+        finish(InstallResult::Outcome::DownloadFailed, temp_->errorString());
+        return;
+    }
+    download_ = new PackageDownload(url_, temp_->filePath(kPackageName), 30000, kMaxPackageBytes, this);
+    connect(download_, &PackageDownload::progress, this, [this](qint64 received, qint64 total) {
+        if (total > 0) emit progress(static_cast<int>(received * 25 / total));
+    });
+    connect(download_, &PackageDownload::wasCancelled, this, [this] { finish(InstallResult::Outcome::Cancelled, QString()); });
+    connect(download_, &PackageDownload::finished, this, [this](const QString& error) {
+        if (!error.isEmpty())
+            finish(InstallResult::Outcome::DownloadFailed, error);
+        else
+            download_signature();
+    });
+    download_->start();
+}
+
+void PackageInstall::download_signature() {
+    download_->deleteLater();
+    download_ = new PackageDownload(signature_url(url_), temp_->filePath(kPackageName + QStringLiteral(".sig")), 30000,
+                                    kMaxSignatureBytes, this);
+    connect(download_, &PackageDownload::wasCancelled, this, [this] { finish(InstallResult::Outcome::Cancelled, QString()); });
+    connect(download_, &PackageDownload::finished, this, [this](const QString& error) {
+        if (!error.isEmpty())
+            finish(InstallResult::Outcome::NotVerified, QStringLiteral("signature du paquet introuvable (") + error + QLatin1Char(')'));
+        else
+            install();
+    });
+    download_->start();
+}
+
+void PackageInstall::cancel() {
+    if (done_) return;
+    cancelled_ = true;
+    if (download_ && download_->running()) download_->cancel();  // reports through wasCancelled
+}
+
+void PackageInstall::install() {
+    if (cancelled_) {
+        finish(InstallResult::Outcome::Cancelled, QString());
+        return;
+    }
+    const QString package = temp_->filePath(kPackageName);
+    QFile signature_file(temp_->filePath(kPackageName + QStringLiteral(".sig")));
+    QString why;
+    if (!signature_file.open(QIODevice::ReadOnly) ||
+        !ed25519_verify_file(package, signature_file.readAll(), public_key_pem_, &why)) {
+        finish(InstallResult::Outcome::NotVerified, why.isEmpty() ? signature_file.errorString() : why);
+        return;
+    }
+    emit extracting();
+    WorkFolder work(program_dir_);
+    if (!work.ok()) {
+        finish(InstallResult::Outcome::ExtractionFailed, work.error());
+        return;
+    }
+    const StagedPackage staged = stage_package(package, work.staging_dir(), kMaxPackageBytes, [this](int i, int n) {
+        emit progress(25 + i * 25 / std::max(n, 1));
+        QCoreApplication::processEvents();
+        return !cancelled_;
+    });
+    if (staged.cancelled || cancelled_) {
+        finish(InstallResult::Outcome::Cancelled, QString());
+        return;
+    }
+    if (!staged.error.isEmpty()) {
+        finish(InstallResult::Outcome::ExtractionFailed, staged.error);
+        return;
+    }
+    if (!staged.installer.isEmpty()) {
+        const QDir dir(work.staging_dir());
+        if (staged.signature.isEmpty())
+            why = QStringLiteral("signature absente");
+        else if (platform::verify_installer_signature(dir.filePath(staged.installer), dir.filePath(staged.signature),
+                                                      public_key_pem_, &why))
+            why.clear();
+        if (!why.isEmpty()) {
+            finish(InstallResult::Outcome::InstallerNotTrusted, why);
+            return;
+        }
+    }
+    const QString error = place_staged(work, staged.files, program_dir_, switch_hook_);
+    if (!error.isEmpty()) {
+        finish(InstallResult::Outcome::ExtractionFailed, error);
+        return;
+    }
+    finish(InstallResult::Outcome::Installed, QString(), staged.installer);
+}
+
+void PackageInstall::finish(InstallResult::Outcome outcome, const QString& error, const QString& installer) {
+    if (done_) return;
+    done_ = true;
+    temp_.reset();  // the package goes now, whatever the outcome
+    InstallResult result{outcome, error, installer};
+    QTimer::singleShot(0, this, [this, result] { emit finished(result); });
+}
+
+}  // namespace cuivrane::update

@@ -1,0 +1,54 @@
+// Runs one update switch in a process of its own, so a test can kill it at
+// any step: extracts the package beside the program folder and puts it in
+// place. With a step name, it says "at <step>" on its output when it gets
+// there and waits for its input to close (the test kills it meanwhile).
+// It works from inside the program folder; once done, it prints what
+// "version.txt" there holds, which must be the new folder's.
+//   update_switch_harness PROGRAM_DIR PACKAGE.zip [STEP]
+#include "utils/update_package.h"
+#include "utils/update_switch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace cuivrane;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: update_switch_harness PROGRAM_DIR PACKAGE.zip [STEP]\n");
+        return 2;
+    }
+    const QString stop_at = args.value(3);
+    update::WorkFolder work(args.at(1));
+    if (!work.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(work.error()));
+        return 3;
+    }
+    const update::StagedPackage staged = update::stage_package(args.at(2), work.staging_dir());
+    if (!staged.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(staged.error));
+        return 3;
+    }
+    QDir::setCurrent(args.at(1));
+    const QString error = update::place_staged(work, staged.files, args.at(1), [&stop_at](const QString& step) {
+        if (step != stop_at) return;
+        std::printf("at %s\n", qPrintable(step));
+        std::fflush(stdout);
+        char byte;
+        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+    });
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    QFile version(QStringLiteral("version.txt"));
+    version.open(QIODevice::ReadOnly);
+    std::printf("version.txt %s\n", version.readAll().constData());
+    return 0;
+}

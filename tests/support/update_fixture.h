@@ -1,0 +1,34 @@
+#pragma once
+// Update packages for tests: zips written by Python's zipfile, Ed25519 keys
+// and detached signatures made by the openssl command, and fingerprints of
+// a folder to prove it did (or did not) change.
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace cuivrane::test {
+
+// members: "name=content"; a content "file:/abs/path" is that file's bytes;
+// a name starting with "@" is a symbolic link to its content.
+// Returns an empty string, or why Python failed.
+QString make_zip(const QString& path, const QStringList& members);
+
+struct SigningKey {
+    QString private_pem;  // paths
+    QString public_pem;
+};
+// A new Ed25519 key pair in `dir`, its files named after `name`; empty paths on failure.
+SigningKey make_signing_key(const QString& dir, const QString& name);
+// `openssl pkeyutl -sign -rawin`: the raw 64-byte signature of `file` into `signature_path`.
+bool sign_file(const SigningKey& key, const QString& file, const QString& signature_path);
+
+// Every entry under `root` (hidden ones included, links not followed):
+// relative path -> sha256 of a file, "link:<target>" of a link, "dir" of a
+// folder. Entries under one of `skip` (relative folder names) are left out.
+QMap<QString, QByteArray> folder_fingerprint(const QString& root, const QStringList& skip = {});
+
+// The names in a folder, hidden ones included, sorted.
+QStringList folder_names(const QString& dir);
+
+}  // namespace cuivrane::test
