@@ -3,6 +3,7 @@
 #include "app_paths.h"
 #include "tabs/data/backup_store.h"
 #include "utils/atomic_file.h"
+#include "utils/json_parse.h"
 #include "utils/log.h"
 
 #include <QCryptographicHash>
@@ -94,7 +95,7 @@ QString jobs_file_path() { return get_data_dir() + QLatin1Char('/') + kJobsFileN
 std::optional<QList<BackupJob>> read_jobs_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const BackupJob doc = BackupJob::parse(file.readAll().toStdString(), nullptr, false);
+    const BackupJob doc = parse_json_or_discarded<BackupJob>(file.readAll());
     if (!doc.is_array()) return std::nullopt;
     QList<BackupJob> jobs;
     for (const auto& entry : doc)

@@ -5,6 +5,7 @@
 #include "utils/http_client.h"
 #include "utils/install_config.h"
 #include "utils/json_line.h"
+#include "utils/json_parse.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -67,7 +68,7 @@ Json exchange(const http::Request& request, const AiConfig& cfg, const StopToken
         throw AiError(_openai_error_from_response(response.status, response.body, cfg.key).toStdString());
     if (response.body.trimmed().isEmpty()) return Json::object();
     try {
-        return Json::parse(response.body.constData(), response.body.constData() + response.body.size());
+        return parse_json<Json>(response.body);
     } catch (const Json::exception& e) {
         throw AiError(e.what());
     }
@@ -98,7 +99,7 @@ Json _load_sftp_credentials_json() {
     if (!file.open(QIODevice::ReadOnly)) return Json::object();
     const QByteArray bytes = file.readAll();
     try {
-        return normalise_credentials(Json::parse(bytes.constData(), bytes.constData() + bytes.size()));
+        return normalise_credentials(parse_json<Json>(bytes));
     } catch (const Json::exception&) {
         return Json::object();
     }
@@ -163,7 +164,7 @@ QString _openai_error_from_response(int status, const QByteArray& body, const QS
     Json json;
     if (!body.trimmed().isEmpty()) {
         try {
-            json = Json::parse(body.constData(), body.constData() + body.size());
+            json = parse_json<Json>(body);
             parsed = true;
         } catch (const Json::exception&) {
         }
@@ -231,7 +232,7 @@ Json request_json(const AiConfig& cfg, const TextRequest& request, const StopTok
     r.json_answer = true;
     const QByteArray text = request_text(cfg, r, stop).toUtf8();
     try {
-        return Json::parse(text.constData(), text.constData() + text.size());
+        return parse_json<Json>(text);
     } catch (const Json::exception& e) {
         throw AiError(e.what());
     }
