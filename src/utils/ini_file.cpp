@@ -1,11 +1,17 @@
 #include "utils/ini_file.h"
 
 #include "utils/atomic_file.h"
+#include "utils/log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QTextCodec>
 
 namespace cuivrane {
 
@@ -145,14 +151,80 @@ QByteArray IniDocument::serialize() const {
     return out.toUtf8();
 }
 
-IniDocument read_ini_file(const QString& path, QStringList* errors) {
+namespace {
+
+// One line per file and state of it: a reader called at every use (the
+// installation settings) does not fill the log.
+void report_unreadable(const QString& path, const QString& why) {
+    static QMutex mutex;
+    static QSet<QString> reported;
+    const QFileInfo info(path);
+    const QString state = QStringLiteral("%1|%2|%3|%4")
+                              .arg(info.absoluteFilePath(), why)
+                              .arg(info.size())
+                              .arg(info.lastModified().toMSecsSinceEpoch());
+    {
+        QMutexLocker lock(&mutex);
+        if (reported.contains(state)) return;
+        reported.insert(state);
+    }
+    log::warning(QStringLiteral("Fichier INI illisible, ignoré : %1 (%2)").arg(info.absoluteFilePath(), why));
+}
+
+// Why the bytes of an INI file are not text; empty when they are.
+QString not_text_reason(const QByteArray& bytes) {
+    if (bytes.contains('\0')) return QStringLiteral("contenu binaire");
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0) return QStringLiteral("texte qui n’est pas en UTF-8");
+    return QString();
+}
+
+// The file's bytes; nothing (and one line in the log) when it exists but
+// cannot be read as text. A missing file reads as empty.
+std::optional<QByteArray> read_ini_text(const QString& path, QString* why) {
     QFile file(path);
-    if (!file.exists()) return IniDocument();
+    if (!file.exists()) return QByteArray();
     if (!file.open(QIODevice::ReadOnly)) {
-        if (errors) errors->append(file.errorString());
+        *why = file.errorString();
+        report_unreadable(path, *why);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *why = file.errorString();
+    } else {
+        *why = not_text_reason(bytes);
+        if (why->isEmpty()) return bytes;
+    }
+    report_unreadable(path, *why);
+    return std::nullopt;
+}
+
+}  // namespace
+
+IniDocument read_ini_file(const QString& path, QStringList* errors) {
+    QString why;
+    const std::optional<QByteArray> text = read_ini_text(path, &why);
+    if (!text) {
+        if (errors) errors->append(why);
         return IniDocument();
     }
-    return IniDocument::parse(file.readAll(), errors);
+    return IniDocument::parse(*text, errors);
+}
+
+std::optional<QString> read_qsettings_value(const QString& path, const QString& key) {
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    QString why;
+    if (!read_ini_text(path, &why)) return std::nullopt;
+    QSettings settings(path, QSettings::IniFormat);
+    const QVariant value = settings.value(key);
+    if (settings.status() != QSettings::NoError) {
+        report_unreadable(path, QStringLiteral("format INI invalide"));
+        return std::nullopt;
+    }
+    if (!value.isValid()) return std::nullopt;
+    return value.toString();
 }
 
 void write_ini_file(const QString& path, const IniDocument& document) {
