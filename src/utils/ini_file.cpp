@@ -155,50 +155,53 @@ namespace {
 
 // One line per file and state of it: a reader called at every use (the
 // installation settings) does not fill the log.
-void report_unreadable(const QString& path, const QString& why) {
+void report_once(const QString& path, const char* what, const QString& reason) {
     static QMutex mutex;
     static QSet<QString> reported;
     const QFileInfo info(path);
-    const QString state = QStringLiteral("%1|%2|%3|%4")
-                              .arg(info.absoluteFilePath(), why)
-                              .arg(info.size())
-                              .arg(info.lastModified().toMSecsSinceEpoch());
+    const QString line =
+        QString::fromUtf8(what) + QStringLiteral(" : ") + info.absoluteFilePath() + QStringLiteral(" (") + reason + QLatin1Char(')');
+    const QString state = line + QStringLiteral("|%1|%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
     {
         QMutexLocker lock(&mutex);
         if (reported.contains(state)) return;
         reported.insert(state);
     }
-    log::warning(QStringLiteral("Fichier INI illisible, ignoré : %1 (%2)").arg(info.absoluteFilePath(), why));
+    log::warning(line);
 }
 
-// Why the bytes of an INI file are not text; empty when they are.
-QString not_text_reason(const QByteArray& bytes) {
-    if (bytes.contains('\0')) return QStringLiteral("contenu binaire");
+const char* const kUnreadable = "Fichier INI illisible, ignoré";
+
+bool is_utf8(const QByteArray& bytes) {
     QTextCodec::ConverterState state;
     QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) return QStringLiteral("texte qui n’est pas en UTF-8");
-    return QString();
+    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
-// The file's bytes; nothing (and one line in the log) when it exists but
-// cannot be read as text. A missing file reads as empty.
+// The file's bytes (empty for a missing file); nothing when it exists but
+// cannot be opened or is binary (it holds NUL bytes), with the reason in
+// `*why`. Text that is not UTF-8 (an older editor's encoding) is read all
+// the same, as the parser reads it, with its reason in `*why`. Each case is
+// logged once, naming the file.
 std::optional<QByteArray> read_ini_text(const QString& path, QString* why) {
     QFile file(path);
     if (!file.exists()) return QByteArray();
     if (!file.open(QIODevice::ReadOnly)) {
         *why = file.errorString();
-        report_unreadable(path, *why);
+        report_once(path, kUnreadable, *why);
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *why = file.errorString();
-    } else {
-        *why = not_text_reason(bytes);
-        if (why->isEmpty()) return bytes;
+    if (file.error() != QFileDevice::NoError || bytes.contains('\0')) {
+        *why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("contenu binaire");
+        report_once(path, kUnreadable, *why);
+        return std::nullopt;
     }
-    report_unreadable(path, *why);
-    return std::nullopt;
+    if (!is_utf8(bytes)) {
+        *why = QStringLiteral("texte qui n’est pas en UTF-8");
+        report_once(path, "Fichier INI en partie illisible", *why + QStringLiteral(", caractères illisibles remplacés"));
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -206,11 +209,8 @@ std::optional<QByteArray> read_ini_text(const QString& path, QString* why) {
 IniDocument read_ini_file(const QString& path, QStringList* errors) {
     QString why;
     const std::optional<QByteArray> text = read_ini_text(path, &why);
-    if (!text) {
-        if (errors) errors->append(why);
-        return IniDocument();
-    }
-    return IniDocument::parse(*text, errors);
+    if (!why.isEmpty() && errors) errors->append(why);
+    return text ? IniDocument::parse(*text, errors) : IniDocument();
 }
 
 std::optional<QString> read_qsettings_value(const QString& path, const QString& key) {
@@ -220,7 +220,7 @@ std::optional<QString> read_qsettings_value(const QString& path, const QString& 
     QSettings settings(path, QSettings::IniFormat);
     const QVariant value = settings.value(key);
     if (settings.status() != QSettings::NoError) {
-        report_unreadable(path, QStringLiteral("format INI invalide"));
+        report_once(path, kUnreadable, QStringLiteral("format INI invalide"));
         return std::nullopt;
     }
     if (!value.isValid()) return std::nullopt;

@@ -1,5 +1,6 @@
-// INI files that cannot be read as text (a binary file, another encoding):
-// every reader falls back to its defaults and the log names the file once.
+// INI files that cannot be read as text: a binary one reads as empty, one in
+// another encoding is read all the same; either way the log names the file,
+// once.
 #include "app_paths.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
@@ -53,19 +54,24 @@ private slots:
     void unreadable_files_are_named_in_the_log_data() {
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("logged");
         const QByteArray binary = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") + kReadable;
+        // An older editor's encoding: read all the same, and said.
         const QByteArray latin1 = "[SMTP]\nhost = mail.test\n; caf\xe9\n\n[install]\nbase = mail.test\n";
         for (const QString& reader : readers().keys()) {
-            QTest::newRow(qPrintable(reader + QStringLiteral(", text"))) << reader << kReadable << true;
-            QTest::newRow(qPrintable(reader + QStringLiteral(", binary"))) << reader << binary << false;
-            QTest::newRow(qPrintable(reader + QStringLiteral(", not UTF-8"))) << reader << latin1 << false;
+            QTest::newRow(qPrintable(reader + QStringLiteral(", text"))) << reader << kReadable << "mail.test" << "";
+            QTest::newRow(qPrintable(reader + QStringLiteral(", binary")))
+                << reader << binary << "" << "Fichier INI illisible, ignoré : ";
+            QTest::newRow(qPrintable(reader + QStringLiteral(", not UTF-8")))
+                << reader << latin1 << "mail.test" << "Fichier INI en partie illisible : ";
         }
     }
     void unreadable_files_are_named_in_the_log() {
         QFETCH(QString, reader);
         QFETCH(QByteArray, content);
-        QFETCH(bool, readable);
+        QFETCH(QString, value);
+        QFETCH(QString, logged);
         TempEnv env;
         env.set_env("CUIVRANE_CREDENTIAL_STORE", "file");
         env.unset_env("CUIVRANE_BASE");
@@ -73,17 +79,17 @@ private slots:
         const QString path = r.path(env);
         write_file(path, content);
         LogCapture log;
-        QCOMPARE(r.read(path), readable ? QStringLiteral("mail.test") : QString());
-        const QStringList named = log.lines.filter(QStringLiteral("Fichier INI illisible"));
-        if (readable) {
+        QCOMPARE(r.read(path), value);
+        const QStringList named = log.lines.filter(QStringLiteral("Fichier INI"));
+        if (logged.isEmpty()) {
             QVERIFY2(named.isEmpty(), qPrintable(named.join('\n')));
             return;
         }
         QCOMPARE(named.size(), 1);
-        QVERIFY2(named.first().contains(path), qPrintable(named.first()));
+        QVERIFY2(named.first().contains(logged + path), qPrintable(named.first()));
         // Read again, unchanged: no second line.
         r.read(path);
-        QCOMPARE(log.lines.filter(QStringLiteral("Fichier INI illisible")).size(), 1);
+        QCOMPARE(log.lines.filter(QStringLiteral("Fichier INI")).size(), 1);
     }
 
     void a_missing_file_says_nothing() {

@@ -95,17 +95,19 @@ private slots:
     // log says which file could not be read.
     void an_unreadable_marker_is_named_in_the_log_data() {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("welcome");
         QTest::addColumn<bool>("named");
-        QTest::newRow("binary") << QByteArray("\x00\x01[General]\nwelcome_shown_version=2.0.0\n", 40) << true;
-        QTest::newRow("not UTF-8") << QByteArray("[General]\nwelcome_shown_version=2.0.0\n; \xe9t\xe9\n") << true;
-        QTest::newRow("readable") << QByteArray("[General]\nwelcome_shown_version=2.0.0\n") << false;
+        QTest::newRow("binary") << QByteArray("\x00\x01[General]\nwelcome_shown_version=2.0.0\n", 40) << true << true;
+        QTest::newRow("not UTF-8") << QByteArray("[General]\nwelcome_shown_version=2.0.0\n; \xe9t\xe9\n") << false << true;
+        QTest::newRow("readable") << QByteArray("[General]\nwelcome_shown_version=2.0.0\n") << false << false;
     }
     void an_unreadable_marker_is_named_in_the_log() {
         QFETCH(QByteArray, content);
+        QFETCH(bool, welcome);
         QFETCH(bool, named);
         test::write_file(splash::marker_path(), content);
         test::LogCapture log;
-        QCOMPARE(should_show_welcome(), named);
+        QCOMPARE(should_show_welcome(), welcome);
         const QStringList lines = log.lines.filter(splash::marker_path());
         QCOMPARE(lines.size(), named ? 1 : 0);
     }
