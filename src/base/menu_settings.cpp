@@ -2,6 +2,7 @@
 
 #include "base/app_paths.h"
 #include "utils/atomic_file.h"
+#include "utils/json_parse.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ void adopt_legacy_copy(const QString& copy_path, const QString& legacy_path) {
     QFile legacy(legacy_path);
     if (legacy_path.isEmpty() || !legacy.open(QIODevice::ReadOnly)) return;
     const QByteArray data = legacy.read(1024 * 1024);
-    const Settings value = Settings::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+    const Settings value = parse_json_or_discarded<Settings>(data);
     if (!value.is_object()) return;
     const auto it = value.find("menu_position");
     if (it == value.end() || !is_known_position(text_of(*it))) return;

@@ -3,6 +3,7 @@
 #include "base/app_paths.h"
 #include "base/bootstrap.h"
 #include "utils/atomic_file.h"
+#include "utils/json_parse.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -32,7 +33,7 @@ ReadOutcome read_file(const QString& path, Settings& out, QString& error) {
     }
     const QByteArray bytes = file.readAll();
     try {
-        Settings parsed = Settings::parse(bytes.constBegin(), bytes.constEnd());
+        Settings parsed = parse_json<Settings>(bytes);
         if (!parsed.is_object()) {
             out = Settings::object();
             return ReadOutcome::Failed;

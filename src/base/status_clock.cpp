@@ -1,6 +1,7 @@
 #include "base/status_clock.h"
 
 #include "base/install_config.h"
+#include "utils/json_parse.h"
 
 #include <QCoreApplication>
 #include <nlohmann/json.hpp>
@@ -35,7 +36,7 @@ HolidayMap parse_holidays(const QByteArray& body, bool* valid) {
     HolidayMap map;
     if (valid) *valid = false;
     try {
-        const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size());
+        const auto json = parse_json(body);
         if (!json.is_object()) return map;
         if (valid) *valid = true;
         for (auto it = json.begin(); it != json.end(); ++it)

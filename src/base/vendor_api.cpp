@@ -6,6 +6,7 @@
 #include "utils/clock.h"
 #include "utils/http_client.h"
 #include "base/install_config.h"
+#include "utils/json_parse.h"
 #include "utils/log.h"
 
 #include <QFile>
@@ -56,7 +57,7 @@ void load_disk_cache(RemoteVersion& m) {
         QFile file(remote_version_cache_path());
         if (!file.open(QIODevice::ReadOnly)) return;
         const QByteArray bytes = file.readAll();
-        const auto cache = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        const auto cache = parse_json(bytes);
         if (!cache.is_object()) return;
         const QString version = text_field(cache, "version").trimmed();
         const auto at = cache.find("fetched_at");
@@ -96,7 +97,7 @@ QUrl api_url(const QString& path) {
 nlohmann::json decode_body(const QByteArray& body) {
     if (body.trimmed().isEmpty()) return nlohmann::json::object();
     try {
-        return nlohmann::json::parse(body.constData(), body.constData() + body.size());
+        return parse_json(body);
     } catch (const nlohmann::json::exception&) {
         return nlohmann::json::object();
     }

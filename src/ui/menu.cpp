@@ -7,6 +7,7 @@
 #include "ui/toggle_switch.h"
 #include "ui/utils.h"
 #include "utils/atomic_file.h"
+#include "utils/json_parse.h"
 #include "utils/qt_hooks.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ Json read_settings_copy(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return Json::object();
     const QByteArray data = file.readAll();
-    Json value = Json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+    Json value = parse_json_or_discarded<Json>(data);
     return value.is_object() ? value : Json::object();
 }
 

@@ -3,6 +3,7 @@
 #include "base/app_paths.h"
 #include "ui/dialogs.h"
 #include "ui/utils.h"
+#include "utils/ini_file.h"
 #include "utils/log.h"
 
 #include <QApplication>
@@ -76,9 +77,8 @@ QString fallback_marker_path() {
 
 namespace {
 QString read_marker(const QString& path) {
-    if (path.isEmpty() || !QFile::exists(path)) return QString();
-    QSettings settings(path, QSettings::IniFormat);
-    return settings.value(QLatin1String(kMarkerKey)).toString().trimmed();
+    if (path.isEmpty()) return QString();
+    return read_qsettings_value(path, QLatin1String(kMarkerKey)).value_or(QString()).trimmed();
 }
 
 bool write_marker(const QString& path, const QString& version) {

@@ -1,5 +1,7 @@
 #include "utils/http_client.h"
 
+#include "utils/json_parse.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QSslSocket>
@@ -351,7 +353,7 @@ QByteArray Response::header(const QByteArray& name) const {
 
 nlohmann::json Response::json() const {
     try {
-        return nlohmann::json::parse(body.constData(), body.constData() + body.size());
+        return parse_json(body);
     } catch (const nlohmann::json::exception&) {
         throw HttpError("réponse JSON invalide", status);
     }

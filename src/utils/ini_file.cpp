@@ -1,11 +1,17 @@
 #include "utils/ini_file.h"
 
 #include "utils/atomic_file.h"
+#include "utils/log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QTextCodec>
 
 namespace cuivrane {
 
@@ -145,14 +151,80 @@ QByteArray IniDocument::serialize() const {
     return out.toUtf8();
 }
 
-IniDocument read_ini_file(const QString& path, QStringList* errors) {
-    QFile file(path);
-    if (!file.exists()) return IniDocument();
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (errors) errors->append(file.errorString());
-        return IniDocument();
+namespace {
+
+// One line per file and state of it: a reader called at every use (the
+// installation settings) does not fill the log.
+void report_once(const QString& path, const char* what, const QString& reason) {
+    static QMutex mutex;
+    static QSet<QString> reported;
+    const QFileInfo info(path);
+    const QString line =
+        QString::fromUtf8(what) + QStringLiteral(" : ") + info.absoluteFilePath() + QStringLiteral(" (") + reason + QLatin1Char(')');
+    const QString state = line + QStringLiteral("|%1|%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    {
+        QMutexLocker lock(&mutex);
+        if (reported.contains(state)) return;
+        reported.insert(state);
     }
-    return IniDocument::parse(file.readAll(), errors);
+    log::warning(line);
+}
+
+const char* const kUnreadable = "Fichier INI illisible, ignoré";
+
+bool is_utf8(const QByteArray& bytes) {
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// The file's bytes (empty for a missing file); nothing when it exists but
+// cannot be opened or is binary (it holds NUL bytes), with the reason in
+// `*why`. Text that is not UTF-8 (an older editor's encoding) is read all
+// the same, as the parser reads it, with its reason in `*why`. Each case is
+// logged once, naming the file.
+std::optional<QByteArray> read_ini_text(const QString& path, QString* why) {
+    QFile file(path);
+    if (!file.exists()) return QByteArray();
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        report_once(path, kUnreadable, *why);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.contains('\0')) {
+        *why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("contenu binaire");
+        report_once(path, kUnreadable, *why);
+        return std::nullopt;
+    }
+    if (!is_utf8(bytes)) {
+        *why = QStringLiteral("texte qui n’est pas en UTF-8");
+        report_once(path, "Fichier INI en partie illisible", *why + QStringLiteral(", caractères illisibles remplacés"));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+IniDocument read_ini_file(const QString& path, QStringList* errors) {
+    QString why;
+    const std::optional<QByteArray> text = read_ini_text(path, &why);
+    if (!why.isEmpty() && errors) errors->append(why);
+    return text ? IniDocument::parse(*text, errors) : IniDocument();
+}
+
+std::optional<QString> read_qsettings_value(const QString& path, const QString& key) {
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    QString why;
+    if (!read_ini_text(path, &why)) return std::nullopt;
+    QSettings settings(path, QSettings::IniFormat);
+    const QVariant value = settings.value(key);
+    if (settings.status() != QSettings::NoError) {
+        report_once(path, kUnreadable, QStringLiteral("format INI invalide"));
+        return std::nullopt;
+    }
+    if (!value.isValid()) return std::nullopt;
+    return value.toString();
 }
 
 void write_ini_file(const QString& path, const IniDocument& document) {

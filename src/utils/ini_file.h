@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
 namespace cuivrane {
@@ -54,8 +55,16 @@ private:
 QString ini_single_line(const QString& value);
 
 // Reads a file; a missing file gives an empty document and no error. A file
-// that cannot be opened gives an empty document and one error.
+// that cannot be opened or is binary (NUL bytes) gives an empty document
+// and one error; one that is not UTF-8 is parsed all the same (unreadable
+// characters replaced), with one error. Each of these is logged once per
+// state of the file, naming it.
 IniDocument read_ini_file(const QString& path, QStringList* errors = nullptr);
+// One value of an INI file written by QSettings ("section/key"; a bare key
+// is in [General]); nothing when the file, the section or the key is missing.
+// A file that cannot be read as above, or that QSettings finds malformed,
+// gives nothing; the log names it as above.
+std::optional<QString> read_qsettings_value(const QString& path, const QString& key);
 // Replaces the file atomically; throws IniWriteError with the reason.
 void write_ini_file(const QString& path, const IniDocument& document);
 

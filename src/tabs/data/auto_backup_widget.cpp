@@ -10,11 +10,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLockFile>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -141,7 +141,7 @@ AutoBackupJobWidget::AutoBackupJobWidget(const BackupJob& job, JobCallback modif
 }
 
 AutoBackupManager::AutoBackupManager(AutoBackupHost* parent_backup_tab, QWidget* parent, const QString& jobs_path)
-    : QWidget(parent), host_(parent_backup_tab), path_(jobs_path.isEmpty() ? jobs_file_path() : jobs_path) {
+    : QWidget(parent), host_(parent_backup_tab), file_(jobs_path.isEmpty() ? jobs_file_path() : jobs_path) {
     setObjectName(QStringLiteral("AutoBackupManager"));
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("<h3>") + QCoreApplication::translate("AutoBackupManager", "Programmations de sauvegarde") + QStringLiteral("</h3>"), this);
@@ -183,31 +183,30 @@ bool AutoBackupManager::wait_for_runs(int timeout_ms) {
     return all;
 }
 
-void AutoBackupManager::load_jobs() {
-    if (auto read = read_jobs_file(path_)) {
-        jobs_ = *read;
-        return;
-    }
-    jobs_.clear();
-    // An unreadable file is kept aside rather than replaced by an empty list.
-    if (QFile::exists(path_)) {
-        const QString aside = path_ + QStringLiteral(".unreadable-") + clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        if (QFile::rename(path_, aside))
-            log::warning(QStringLiteral("Fichier de programmations illisible, mis de côté : ") + aside);
+void AutoBackupManager::load_jobs() { jobs_ = file_.read(); }
+
+bool AutoBackupManager::change_file(const JobsFile::Change& change, const QString& what) {
+    try {
+        jobs_ = file_.update(change);
+        return true;
+    } catch (const std::exception& e) {
+        log::error(QStringLiteral("Programmations : %1 impossible : %2").arg(what, QString::fromUtf8(e.what())));
+        load_jobs();
+        return false;
     }
 }
 
 void AutoBackupManager::save_jobs() {
-    try {
-        write_jobs_file(path_, jobs_);
-    } catch (const std::exception& e) {
-        log::error(QStringLiteral("Enregistrement des programmations impossible : ") + QString::fromUtf8(e.what()));
-    }
+    change_file([](QList<BackupJob>&) { return true; }, QStringLiteral("enregistrement"));
 }
 
 void AutoBackupManager::refresh_jobs() {
+    save_jobs();
+    rebuild_cards();
+}
+
+void AutoBackupManager::rebuild_cards() {
     clear_layout(grid_);
-    jobs_ = sorted_by_time(jobs_);
     if (jobs_.isEmpty()) {
         auto* empty = new QLabel(QCoreApplication::translate("AutoBackupManager", "Aucune programmation enregistrée."), cards_);
         empty->setObjectName(QStringLiteral("noJobs"));
@@ -215,17 +214,16 @@ void AutoBackupManager::refresh_jobs() {
         empty->setAlignment(Qt::AlignCenter);
         grid_->setAlignment(Qt::Alignment());
         grid_->addWidget(empty, 0, 0);
-    } else {
-        grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        for (int i = 0; i < jobs_.size(); ++i) {
-            auto* card = new AutoBackupJobWidget(
-                jobs_[i], [this](const BackupJob& j) { open_modify_job_dialog(j); },
-                [this](const BackupJob& j) { delete_job(j); }, [this](const BackupJob& j) { run_job(j); },
-                [this](const BackupJob& j, bool on) { set_job_active(j, on); }, cards_);
-            grid_->addWidget(card, i / 6, i % 6, Qt::AlignLeft | Qt::AlignTop);
-        }
+        return;
     }
-    save_jobs();
+    grid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (int i = 0; i < jobs_.size(); ++i) {
+        auto* card = new AutoBackupJobWidget(
+            jobs_[i], [this](const BackupJob& j) { open_modify_job_dialog(j); },
+            [this](const BackupJob& j) { delete_job(j); }, [this](const BackupJob& j) { run_job(j); },
+            [this](const BackupJob& j, bool on) { set_job_active(j, on); }, cards_);
+        grid_->addWidget(card, i / 6, i % 6, Qt::AlignLeft | Qt::AlignTop);
+    }
 }
 
 int AutoBackupManager::index_of(qint64 id) const {
@@ -235,12 +233,19 @@ int AutoBackupManager::index_of(qint64 id) const {
 }
 
 void AutoBackupManager::set_job_active(const BackupJob& job, bool active) {
-    const int i = index_of(job_whole_id(job));
-    if (i < 0) return;
-    jobs_[i]["active"] = active;
+    const qint64 id = job_whole_id(job);
     // Written at once: a system task started before the next refresh must
     // see a job the user switched off.
-    save_jobs();
+    change_file(
+        [id, active](QList<BackupJob>& jobs) {
+            for (BackupJob& j : jobs) {
+                if (job_whole_id(j) != id) continue;
+                j["active"] = active;
+                return true;
+            }
+            return false;
+        },
+        QStringLiteral("changement de « Actif »"));
 }
 
 void AutoBackupManager::open_add_job_dialog() {
@@ -250,28 +255,44 @@ void AutoBackupManager::open_add_job_dialog() {
     job["id"] = static_cast<double>(clock::msecs_since_epoch()) / 1000.0;
     job["last_run"] = kNeverRun.toStdString();
     job["running"] = false;
-    jobs_.append(job);
-    schedule_system_task(job);
-    refresh_jobs();
+    const bool added = change_file(
+        [&job](QList<BackupJob>& jobs) {
+            jobs.append(job);
+            return true;
+        },
+        QStringLiteral("ajout"));
+    if (added) schedule_system_task(job);
+    rebuild_cards();
 }
 
 void AutoBackupManager::open_modify_job_dialog(const BackupJob& shown) {
-    const int at = index_of(job_whole_id(shown));
+    const qint64 id = job_whole_id(shown);
+    // The dialog shows the job as the file holds it now.
+    load_jobs();
+    const int at = index_of(id);
     const BackupJob job = at >= 0 ? jobs_[at] : shown;
     JobDialog dialog(this, &job);
     if (dialog.exec() != QDialog::Accepted) return;
     BackupJob edited = dialog.get_job();
-    const auto id = job.find("id");
-    if (id != job.end()) edited["id"] = *id;
-    edited["last_run"] = job_last_run(job).toStdString();
+    const auto stored_id = job.find("id");
+    if (stored_id != job.end()) edited["id"] = *stored_id;
     edited["running"] = false;
-    const int i = index_of(job_whole_id(job));
-    if (i >= 0)
-        jobs_[i] = edited;
-    else
-        jobs_.append(edited);
-    schedule_system_task(edited);
-    refresh_jobs();
+    const bool saved = change_file(
+        [&](QList<BackupJob>& jobs) {
+            for (BackupJob& j : jobs) {
+                if (job_whole_id(j) != id) continue;
+                // A run that started while the dialog was open moved last_run.
+                edited["last_run"] = job_last_run(j).toStdString();
+                j = edited;
+                return true;
+            }
+            edited["last_run"] = job_last_run(job).toStdString();
+            jobs.append(edited);
+            return true;
+        },
+        QStringLiteral("modification"));
+    if (saved) schedule_system_task(edited);
+    rebuild_cards();
 }
 
 void AutoBackupManager::delete_job(const BackupJob& job) {
@@ -279,9 +300,15 @@ void AutoBackupManager::delete_job(const BackupJob& job) {
         return;
     remove_system_task(job);
     const qint64 id = job_whole_id(job);
-    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [id](const BackupJob& j) { return job_whole_id(j) == id; }),
-                jobs_.end());
-    refresh_jobs();
+    change_file(
+        [id](QList<BackupJob>& jobs) {
+            const int before = jobs.size();
+            jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [id](const BackupJob& j) { return job_whole_id(j) == id; }),
+                       jobs.end());
+            return jobs.size() != before;
+        },
+        QStringLiteral("suppression"));
+    rebuild_cards();
 }
 
 void AutoBackupManager::schedule_system_task(const BackupJob& job) {
@@ -310,23 +337,34 @@ void AutoBackupManager::remove_system_task(const BackupJob& job) {
 
 void AutoBackupManager::check_and_run_jobs() {
     const QDateTime now = clock::now();
+    // Another window or process may have added, changed or run a job.
+    load_jobs();
     const QList<BackupJob> snapshot = jobs_;
     for (const BackupJob& job : snapshot)
-        if (job_is_due(job, now)) run_job(job);
+        if (job_is_due(job, now)) start_run(job_whole_id(job), RunCondition::Due);
 }
 
-void AutoBackupManager::run_job(const BackupJob& job) {
-    const qint64 id = job_whole_id(job);
-    // The list's current state decides (a card holds the job as it was built).
-    const int i = index_of(id);
-    if (i < 0 || !job_active(jobs_[i])) return;
+void AutoBackupManager::run_job(const BackupJob& job) { start_run(job_whole_id(job), RunCondition::Active); }
+
+void AutoBackupManager::start_run(qint64 id, RunCondition condition) {
     // One run per job: "▶" or the due check during a run does nothing.
-    if (running_.contains(id)) return;
-    running_.insert(id);
-    jobs_[i]["running"] = true;
-    jobs_[i]["last_run"] = clock::now().toString(QLatin1String(kJobTimeFormat)).toStdString();
-    const BackupJob work = jobs_[i];
-    refresh_jobs();
+    if (run_locks_.count(id)) return;
+    BackupJob work;
+    std::unique_ptr<QLockFile> lock;
+    try {
+        lock = claim_job_run(file_, id, condition, clock::now(), &work);
+    } catch (const std::exception& e) {
+        // Unrecorded, the run would start again at every check.
+        const QString why = QString::fromUtf8(e.what());
+        log::error(QStringLiteral("Sauvegarde programmée (id %1) non lancée : %2").arg(id).arg(why));
+        show_failure(QStringLiteral("❌ La sauvegarde programmée n’a pas pu être lancée : %1").arg(why));
+        return;
+    }
+    // Missing, inactive, already run for this time, or run by another window or process.
+    if (!lock) return;
+    run_locks_[id] = std::move(lock);
+    load_jobs();
+    rebuild_cards();
 
     const bool remote = job_is_remote(work);
     std::function<QString()> operation;
@@ -345,20 +383,27 @@ void AutoBackupManager::run_job(const BackupJob& job) {
     live_threads_.append(worker->start());
 }
 
+void AutoBackupManager::show_failure(const QString& text) {
+    failure_label_->setText(text);
+    failure_label_->show();
+}
+
 void AutoBackupManager::on_run_end(qint64 id, bool remote, const QString& error) {
-    running_.remove(id);
-    const int i = index_of(id);
-    QString label = QString::number(id);
-    if (i >= 0) {
-        jobs_[i]["running"] = false;
-        label = job_label(jobs_[i]);
+    try {
+        end_job_run(file_, id);
+    } catch (const std::exception& e) {
+        log::error(QStringLiteral("Sauvegarde programmée (id %1) : fin non enregistrée : %2").arg(id).arg(QString::fromUtf8(e.what())));
     }
+    // Freed once the file says the run is over.
+    run_locks_.erase(id);
+    load_jobs();
+    const int i = index_of(id);
+    const QString label = i >= 0 ? job_label(jobs_[i]) : QString::number(id);
     if (error.isEmpty()) {
         failure_label_->hide();
     } else {
         log::error(QStringLiteral("Sauvegarde programmée %1 (id %2) en échec : %3").arg(label).arg(id).arg(error));
-        failure_label_->setText(QStringLiteral("❌ La sauvegarde programmée de %1 a échoué : %2").arg(label, error));
-        failure_label_->show();
+        show_failure(QStringLiteral("❌ La sauvegarde programmée de %1 a échoué : %2").arg(label, error));
     }
     if (host_) {
         if (remote)
@@ -366,7 +411,7 @@ void AutoBackupManager::on_run_end(qint64 id, bool remote, const QString& error)
         else
             host_->refresh_local_backups();
     }
-    refresh_jobs();
+    rebuild_cards();
     emit job_finished(id, error);
 }
 

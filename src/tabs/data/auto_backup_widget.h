@@ -2,18 +2,21 @@
 // The "Programmation" tab of the data management page: the scheduled backup
 // jobs as cards, their dialog, the due check and the runs.
 #include "tabs/data/backup_jobs.h"
+#include "tabs/data/jobs_file.h"
 
 #include <QFrame>
 #include <QPointer>
 #include <QThread>
 #include <QList>
-#include <QSet>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <memory>
 
 class QGridLayout;
 class QLabel;
 class QLayout;
+class QLockFile;
 class QScrollArea;
 
 namespace cuivrane {
@@ -40,6 +43,9 @@ public:
                         QWidget* parent = nullptr);
 };
 
+// The jobs file is shared with other windows and processes (see
+// jobs_file.h): every change here reads it again and changes only its own
+// job; the list here is the file as last read or written.
 class AutoBackupManager : public QWidget {
     Q_OBJECT
 public:
@@ -48,8 +54,11 @@ public:
                                const QString& jobs_path = QString());
     ~AutoBackupManager() override;
 
+    // Reads the file.
     void load_jobs();
+    // Writes the file's own list back, sorted by time of day, when it is not already.
     void save_jobs();
+    // save_jobs(), then the cards of the file's list.
     void refresh_jobs();
     void open_add_job_dialog();
     void open_modify_job_dialog(const BackupJob& job);
@@ -61,7 +70,8 @@ public:
     void set_job_active(const BackupJob& job, bool active);
 
     const QList<BackupJob>& jobs() const { return jobs_; }
-    bool is_running(qint64 id) const { return running_.contains(id); }
+    // A run of the job started here is under way.
+    bool is_running(qint64 id) const { return run_locks_.count(id) > 0; }
     // Waits (bounded) for the runs under way; true when none is left.
     bool wait_for_runs(int timeout_ms);
 
@@ -71,12 +81,19 @@ signals:
 
 private:
     int index_of(qint64 id) const;
+    // One change of the file (JobsFile::update); the list here becomes the
+    // file's. False, with the reason logged, when it could not be made.
+    bool change_file(const JobsFile::Change& change, const QString& what);
+    void rebuild_cards();
+    void start_run(qint64 id, RunCondition condition);
     void on_run_end(qint64 id, bool remote, const QString& error);
+    void show_failure(const QString& text);
 
     AutoBackupHost* host_;
-    QString path_;
+    JobsFile file_;
     QList<BackupJob> jobs_;
-    QSet<qint64> running_;
+    // The run lock of each run started here, held until it ends.
+    std::map<qint64, std::unique_ptr<QLockFile>> run_locks_;
     QList<QPointer<QThread>> live_threads_;
     QScrollArea* area_ = nullptr;
     QWidget* cards_ = nullptr;

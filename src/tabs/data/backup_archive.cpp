@@ -1,6 +1,6 @@
 #include "tabs/data/backup_archive.h"
 
-#include <zip.h>
+#include "utils/json_parse.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"
 
@@ -25,6 +25,7 @@
 #include <numeric>
 #include <thread>
 #include <vector>
+#include <zip.h>
 
 namespace cuivrane::backup {
 namespace {
@@ -353,7 +354,7 @@ QByteArray manifest_text(const nlohmann::ordered_json& manifest) {
 }
 
 std::optional<nlohmann::ordered_json> parse_manifest(const QByteArray& text) {
-    auto parsed = nlohmann::ordered_json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    auto parsed = parse_json_or_discarded<nlohmann::ordered_json>(text);
     if (!parsed.is_object()) return std::nullopt;
     return parsed;
 }

@@ -2,10 +2,12 @@
 
 #include "base/app_paths.h"
 #include "tabs/data/backup_store.h"
+#include "tabs/data/jobs_file.h"
 #include "utils/atomic_file.h"
+#include "utils/clock.h"
+#include "utils/json_parse.h"
 #include "utils/log.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,7 +96,13 @@ QString jobs_file_path() { return get_data_dir() + QLatin1Char('/') + kJobsFileN
 std::optional<QList<BackupJob>> read_jobs_file(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const BackupJob doc = BackupJob::parse(file.readAll().toStdString(), nullptr, false);
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return parse_jobs_text(text);
+}
+
+std::optional<QList<BackupJob>> parse_jobs_text(const QByteArray& text) {
+    const BackupJob doc = parse_json_or_discarded<BackupJob>(text);
     if (!doc.is_array()) return std::nullopt;
     QList<BackupJob> jobs;
     for (const auto& entry : doc)
@@ -141,6 +149,10 @@ QList<BackupJob> sorted_by_time(QList<BackupJob> jobs) {
 bool job_is_due(const BackupJob& job, const QDateTime& now) {
     if (!job_active(job)) return false;
     if (now < QDateTime(now.date(), time_of(job_time(job)))) return false;
+    return job_run_pending(job, now);
+}
+
+bool job_run_pending(const BackupJob& job, const QDateTime& now) {
     const QString frequency = job_string(job, "frequency");
     const QString last_run = job_last_run(job);
     const bool never = last_run == kNeverRun;
@@ -240,23 +252,6 @@ QString perform_scheduled_remote(const BackupJob& job, const RemoteStore& store)
     return QStringLiteral("done");
 }
 
-QString instance_lock_path(const QString& data_dir) {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
-    const QString canonical = QFileInfo(data_dir).canonicalFilePath();
-    const QByteArray key = (canonical.isEmpty() ? QDir::cleanPath(data_dir) : canonical).toUtf8();
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
-    return folder + QStringLiteral("/cuivrane-") + hash + QStringLiteral(".lock");
-}
-
-std::unique_ptr<QLockFile> try_instance_lock(const QString& data_dir) {
-    auto lock = std::make_unique<QLockFile>(instance_lock_path(data_dir));
-    // Only a holder that no longer runs frees the lock, never its age.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) return nullptr;
-    return lock;
-}
-
 std::optional<QString> run_job_argument(const QStringList& arguments) {
     const int at = arguments.indexOf(QStringLiteral("--run-job"));
     if (at < 0) return std::nullopt;
@@ -278,7 +273,8 @@ int run_job_from_cli(const QString& value) {
         log::error(QStringLiteral("--run-job %1 : dossier de données inaccessible : %2").arg(id).arg(QString::fromUtf8(e.what())));
         return 0;
     }
-    const auto jobs = read_jobs_file(data_dir + QLatin1Char('/') + kJobsFileName);
+    const QString path = data_dir + QLatin1Char('/') + kJobsFileName;
+    const auto jobs = read_jobs_file(path);
     if (!jobs) {
         log::info(QStringLiteral("--run-job %1 : aucun fichier de programmations lisible.").arg(id));
         return 0;
@@ -292,20 +288,32 @@ int run_job_from_cli(const QString& value) {
         log::info(QStringLiteral("--run-job %1 : programmation inactive, rien n’est exécuté.").arg(id));
         return 0;
     }
-    const auto lock = try_instance_lock(data_dir);
+    JobsFile file(path);
+    BackupJob work;
+    std::unique_ptr<QLockFile> lock;
+    try {
+        lock = claim_job_run(file, id, RunCondition::Pending, clock::now(), &work);
+    } catch (const std::exception& e) {
+        log::error(QStringLiteral("--run-job %1 : exécution non enregistrée, rien n’est exécuté : %2").arg(id).arg(QString::fromUtf8(e.what())));
+        return 0;
+    }
     if (!lock) {
-        // The running program's own due check runs this job.
-        log::info(QStringLiteral("--run-job %1 : le programme est ouvert sur ces données, il exécute lui-même la programmation.").arg(id));
+        log::info(QStringLiteral("--run-job %1 : déjà en cours ou déjà exécutée pour cette échéance.").arg(id));
         return 0;
     }
     try {
-        if (job_is_remote(*it))
-            perform_scheduled_remote(*it, RemoteStore(RemoteStore::default_config()));
+        if (job_is_remote(work))
+            perform_scheduled_remote(work, RemoteStore(RemoteStore::default_config()));
         else
-            perform_scheduled_local(*it);
+            perform_scheduled_local(work);
         log::info(QStringLiteral("--run-job %1 : sauvegarde terminée.").arg(id));
     } catch (const std::exception& e) {
         log::error(QStringLiteral("--run-job %1 : échec de la sauvegarde : %2").arg(id).arg(QString::fromUtf8(e.what())));
+    }
+    try {
+        end_job_run(file, id);
+    } catch (const std::exception& e) {
+        log::error(QStringLiteral("--run-job %1 : fin d’exécution non enregistrée : %2").arg(id).arg(QString::fromUtf8(e.what())));
     }
     return 0;
 }

@@ -12,11 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
-
-class QLockFile;
 
 namespace cuivrane {
 
@@ -53,6 +50,9 @@ QString jobs_file_path();  // data folder / backup_jobs.json
 // Nothing when the file is missing or is not a JSON array; entries that are
 // not objects are dropped.
 std::optional<QList<BackupJob>> read_jobs_file(const QString& path);
+// The same for the file's text; nothing for text that is not a JSON array
+// (or nests deeper than any jobs file does).
+std::optional<QList<BackupJob>> parse_jobs_text(const QByteArray& text);
 // Indentation 4, non-ASCII characters as \u escapes, written atomically.
 // Throws AtomicWriteError.
 void write_jobs_file(const QString& path, const QList<BackupJob>& jobs);
@@ -60,7 +60,11 @@ QByteArray jobs_file_text(const QList<BackupJob>& jobs);
 // Ordered by time of day; jobs of the same time keep their order.
 QList<BackupJob> sorted_by_time(QList<BackupJob> jobs);
 
-// True when the due check runs the job at `now`.
+// True while the job's period (its day, its month, or ever for a once job)
+// has had no run, whatever its time of day and `active`.
+bool job_run_pending(const BackupJob& job, const QDateTime& now);
+// True when the due check runs the job at `now`: active, its time of day
+// reached, its period without a run.
 bool job_is_due(const BackupJob& job, const QDateTime& now);
 // The card's next-run line.
 QString compute_next_trigger(const BackupJob& job, const QDateTime& now);
@@ -82,15 +86,10 @@ QList<LocalRunArchive> local_run_archives(const BackupJob& job, const QDate& day
 QString perform_scheduled_local(const BackupJob& job);
 QString perform_scheduled_remote(const BackupJob& job, const RemoteStore& store);
 
-// The lock that the running program holds on its data folder, so that a run
-// started by the system task leaves the job to the program's own due check.
-// Kept outside the data folder, which is archived and synchronised.
-QString instance_lock_path(const QString& data_dir);
-// The lock, held; nothing when another process holds it.
-std::unique_ptr<QLockFile> try_instance_lock(const QString& data_dir);
-
 // The program started with "--run-job <value>": runs that job once, without
-// any window, and answers the exit code (always 0).
+// any window, and answers the exit code (always 0). Like the program's due
+// check it runs a job only when its period has had no run, under the job's
+// run lock, and records the run in the jobs file (changing only that job).
 int run_job_from_cli(const QString& value);
 // The value after --run-job in the arguments, or nothing when the option is absent
 // (an empty value when it has none).

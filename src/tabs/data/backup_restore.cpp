@@ -3,6 +3,7 @@
 #include "base/app_paths.h"
 #include "tabs/data/backup_archive.h"
 #include "tabs/data/backup_store.h"
+#include "tabs/data/jobs_file.h"
 #include "utils/file_replace.h"
 #include <zip.h>
 #include "utils/log.h"
@@ -18,6 +19,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace cuivrane::backup {
@@ -267,6 +269,9 @@ RestoreReport restore_archive_into(const QString& zip_path, const QString& data_
                     report.restored << s.rel + suffix;
                 }
             } else {
+                // The jobs file's writers re-read it under this lock before each change.
+                std::optional<JobsFileLock> jobs_writers_held;
+                if (s.rel == kJobsFileName) jobs_writers_held.emplace(s.target);
                 if (hooks.before_replace) hooks.before_replace(s.rel);
                 // Nothing opens a file that is not a database as one: its old journals go first.
                 for (const char* suffix : {"-wal", "-shm", "-journal"})

@@ -2,7 +2,7 @@
 
 #include "base/app_paths.h"
 #include "utils/clock.h"
-#include <zip.h>
+#include "utils/json_parse.h"
 #include "utils/log.h"
 
 #include <QDateTime>
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <zip.h>
 
 namespace cuivrane {
 namespace {
@@ -163,7 +164,7 @@ void RemoteLocks::load() {
     locks_.clear();
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return;
-    const auto j = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    const auto j = parse_json_or_discarded(file.readAll());
     if (!j.is_object()) return;
     for (auto it = j.begin(); it != j.end(); ++it)
         locks_.insert(QString::fromStdString(it.key()), it.value().is_boolean() && it.value().get<bool>());

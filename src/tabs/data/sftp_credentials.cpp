@@ -3,6 +3,7 @@
 #include "base/app_paths.h"
 #include "utils/atomic_file.h"
 #include "utils/fernet.h"
+#include "utils/json_parse.h"
 #include "utils/log.h"
 
 #include <QFile>
@@ -133,7 +134,7 @@ SftpCredentials load_sftp_credentials() {
             fail(QStringLiteral("Impossible de déchiffrer sftp_credentials.enc avec la clé présente."));
         }
     }
-    const json root = json::parse(plain.constBegin(), plain.constEnd(), nullptr, false);
+    const json root = parse_json_or_discarded<json>(plain);
     if (!root.is_object()) fail(QStringLiteral("Identifiants illisibles : un objet JSON est attendu."));
     const auto nested = root.find("sftp");
     const json& account =

@@ -2,6 +2,7 @@
 
 #include "base/db_init.h"
 #include "utils/atomic_file.h"
+#include "utils/json_parse.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"
 
@@ -114,7 +115,7 @@ void Ledger::load() {
     files_.clear();
     QFile file(data_dir_ + QLatin1Char('/') + kLedgerFile);
     if (!file.open(QIODevice::ReadOnly)) return;
-    const auto j = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    const auto j = parse_json_or_discarded(file.readAll());
     if (!j.is_object()) return;
     if (j.contains("remote_ts") && j["remote_ts"].is_number_integer()) remote_ts_ = j["remote_ts"].get<qint64>();
     if (j.contains("remote_size") && j["remote_size"].is_number_integer()) remote_size_ = j["remote_size"].get<quint64>();
@@ -255,7 +256,7 @@ QByteArray lineage_comment(const QStringList& lineage) {
 
 QStringList lineage_from_comment(const QByteArray& comment) {
     QStringList out;
-    const auto j = nlohmann::json::parse(comment.toStdString(), nullptr, false);
+    const auto j = parse_json_or_discarded(comment);
     if (!j.is_object() || !j.contains("cuivrane_sync_lineage") || !j["cuivrane_sync_lineage"].is_array()) return out;
     for (const auto& id : j["cuivrane_sync_lineage"])
         if (id.is_string()) out << QString::fromStdString(id.get<std::string>());

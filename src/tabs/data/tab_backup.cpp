@@ -26,7 +26,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLockFile>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -146,7 +145,6 @@ void BackupTab::build(RemoteStore::Config config) {
         }, Qt::QueuedConnection);
     };
     config_ = std::make_shared<RemoteStore::Config>(config);
-    instance_lock_ = try_instance_lock(config_->data_dir);
 
     sync_thread = new QThread(this);
     sync_thread->setObjectName(QStringLiteral("AutoSyncThread"));
@@ -527,7 +525,6 @@ void BackupTab::reset_application() {
     } catch (const std::exception& e) {
         log::error(QStringLiteral("Réinitialisation : mot de passe SMTP non supprimé : ") + QString::fromUtf8(e.what()));
     }
-    instance_lock_.reset();
     if (!remove_data_folder(config_->data_dir))
         log::warning(QStringLiteral("Réinitialisation : certains fichiers n’ont pas pu être supprimés."));
     ui::show_information(this, QCoreApplication::translate("BackupTab", "Réinitialisation"),

@@ -18,7 +18,6 @@
 #include <memory>
 
 class QLabel;
-class QLockFile;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -111,7 +110,6 @@ private:
     void show_remote_error(const QString& message);
 
     std::shared_ptr<RemoteStore::Config> config_;
-    std::unique_ptr<QLockFile> instance_lock_;
     QList<QPointer<QThread>> jobs_threads_;
     QWidget* local_list_ = nullptr;
     QWidget* remote_list_ = nullptr;

@@ -1,6 +1,7 @@
 #include "tabs/purchasing/commandes_lines.h"
 
 #include "utils/clock.h"
+#include "utils/json_parse.h"
 #include "utils/sqlite_db.h"
 
 #include <QSet>
@@ -188,7 +189,7 @@ OrderSnapshot build_payload_snapshot(const SnapshotRequest& request) {
 
 OrderPayload parse_payload(const QString& json) {
     OrderPayload out;
-    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(json.toStdString(), nullptr, false);
+    nlohmann::ordered_json doc = parse_json_or_discarded<nlohmann::ordered_json>(json.toStdString());
     if (doc.is_discarded() || !doc.is_object()) return out;
     out.supplier_upper = text_member(doc, "supplier_upper");
     if (const auto it = doc.find("fournisseur_id"); it != doc.end()) {

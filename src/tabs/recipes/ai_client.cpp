@@ -5,6 +5,7 @@
 #include "utils/http_client.h"
 #include "base/install_config.h"
 #include "utils/json_line.h"
+#include "utils/json_parse.h"
 #include "utils/log.h"
 
 #include <QFile>
@@ -60,7 +61,7 @@ http::Request post_request(const QString& path, const AiConfig& cfg, const Json&
 // plain sentence with the status, the parser's detail goes to the log only.
 Json parse_answer(const QByteArray& text, int status, const char* what, const QString& key) {
     try {
-        return Json::parse(text.constData(), text.constData() + text.size());
+        return parse_json<Json>(text);
     } catch (const Json::exception& e) {
         log::warning(mask_key(QStringLiteral("Service IA : %1 illisible (HTTP %2) : %3")
                                   .arg(QString::fromUtf8(what))
@@ -132,7 +133,7 @@ Json _load_sftp_credentials_json() {
     if (!file.open(QIODevice::ReadOnly)) return Json::object();
     const QByteArray bytes = file.readAll();
     try {
-        return normalise_credentials(Json::parse(bytes.constData(), bytes.constData() + bytes.size()));
+        return normalise_credentials(parse_json<Json>(bytes));
     } catch (const Json::exception&) {
         return Json::object();
     }
@@ -201,7 +202,7 @@ QString _openai_error_from_response(int status, const QByteArray& body, const QS
     Json json;
     if (!body.trimmed().isEmpty()) {
         try {
-            json = Json::parse(body.constData(), body.constData() + body.size());
+            json = parse_json<Json>(body);
             parsed = true;
         } catch (const Json::exception&) {
         }

@@ -1,5 +1,7 @@
 #include "tabs/recipes/fiche_steps.h"
 
+#include "utils/json_parse.h"
+
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
@@ -37,7 +39,7 @@ QString steps_to_json(const QStringList& steps) {
 namespace {
 
 bool parse_json_steps(const QString& text, QStringList& out) {
-    const nlohmann::json value = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    const nlohmann::json value = parse_json_or_discarded(text.toStdString());
     if (value.is_discarded() || !value.is_array()) return false;
     for (const nlohmann::json& item : value) {
         if (item.is_null()) continue;

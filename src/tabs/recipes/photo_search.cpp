@@ -3,6 +3,7 @@
 #include "utils/background_request.h"
 #include "utils/http_client.h"
 #include "base/install_config.h"
+#include "utils/json_parse.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -44,7 +45,7 @@ struct SearchAbandoned {};
 
 OJson json_body(const http::Response& response) {
     if (response.body.isEmpty()) return OJson::object();
-    OJson parsed = OJson::parse(response.body.constBegin(), response.body.constEnd(), nullptr, false);
+    OJson parsed = parse_json_or_discarded<OJson>(response.body);
     if (parsed.is_discarded()) throw SearchAbandoned{};
     return parsed;
 }

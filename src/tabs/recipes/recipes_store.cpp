@@ -4,6 +4,7 @@
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
 #include "utils/json_line.h"
+#include "utils/json_parse.h"
 #include "utils/log.h"
 
 #include <QDir>
@@ -82,7 +83,7 @@ StoreRead _read_store(const QString& path) {
         bool read = file.open(QIODevice::ReadOnly);
         if (read) {
             const QByteArray bytes = file.readAll();
-            parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+            parsed = parse_json_or_discarded<Json>(bytes);
             read = file.error() == QFileDevice::NoError;
         }
         if (read && is_store(parsed)) {

@@ -3,6 +3,7 @@
 #include "platform/credential_store.h"
 #include "tabs/settings/app_settings_store.h"
 #include "base/install_config.h"
+#include "utils/json_parse.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -114,7 +115,7 @@ GithubNotificationsClient::Loaded GithubNotificationsClient::load() const {
     if (!is_2xx(r)) throw NotificationsError(failure_text(r).toStdString());
     ojson answer;
     try {
-        answer = ojson::parse(r.body.constData(), r.body.constData() + r.body.size());
+        answer = parse_json<ojson>(r.body);
     } catch (const std::exception&) {
         throw NotificationsError("réponse JSON invalide");
     }
@@ -131,7 +132,7 @@ GithubNotificationsClient::Loaded GithubNotificationsClient::load() const {
     if (text.isEmpty()) text = "[]";
     ojson parsed;
     try {
-        parsed = ojson::parse(text.constData(), text.constData() + text.size());
+        parsed = parse_json<ojson>(text);
     } catch (const std::exception& e) {
         throw NotificationsError(std::string("JSON invalide: ") + e.what());
     }
@@ -154,7 +155,7 @@ std::optional<QString> GithubNotificationsClient::save(const NotifList& items, c
     if (!is_2xx(r)) throw NotificationsError(failure_text(r).toStdString());
     // The answer names the new version; reading the file again is only the fallback.
     try {
-        const ojson answer = ojson::parse(r.body.constData(), r.body.constData() + r.body.size());
+        const ojson answer = parse_json<ojson>(r.body);
         const auto& content = answer.at("content");
         if (content.contains("sha") && content["sha"].is_string())
             return QString::fromStdString(content["sha"].get<std::string>());

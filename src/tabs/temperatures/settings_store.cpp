@@ -2,6 +2,7 @@
 
 #include "base/db_init.h"
 #include "utils/clock.h"
+#include "utils/json_parse.h"
 #include "utils/log.h"
 #include "utils/sqlite_db.h"
 
@@ -130,7 +131,7 @@ QString encode_setting_value(const HaccpSettings& value) {
 
 HaccpSettings decode_setting_value(const QString& stored) {
     const std::string text = stored.toStdString();
-    HaccpSettings parsed = HaccpSettings::parse(text, nullptr, false);
+    HaccpSettings parsed = parse_json_or_discarded<HaccpSettings>(text);
     if (parsed.is_discarded()) return text;
     return parsed;
 }

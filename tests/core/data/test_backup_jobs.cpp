@@ -1,8 +1,8 @@
 // Scheduled backup jobs without widgets: the due check and card texts under a
 // fixed "now", the jobs file as Python's json reads it, the archives of one
 // run read by Python's zipfile, the systemd layer with a recording systemctl
-// (its calendars checked by systemd-analyze), and the real program started
-// with --run-job and no display.
+// (its calendars checked by systemd-analyze), the jobs file shared by several
+// writers, and the real program started with --run-job and no display.
 #include "base/app_paths.h"
 #include "platform/task_scheduler.h"
 #include "support/installed_program.h"
@@ -10,12 +10,17 @@
 #include "support/remote_test_bed.h"
 #include "support/temp_env.h"
 #include "tabs/data/backup_jobs.h"
+#include "tabs/data/jobs_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 using namespace cuivrane;
 using namespace cuivrane::test;
@@ -298,22 +303,28 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("active");
         QTest::addColumn<bool>("with_file");
-        QTest::addColumn<bool>("lock_held");
-        QTest::addColumn<bool>("written");
-        QTest::newRow("runs") << QStringList{"--run-job", "1734000000"} << true << true << false << true;
-        QTest::newRow("unknown id") << QStringList{"--run-job", "99"} << true << true << false << false;
-        QTest::newRow("no jobs file") << QStringList{"--run-job", "1734000000"} << true << false << false << false;
-        QTest::newRow("not a number") << QStringList{"--run-job", "abc"} << true << true << false << false;
-        QTest::newRow("no value") << QStringList{"--run-job"} << true << true << false << false;
-        QTest::newRow("inactive") << QStringList{"--run-job", "1734000000"} << false << true << false << false;
-        QTest::newRow("program running") << QStringList{"--run-job", "1734000000"} << true << true << true << false;
+        QTest::addColumn<QString>("last_run");
+        QTest::addColumn<bool>("run_elsewhere");
+        QTest::addColumn<bool>("runs");
+        const QString today = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00");
+        QTest::newRow("runs") << QStringList{"--run-job", "1734000000"} << true << true << "Jamais" << false << true;
+        QTest::newRow("run yesterday") << QStringList{"--run-job", "1734000000"} << true << true << "01/01/2020 08:00" << false << true;
+        QTest::newRow("unknown id") << QStringList{"--run-job", "99"} << true << true << "Jamais" << false << false;
+        QTest::newRow("no jobs file") << QStringList{"--run-job", "1734000000"} << true << false << "Jamais" << false << false;
+        QTest::newRow("not a number") << QStringList{"--run-job", "abc"} << true << true << "Jamais" << false << false;
+        QTest::newRow("no value") << QStringList{"--run-job"} << true << true << "Jamais" << false << false;
+        QTest::newRow("inactive") << QStringList{"--run-job", "1734000000"} << false << true << "Jamais" << false << false;
+        // The program's due check (or another window) ran it today already.
+        QTest::newRow("already run today") << QStringList{"--run-job", "1734000000"} << true << true << today << false << false;
+        QTest::newRow("running elsewhere") << QStringList{"--run-job", "1734000000"} << true << true << "Jamais" << true << false;
     }
     void run_job_from_the_command_line() {
         QFETCH(QStringList, args);
         QFETCH(bool, active);
         QFETCH(bool, with_file);
-        QFETCH(bool, lock_held);
-        QFETCH(bool, written);
+        QFETCH(QString, last_run);
+        QFETCH(bool, run_elsewhere);
+        QFETCH(bool, runs);
         TempEnv env;
         // As a system timer starts it: no display at all.
         env.unset_env("DISPLAY");
@@ -323,28 +334,187 @@ private slots:
         QDir().mkpath(data);
         make_data_folder(data);
         const QString target = env.root() + QStringLiteral("/cible");
+        const QString jobs_path = data + QStringLiteral("/backup_jobs.json");
         QMap<QString, bool> options{{QStringLiteral("haccp"), true}};
-        const QList<BackupJob> jobs{make_job(target, QStringLiteral("08:00"), QStringLiteral("daily"), active, options,
-                                             QStringLiteral("nuit"), 1734000000.75, kNeverRun)};
-        if (with_file) write_jobs_file(data + QStringLiteral("/backup_jobs.json"), jobs);
-        const QByteArray jobs_before = read_file(data + QStringLiteral("/backup_jobs.json"));
+        // Another job shares the file: the run changes only its own.
+        const BackupJob other = make_job(target + QStringLiteral("-autre"), QStringLiteral("07:00"), QStringLiteral("daily"), true,
+                                         options, QStringLiteral("autre"), 1733000000, QStringLiteral("02/01/2020 07:00"));
+        const QList<BackupJob> jobs{other, make_job(target, QStringLiteral("08:00"), QStringLiteral("daily"), active, options,
+                                                    QStringLiteral("nuit"), 1734000000.75, last_run)};
+        if (with_file) write_jobs_file(jobs_path, jobs);
+        const QByteArray jobs_before = read_file(jobs_path);
         std::unique_ptr<QLockFile> lock;
-        if (lock_held) {
-            lock = try_instance_lock(data);
+        if (run_elsewhere) {
+            lock = try_job_run_lock(jobs_path, 1734000000);
             QVERIFY(lock);
         }
         InstalledProgram program(env.program_dir());
         QByteArray output;
+        const QDateTime started = QDateTime::currentDateTime();
         QCOMPARE(program.run(args, 60000, &output), 0);
         const QStringList files = files_in(target);
-        if (written) {
-            QCOMPARE(files, QStringList{QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-nuit.zip")});
-            QVERIFY(zip_members(target + QLatin1Char('/') + files.first()).contains(QStringLiteral("haccp.db")));
-        } else {
+        if (!runs) {
             QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(','))));
+            QCOMPARE(read_file(jobs_path), jobs_before);
+            return;
         }
-        // The command-line run never rewrites the jobs file.
-        QCOMPARE(read_file(data + QStringLiteral("/backup_jobs.json")), jobs_before);
+        QCOMPARE(files, QStringList{QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-nuit.zip")});
+        QVERIFY(zip_members(target + QLatin1Char('/') + files.first()).contains(QStringLiteral("haccp.db")));
+        // The run is recorded for every other window and process, and is over.
+        const auto after = read_jobs_file(jobs_path);
+        QVERIFY(after && after->size() == 2);
+        QCOMPARE(after->at(0), other);
+        const BackupJob ran = after->at(1);
+        const QDateTime when = QDateTime::fromString(job_last_run(ran), QLatin1String(kJobTimeFormat));
+        QVERIFY2(when.isValid() && when.secsTo(started) < 60 && started.secsTo(when) < 60, qPrintable(job_last_run(ran)));
+        QVERIFY(!job_bool(ran, "running", true));
+        BackupJob rest = ran;
+        rest["last_run"] = jobs[1]["last_run"];
+        QCOMPARE(rest, jobs[1]);
+    }
+
+    // Several programs started at once for one due job (system task, a
+    // second one, a window's due check): one run, round after round.
+    void one_run_per_due_time_across_processes() {
+        TempEnv env;
+        env.unset_env("DISPLAY");
+        env.unset_env("WAYLAND_DISPLAY");
+        env.unset_env("QT_QPA_PLATFORM");
+        const QString data = env.data_dir();
+        QDir().mkpath(data);
+        make_data_folder(data);
+        const QString jobs_path = data + QStringLiteral("/backup_jobs.json");
+        InstalledProgram program(env.program_dir());
+        QMap<QString, bool> options{{QStringLiteral("haccp"), true}};
+        for (int round = 0; round < 3; ++round) {
+            const qint64 id = 1734000000 + round;
+            write_jobs_file(jobs_path, {make_job(env.root() + QStringLiteral("/cible"), QStringLiteral("00:00"), QStringLiteral("once"),
+                                                 true, options, QStringLiteral("r%1").arg(round), id, kNeverRun)});
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (int i = 0; i < 4; ++i) {
+                auto process = std::make_unique<QProcess>();
+                process->setProcessChannelMode(QProcess::MergedChannels);
+                process->start(program.executable(), {QStringLiteral("--run-job"), QString::number(id)});
+                processes.push_back(std::move(process));
+            }
+            int completed = 0;
+            for (auto& process : processes) {
+                QVERIFY(process->waitForFinished(60000));
+                QCOMPARE(process->exitCode(), 0);
+                if (process->readAll().contains("sauvegarde terminée")) ++completed;
+            }
+            QCOMPARE(completed, 1);
+            const BackupJob job = read_jobs_file(jobs_path)->first();
+            QVERIFY(job_last_run(job) != kNeverRun);
+            QVERIFY(!job_bool(job, "running", true));
+        }
+    }
+
+    // --- The shared jobs file ------------------------------------------------
+
+    void a_change_keeps_what_another_writer_wrote() {
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json");
+        JobsFile file(path);
+        write_jobs_file(path, {job(QStringLiteral("daily"), QStringLiteral("08:00"), kNeverRun)});
+        const QList<BackupJob> mine = file.read();
+        // Another writer adds a job, with a key this version does not know.
+        BackupJob theirs = job(QStringLiteral("once"), QStringLiteral("06:00"), kNeverRun);
+        theirs["id"] = 1735000000;
+        theirs["future_key"] = "kept";
+        write_jobs_file(path, {mine.first(), theirs});
+        const QList<BackupJob> after = file.update([](QList<BackupJob>& jobs) {
+            for (BackupJob& j : jobs)
+                if (job_whole_id(j) == 1734000000) j["active"] = false;
+            return true;
+        });
+        QCOMPARE(after.size(), 2);
+        // Sorted by time of day, the other writer's job unchanged.
+        QCOMPARE(after.first(), theirs);
+        QVERIFY(!job_active(after.last()));
+        QCOMPARE(*read_jobs_file(path), after);
+    }
+
+    void a_change_that_changes_nothing_leaves_the_file_alone() {
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json");
+        JobsFile file(path);
+        // Missing: written once, as an empty list.
+        file.update([](QList<BackupJob>&) { return true; });
+        QCOMPARE(read_file(path), QByteArray("[]"));
+        write_jobs_file(path, {job(QStringLiteral("daily"), QStringLiteral("08:00"), kNeverRun)});
+        // An old stamp: any rewrite (a new file put in its place) shows.
+        const QDateTime stamp(QDate(2020, 1, 1), QTime(12, 0));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        // Nothing for the synchronisation to push either.
+        file.update([](QList<BackupJob>&) { return true; });
+        file.update([](QList<BackupJob>&) { return false; });
+        QCOMPARE(QFileInfo(path).lastModified(), stamp);
+    }
+
+    void an_unreadable_jobs_file_is_kept_aside() {
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json");
+        const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+        write_file(path, deep);
+        JobsFile file(path);
+        QVERIFY(file.read().isEmpty());
+        const QList<BackupJob> after = file.update([](QList<BackupJob>& jobs) {
+            jobs.append(job(QStringLiteral("daily"), QStringLiteral("08:00"), kNeverRun));
+            return true;
+        });
+        QCOMPARE(after.size(), 1);
+        const QStringList aside = QDir(env.root()).entryList({QStringLiteral("backup_jobs.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(read_file(env.root() + QLatin1Char('/') + aside.first()), deep);
+    }
+
+    void a_run_is_claimed_once_data() {
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<QString>("last_run");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("claimed");
+        QTest::newRow("due") << int(RunCondition::Due) << "Jamais" << true << true;
+        QTest::newRow("due, run today") << int(RunCondition::Due) << "14/03/2025 08:30" << true << false;
+        QTest::newRow("pending, before its time") << int(RunCondition::Pending) << "13/03/2025 08:00" << true << true;
+        QTest::newRow("pending, run today") << int(RunCondition::Pending) << "14/03/2025 06:00" << true << false;
+        QTest::newRow("run now, run today") << int(RunCondition::Active) << "14/03/2025 08:30" << true << true;
+        QTest::newRow("run now, inactive") << int(RunCondition::Active) << "Jamais" << false << false;
+    }
+    void a_run_is_claimed_once() {
+        QFETCH(int, condition);
+        QFETCH(QString, last_run);
+        QFETCH(bool, active);
+        QFETCH(bool, claimed);
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json");
+        write_jobs_file(path, {job(QStringLiteral("daily"), QStringLiteral("08:00"), last_run, active)});
+        const QByteArray before = read_file(path);
+        JobsFile file(path);
+        const QDateTime now = condition == int(RunCondition::Pending) ? at(QStringLiteral("14/03/2025 07:00"))
+                                                                       : at(QStringLiteral("14/03/2025 09:00"));
+        BackupJob work;
+        auto lock = claim_job_run(file, 1734000000, RunCondition(condition), now, &work);
+        QCOMPARE(bool(lock), claimed);
+        if (!claimed) {
+            QCOMPARE(read_file(path), before);
+            return;
+        }
+        QCOMPARE(job_last_run(work), now.toString(QLatin1String(kJobTimeFormat)));
+        QCOMPARE(file.read().first(), work);
+        QVERIFY(job_bool(work, "running", false));
+        // While it runs, nobody claims it again, whatever the condition.
+        BackupJob again;
+        QVERIFY(!claim_job_run(file, 1734000000, RunCondition::Active, now, &again));
+        end_job_run(file, 1734000000);
+        lock.reset();
+        QVERIFY(!job_bool(file.read().first(), "running", true));
+        // Over: a new claim goes by the file, which now holds the run.
+        QCOMPARE(bool(claim_job_run(file, 1734000000, RunCondition::Due, now, &again)), false);
+        QVERIFY(claim_job_run(file, 1734000000, RunCondition::Active, now, &again));
     }
 };
 

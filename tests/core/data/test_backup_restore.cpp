@@ -9,6 +9,7 @@
 #include "tabs/data/backup_restore.h"
 #include "tabs/data/backup_store.h"
 #include "tabs/data/data_reset.h"
+#include "tabs/data/jobs_file.h"
 #include "utils/sqlite_db.h"
 
 #include <QDir>
@@ -371,6 +372,25 @@ private slots:
         QCOMPARE(read_file(data + "/sync_state.json"), QByteArray("ce poste"));
         QVERIFY(!QFileInfo::exists(data + "/conflits_synchronisation"));
         QVERIFY(QFileInfo::exists(data + "/settings.json"));
+    }
+
+    // The jobs file is rewritten by its writers under a lock (read, change
+    // one job, write): a pull never replaces it in the middle of that.
+    void the_jobs_file_waits_for_its_writers() {
+        TempEnv env;
+        const QString data = env.root() + "/data";
+        write_file(data + "/backup_jobs.json", "[]");
+        const QString zip = env.root() + "/a.zip";
+        python_make_zip(zip, {{"backup_jobs.json", "[{\"id\": 1}]"}, {"settings.json", "{}"}});
+        {
+            const JobsFileLock writer(data + "/backup_jobs.json");
+            const RestoreReport report = restore_archive_into(zip, data);
+            QCOMPARE(report.outcome, RestoreReport::Outcome::Incomplete);
+            QCOMPARE(report.restored, QStringList{"settings.json"});
+            QCOMPARE(read_file(data + "/backup_jobs.json"), QByteArray("[]"));
+        }
+        QVERIFY(restore_archive_into(zip, data).succeeded());
+        QCOMPARE(read_file(data + "/backup_jobs.json"), QByteArray("[{\"id\": 1}]"));
     }
 
     void resets() {

@@ -3,6 +3,7 @@
 #include "base/app_paths.h"
 #include "support/gui/gui_test_main.h"
 #include "support/local_http_server.h"
+#include "support/log_capture.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "ui/splash.h"
@@ -88,6 +89,27 @@ private slots:
         // No version file: "0.0.0".
         QFile::remove(env->program_dir() + QStringLiteral("/version.txt"));
         QCOMPARE(splash::get_local_version(), QStringLiteral("0.0.0"));
+    }
+
+    // A marker file that is not text: the welcome page comes back, and the
+    // log says which file could not be read.
+    void an_unreadable_marker_is_named_in_the_log_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("welcome");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("binary") << QByteArray("\x00\x01[General]\nwelcome_shown_version=2.0.0\n", 40) << true << true;
+        QTest::newRow("not UTF-8") << QByteArray("[General]\nwelcome_shown_version=2.0.0\n; \xe9t\xe9\n") << false << true;
+        QTest::newRow("readable") << QByteArray("[General]\nwelcome_shown_version=2.0.0\n") << false << false;
+    }
+    void an_unreadable_marker_is_named_in_the_log() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, welcome);
+        QFETCH(bool, named);
+        test::write_file(splash::marker_path(), content);
+        test::LogCapture log;
+        QCOMPARE(should_show_welcome(), welcome);
+        const QStringList lines = log.lines.filter(splash::marker_path());
+        QCOMPARE(lines.size(), named ? 1 : 0);
     }
 
     void read_only_program_folder_uses_the_data_folder() {
