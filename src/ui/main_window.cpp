@@ -368,10 +368,10 @@ void MainWindow::build_toolbar() {
     main_toolbar->setMovable(false);
     main_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     main_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    main_toolbar->setStyleSheet(QStringLiteral(
+    ui::set_themed_style_sheet(main_toolbar, QStringLiteral(
         "QToolBar#MainToolbar { padding: 6px 8px; spacing: 8px; }"
         "QToolBar#MainToolbar QToolButton { border-radius: 12px; padding: 8px 10px; font-weight: 600; }"
-        "QToolBar#MainToolbar QToolButton:hover { background: rgba(0, 0, 0, 0.04); }"
+        "QToolBar#MainToolbar QToolButton:hover { background: ${faint}; }"
         "QLabel#ToolbarPageTitle { font-weight: 800; margin-left: 6px; }"));
     addToolBar(Qt::TopToolBarArea, main_toolbar);
 
