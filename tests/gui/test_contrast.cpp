@@ -49,6 +49,15 @@ QString report(const QStringList& faults) {
     return text;
 }
 
+// With CUIVRANE_SHOTS_DIR set, the pictures checked are kept there to be looked at.
+void keep_picture(QWidget* window) {
+    const QString dir = qEnvironmentVariable("CUIVRANE_SHOTS_DIR");
+    if (dir.isEmpty()) return;
+    QString name = QString::fromLatin1(QTest::currentDataTag());
+    name.replace(QStringLiteral(", "), QStringLiteral("_")).replace(QLatin1Char(' '), QLatin1Char('_'));
+    window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // A window with the demo records, in the given sheet, showing one page.
 struct SeededWindow {
     WindowFixture fx;
@@ -131,6 +140,7 @@ private slots:
         SeededWindow w(theme, page, inner);
         QWidget* widget = w.page(page);
         QVERIFY(widget);
+        keep_picture(w.window.get());
         const QStringList faults = low_contrast_texts(w.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(report(faults)));
     }
@@ -177,6 +187,7 @@ private slots:
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
         WindowFixture::settle(200);
+        keep_picture(d.get());
         const QStringList faults = low_contrast_texts(d.get());
         QVERIFY2(faults.isEmpty(), qPrintable(report(faults)));
     }
