@@ -58,6 +58,7 @@ private slots:
             {"text", "card_bg", "bg"},      {"text", "input_bg", "surface"},  {"text", "popup_bg", "bg"},
             {"text", "dialog_bg", "bg"},    {"text", "alt_row", "surface"},   {"text", "stripe", "bg"},
             {"text", "group_row", "bg"},    {"text", "chip_bg", "surface"},   {"text", "soft_btn_bg", "surface"},
+            {"text", "name_row", "bg"},
             {"muted", "bg", "bg"},          {"muted", "surface", "bg"},       {"muted", "surface_alt", "bg"},
             {"text_2", "surface", "bg"},    {"text_2", "chip_bg", "surface"}, {"link", "surface", "bg"},
             {"info_text", "info_bg", "surface"},       {"violet_text", "violet_bg", "surface"},
