@@ -8,7 +8,6 @@
 #include "base/settings_manager.h"
 #include "tabs/data/backup_jobs.h"
 #include "tabs/data/backup_store.h"
-#include "base/themes.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
@@ -16,6 +15,7 @@
 #include "ui/report_dialog.h"
 #include "ui/resource_path.h"
 #include "ui/splash.h"
+#include "ui/theme_look.h"
 #include "ui/utils.h"
 #include "base/encrypted_log.h"
 #include "utils/exception_report.h"
@@ -199,7 +199,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         // 13. Style sheet.
         const Settings settings = load_settings();
         const QString theme = settings_string(settings, "theme", QStringLiteral("light"));
-        app->setStyleSheet(theme_style_sheet(theme));
+        ui::apply_application_theme(theme);
         startup_trace(QStringLiteral("Theme applied: ") + theme);
         // 14. Locale.
         const QString language = settings_string(settings, "language", QStringLiteral("fr"));

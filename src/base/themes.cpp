@@ -70,7 +70,7 @@ QLabel { background: transparent; }
 
 /* ---------- Page title bars ---------- */
 #PageTitleBar, #AiTitle, #HelpTitle, #InventairesTitle {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0078D7, stop:1 #005EA6);
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${banner_a}, stop:1 ${banner_b});
     border: 1px solid rgba(255, 255, 255, 0.18);
     border-radius: 12px;
     padding: 16px 18px;
@@ -226,18 +226,18 @@ QCalendarWidget QHeaderView::section { background: transparent; border: none; pa
 
 /* ---------- Push buttons and dialog buttons ---------- */
 QPushButton {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #6366F1, stop:1 #3B82F6);
-    color: #FFFFFF;
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${btn_a}, stop:1 ${btn_b});
+    color: ${on_accent};
     border: none;
     border-radius: 16px;
     padding: 10px 14px;
     font-weight: 500;
 }
 QPushButton:hover {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${btn_hover_a}, stop:1 #2563EB);
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${btn_hover_a}, stop:1 ${btn_hover_b});
 }
 QPushButton:pressed {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${btn_pressed_a}, stop:1 #1D4ED8);
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${btn_pressed_a}, stop:1 ${btn_pressed_b});
 }
 QPushButton:disabled { background: ${btn_disabled_bg}; color: ${btn_disabled_text}; }
 @light QPushButton[flat="true"] { background: transparent; border: 1px solid ${input_border}; color: ${text}; }
@@ -247,7 +247,22 @@ QDialogButtonBox QPushButton, QMessageBox QPushButton {
     min-width: 92px;
     font-weight: 600;
 }
-@light QDialogButtonBox QPushButton:pressed, QMessageBox QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${btn_pressed_a}, stop:1 #1D4ED8); }
+@light QDialogButtonBox QPushButton:pressed, QMessageBox QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${btn_pressed_a}, stop:1 ${btn_pressed_b}); }
+
+/* ---------- Icon buttons of list rows ---------- */
+QPushButton[rowAction="true"] {
+    background: ${row_action_bg};
+    color: ${row_action_glyph};
+    border: 1px solid ${row_action_border};
+    border-radius: 10px;
+    padding: 0px;
+    font-family: "Segoe UI Symbol", "Symbola", "Segoe UI", sans-serif;
+    font-size: 20px;
+    font-weight: 700;
+}
+QPushButton[rowAction="true"]:hover { background: ${row_action_hover}; border: 1px solid ${input_focus}; }
+QPushButton[rowAction="true"]:pressed { background: ${row_action_hover}; border: 2px solid ${input_focus}; }
+QPushButton[rowAction="true"]:disabled { background: ${btn_disabled_bg}; color: ${btn_disabled_text}; border: 1px solid ${line}; }
 
 /* ---------- Tool buttons ---------- */
 QToolButton {
@@ -383,13 +398,13 @@ QMessageBox QLabel#qt_msgbox_label { font-size: 13px; font-weight: 600; }
 
 /* ---------- HACCP top bar ---------- */
 #HaccpTopBar {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0078D7, stop:1 #005EA6);
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${banner_a}, stop:1 ${banner_b});
     border-radius: 10px;
 }
 #HaccpTopBar QLabel { color: #FFFFFF; background: transparent; }
 #HaccpTopBar #HaccpTopBarTitle { color: #FFFFFF; font-size: 18px; font-weight: 800; }
 #HaccpTopBar #HaccpSessionCard {
-    background: rgba(255, 255, 255, 0.14);
+    background: rgba(2, 6, 23, 0.16);
     border: 1px solid rgba(255, 255, 255, 0.22);
     border-radius: 18px;
     min-width: 460px;
@@ -405,15 +420,15 @@ QMessageBox QLabel#qt_msgbox_label { font-size: 13px; font-weight: 600; }
 }
 #HaccpTopBar #HaccpAvatarText { color: #FFFFFF; font-weight: 900; }
 #HaccpTopBar #HaccpUserName { color: #FFFFFF; font-weight: 750; }
-#HaccpTopBar #HaccpUserMeta { color: rgba(255, 255, 255, 0.82); }
+#HaccpTopBar #HaccpUserMeta { color: rgba(255, 255, 255, 0.92); }
 #HaccpStatusChip { border-radius: 999px; padding: 4px 10px; font-weight: 750; }
 #HaccpTopBar #HaccpStatusChip {
-    background: rgba(255, 255, 255, 0.16);
+    background: rgba(2, 6, 23, 0.22);
     color: #FFFFFF;
     border: 1px solid rgba(255, 255, 255, 0.28);
 }
 #HaccpTopBar #HaccpStatusChip[state="on"] {
-    background: rgba(34, 197, 94, 0.32);
+    background: rgba(21, 128, 61, 0.55);
     color: #FFFFFF;
     border: 1px solid rgba(34, 197, 94, 0.60);
 }
@@ -558,13 +573,17 @@ Palette light_palette() {
         {"status_line", "rgba(2, 6, 23, 0.08)"},
         {"handle", "rgba(2, 6, 23, 0.22)"},
         {"handle_hover", "rgba(2, 6, 23, 0.32)"},
-        {"btn_hover_a", "#4F46E5"},
-        {"btn_pressed_a", "#4338CA"},
+        {"btn_a", "#4F46E5"},
+        {"btn_b", "#2563EB"},
+        {"btn_hover_a", "#4338CA"},
+        {"btn_hover_b", "#1D4ED8"},
+        {"btn_pressed_a", "#3730A3"},
+        {"btn_pressed_b", "#1E40AF"},
         {"btn_disabled_bg", "rgba(2, 6, 23, 0.08)"},
         {"btn_disabled_text", "rgba(15, 23, 42, 0.35)"},
         {"line", "rgba(2, 6, 23, 0.08)"},
         {"faint", "rgba(99, 102, 241, 0.08)"},
-        {"muted", "#64748B"},
+        {"muted", "#5B6B82"},
         {"ok_bg", "rgba(34, 197, 94, 0.14)"},
         {"ok_border", "rgba(34, 197, 94, 0.35)"},
         {"ok_text", "#14532D"},
@@ -579,6 +598,41 @@ Palette light_palette() {
         {"glyph", "#4F46E5"},
         {"faint_glyph", "rgba(15, 23, 42, 0.30)"},
         {"inactive_opacity", "0.75"},
+        // Colours for the pages' own sheets: the same names in both palettes.
+        {"on_accent", "#FFFFFF"},
+        {"accent", "#0070C9"},
+        {"accent_hover", "#005EA6"},
+        {"accent_pressed", "#004C87"},
+        {"banner_a", "#0070C9"},
+        {"banner_b", "#005EA6"},
+        {"surface", "#FFFFFF"},
+        {"surface_alt", "#F8FAFC"},
+        {"text_2", "#4B5563"},
+        {"link", "#005EA6"},
+        {"soft_btn_bg", "#E8F1FB"},
+        {"soft_btn_hover", "#D9E9FA"},
+        {"soft_btn_border", "#CFE0F5"},
+        {"chip_bg", "#EEF0F4"},
+        {"info_bg", "#E0EFFF"},
+        {"info_border", "rgba(0, 120, 215, 0.18)"},
+        {"info_text", "#0B5CAB"},
+        {"violet_bg", "rgba(124, 58, 237, 0.10)"},
+        {"violet_border", "rgba(124, 58, 237, 0.18)"},
+        {"violet_text", "#5B21B6"},
+        {"warn_bg", "#FEF3C7"},
+        {"warn_border", "rgba(217, 119, 6, 0.30)"},
+        {"warn_text", "#92400E"},
+        {"ok_strong", "#15803D"},
+        {"danger_strong", "#B91C1C"},
+        {"overlay", "rgba(255, 255, 255, 0.75)"},
+        {"accent_ink", "#1E1B4B"},
+        {"stripe", "#F0F0F0"},
+        {"group_row", "#ADD8E6"},
+        {"name_row", "#D3D3D3"},
+        {"row_action_bg", "#E0E7FF"},
+        {"row_action_border", "rgba(67, 56, 202, 0.35)"},
+        {"row_action_hover", "#C7D2FE"},
+        {"row_action_glyph", "#312E81"},
     };
 }
 
@@ -607,8 +661,12 @@ Palette dark_palette() {
         {"status_line", "rgba(255, 255, 255, 0.08)"},
         {"handle", "rgba(255, 255, 255, 0.22)"},
         {"handle_hover", "rgba(255, 255, 255, 0.30)"},
+        {"btn_a", "#4F46E5"},
+        {"btn_b", "#2563EB"},
         {"btn_hover_a", "#7C3AED"},
+        {"btn_hover_b", "#2563EB"},
         {"btn_pressed_a", "#6D28D9"},
+        {"btn_pressed_b", "#1D4ED8"},
         {"btn_disabled_bg", "rgba(255, 255, 255, 0.08)"},
         {"btn_disabled_text", "rgba(226, 232, 240, 0.35)"},
         {"line", "rgba(255, 255, 255, 0.08)"},
@@ -628,12 +686,62 @@ Palette dark_palette() {
         {"glyph", "#A5B4FC"},
         {"faint_glyph", "rgba(226, 232, 240, 0.35)"},
         {"inactive_opacity", "0.70"},
+        // Colours for the pages' own sheets: the same names in both palettes.
+        {"on_accent", "#FFFFFF"},
+        {"accent", "#0070C9"},
+        {"accent_hover", "#005EA6"},
+        {"accent_pressed", "#004C87"},
+        {"banner_a", "#0070C9"},
+        {"banner_b", "#005EA6"},
+        {"surface", "#11151F"},
+        {"surface_alt", "#171C28"},
+        {"text_2", "#CBD5E1"},
+        {"link", "#93C5FD"},
+        {"soft_btn_bg", "rgba(59, 130, 246, 0.18)"},
+        {"soft_btn_hover", "rgba(59, 130, 246, 0.28)"},
+        {"soft_btn_border", "rgba(59, 130, 246, 0.40)"},
+        {"chip_bg", "rgba(255, 255, 255, 0.08)"},
+        {"info_bg", "rgba(59, 130, 246, 0.18)"},
+        {"info_border", "rgba(59, 130, 246, 0.35)"},
+        {"info_text", "#BFDBFE"},
+        {"violet_bg", "rgba(139, 92, 246, 0.18)"},
+        {"violet_border", "rgba(139, 92, 246, 0.35)"},
+        {"violet_text", "#DDD6FE"},
+        {"warn_bg", "rgba(245, 158, 11, 0.16)"},
+        {"warn_border", "rgba(245, 158, 11, 0.35)"},
+        {"warn_text", "#FDE68A"},
+        {"ok_strong", "#86EFAC"},
+        {"danger_strong", "#FCA5A5"},
+        {"overlay", "rgba(7, 11, 22, 0.80)"},
+        {"accent_ink", "#C7D2FE"},
+        {"stripe", "#161B26"},
+        {"group_row", "#1E3A5F"},
+        {"name_row", "#252A36"},
+        {"row_action_bg", "#312E81"},
+        {"row_action_border", "rgba(165, 180, 252, 0.45)"},
+        {"row_action_hover", "#3730A3"},
+        {"row_action_glyph", "#E0E7FF"},
     };
 }
 
 // The sheets' images are looked up in the program folder, wherever the
 // program was started from.
 QString resources_dir() { return program_dir() + QStringLiteral("/ressources"); }
+
+QString fill_roles(const QString& text, const Palette& palette) {
+    static const QRegularExpression token(QStringLiteral("\\$\\{([a-z_0-9]+)\\}"));
+    QString result;
+    int last = 0;
+    auto it = token.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        result += text.midRef(last, m.capturedStart() - last);
+        result += palette.value(m.captured(1), m.captured(0));  // a missing colour stays visible
+        last = m.capturedEnd();
+    }
+    result += text.midRef(last);
+    return result;
+}
 
 QString build_sheet(Palette palette, bool light) {
     palette.insert(QStringLiteral("res"), resources_dir());
@@ -646,19 +754,7 @@ QString build_sheet(Palette palette, bool light) {
             lines << line;
         }
     }
-    QString sheet = lines.join(QLatin1Char('\n'));
-    static const QRegularExpression token(QStringLiteral("\\$\\{([a-z_]+)\\}"));
-    QString result;
-    int last = 0;
-    auto it = token.globalMatch(sheet);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        result += sheet.midRef(last, m.capturedStart() - last);
-        result += palette.value(m.captured(1), m.captured(0));  // a missing colour stays visible
-        last = m.capturedEnd();
-    }
-    result += sheet.midRef(last);
-    return result;
+    return fill_roles(lines.join(QLatin1Char('\n')), palette);
 }
 
 // Built once per run and theme: start-up, the window and the settings page
@@ -677,5 +773,16 @@ QString cached_sheet(bool light) {
 
 QString light_theme() { return cached_sheet(true); }
 QString dark_theme() { return cached_sheet(false); }
+
+QHash<QString, QString> theme_values(const QString& theme) {
+    static const Palette light = light_palette();
+    static const Palette dark = dark_palette();
+    return theme == QLatin1String("dark") ? dark : light;
+}
+
+QString fill_theme_roles(const QString& text, const QString& theme) {
+    if (!text.contains(QLatin1String("${"))) return text;
+    return fill_roles(text, theme_values(theme));
+}
 
 }  // namespace cuivrane

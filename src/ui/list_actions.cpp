@@ -11,6 +11,18 @@
 
 namespace cuivrane::ui {
 
+QPushButton* row_action_button(QWidget* parent, const QString& glyph, const QString& tooltip,
+                               const QString& object_name, const QSize& size) {
+    auto* button = new QPushButton(glyph, parent);
+    button->setObjectName(object_name);
+    button->setProperty("rowAction", true);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoDefault(false);
+    button->setFixedSize(size);
+    return button;
+}
+
 QWidget* make_row_buttons(QObject* context, const QList<RowButton>& buttons, bool trailing_stretch) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("row_actions"));
@@ -18,9 +30,7 @@ QWidget* make_row_buttons(QObject* context, const QList<RowButton>& buttons, boo
     row->setContentsMargins(5, 2, 5, 2);
     row->setSpacing(10);
     for (const RowButton& def : buttons) {
-        auto* button = new QPushButton(def.text, box);
-        button->setObjectName(def.object_name);
-        button->setToolTip(def.tooltip);
+        auto* button = row_action_button(box, def.text, def.tooltip, def.object_name);
         const auto action = def.on_click;
         QObject::connect(button, &QPushButton::clicked, context, [context, action] {
             // Tied to the page, not to the button: the button may be gone by then.

@@ -4,6 +4,7 @@
 // cancel row of their edit dialogs, and the yes/no question whose buttons
 // follow the language of the settings file.
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -24,7 +25,14 @@ struct RowButton {
     std::function<void()> on_click;
 };
 
-// A row of buttons (margins 5, 2, 5, 2 px; spacing 10 px), optionally
+// An icon-only button of a list row ("📋", "🗑️"...): a large glyph in a
+// strong colour on a tinted face of its own (the sheets' rowAction rule),
+// so it reads at a glance in both themes. `tooltip` names it, also for
+// assistive technologies.
+QPushButton* row_action_button(QWidget* parent, const QString& glyph, const QString& tooltip,
+                               const QString& object_name, const QSize& size = QSize(40, 34));
+
+// A row of icon buttons (margins 5, 2, 5, 2 px; spacing 10 px), optionally
 // followed by a stretch. A click runs its action once the click itself is
 // over (while `context` lives), so the action may rebuild the list that
 // holds the button.

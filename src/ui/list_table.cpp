@@ -1,5 +1,7 @@
 #include "ui/list_table.h"
 
+#include "ui/list_actions.h"
+
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +17,9 @@ QTableWidget* make_list_table(QWidget* parent, const QStringList& headers) {
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setDefaultSectionSize(50);
+    // Every second row tinted by the theme (alternate background), so its
+    // text keeps the contrast of the others in both sheets.
+    table->setAlternatingRowColors(true);
     QHeaderView* header = table->horizontalHeader();
     for (int c = 0; c < headers.size() - 1; ++c) header->setSectionResizeMode(c, QHeaderView::Stretch);
     // Shared columns never get narrower than the longest title (headers are
@@ -48,7 +53,6 @@ void ListTableFill::set_text(int row, int column, const QString& text, const QVa
     item->setTextAlignment(Qt::AlignCenter);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     if (id.isValid()) item->setData(Qt::UserRole, id);
-    if (row % 2 == 1) item->setBackground(QColor(245, 245, 245));
     table_->setItem(row, column, item);
 }
 
@@ -58,14 +62,8 @@ void ListTableFill::set_actions(int row, int column, const QString& edit_tip, co
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto* edit = new QPushButton(QStringLiteral("📋"), cell);
-    edit->setObjectName(QStringLiteral("modifier"));
-    edit->setToolTip(edit_tip);
-    edit->setFixedSize(40, 35);
-    auto* remove = new QPushButton(QStringLiteral("🗑️"), cell);
-    remove->setObjectName(QStringLiteral("supprimer"));
-    remove->setToolTip(delete_tip);
-    remove->setFixedSize(40, 35);
+    auto* edit = row_action_button(cell, QStringLiteral("📋"), edit_tip, QStringLiteral("modifier"), QSize(40, 35));
+    auto* remove = row_action_button(cell, QStringLiteral("🗑️"), delete_tip, QStringLiteral("supprimer"), QSize(40, 35));
     layout->addWidget(edit);
     layout->addWidget(remove);
     QObject::connect(edit, &QPushButton::clicked, cell, [on_edit] { on_edit(); });

@@ -1,6 +1,6 @@
 #pragma once
 // The list tables of the suppliers and categories pages: centred read-only
-// cells, 50-pixel rows, every second row tinted, a 100-pixel "Actions"
+// cells, 50-pixel rows, every second row tinted by the theme, a 100-pixel "Actions"
 // column with an edit and a delete button that carry the record's id.
 #include <QString>
 #include <QStringList>

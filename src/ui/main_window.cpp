@@ -4,7 +4,6 @@
 #include "base/bootstrap.h"
 #include "base/menu_settings.h"
 #include "base/settings_manager.h"
-#include "base/themes.h"
 #include "ui/clickable_label.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
@@ -13,6 +12,7 @@
 #include "ui/page_parts.h"
 #include "ui/pages.h"
 #include "ui/resource_path.h"
+#include "ui/theme_look.h"
 #include "ui/utils.h"
 #include "ui/window_geometry.h"
 #include "utils/clock.h"
@@ -227,10 +227,7 @@ void MainWindow::apply_settings_look() {
         qApp->setProperty("qt_translator", QVariant::fromValue<QObject*>(load_qt_translations(*qApp, language)));
         qApp->setProperty("app_translator", QVariant::fromValue<QObject*>(load_app_translations(*qApp, language)));
     }
-    // The same sheet set again would drop every parsed rule and style each
-    // widget once more.
-    const QString sheet = theme_style_sheet(theme);
-    if (qApp && qApp->styleSheet() != sheet) qApp->setStyleSheet(sheet);
+    ui::apply_application_theme(theme);
 }
 
 // The translators in place already hold this language's catalogues (start-up
@@ -366,10 +363,10 @@ void MainWindow::build_toolbar() {
     main_toolbar->setMovable(false);
     main_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     main_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    main_toolbar->setStyleSheet(QStringLiteral(
+    ui::set_themed_style_sheet(main_toolbar, QStringLiteral(
         "QToolBar#MainToolbar { padding: 6px 8px; spacing: 8px; }"
         "QToolBar#MainToolbar QToolButton { border-radius: 12px; padding: 8px 10px; font-weight: 600; }"
-        "QToolBar#MainToolbar QToolButton:hover { background: rgba(0, 0, 0, 0.04); }"
+        "QToolBar#MainToolbar QToolButton:hover { background: ${faint}; }"
         "QLabel#ToolbarPageTitle { font-weight: 800; margin-left: 6px; }"));
     addToolBar(Qt::TopToolBarArea, main_toolbar);
 
@@ -443,7 +440,7 @@ void MainWindow::build_status_bar() {
 
     admin_label_in_status = new ClickableLabel(bar);
     admin_label_in_status->setObjectName(QStringLiteral("admin_label_in_status"));
-    admin_label_in_status->setStyleSheet(QStringLiteral("font-size: 14px; color: #ff0000;"));
+    ui::set_themed_style_sheet(admin_label_in_status, QStringLiteral("font-size: 14px; color: ${danger_strong};"));
     admin_label_in_status->setCursor(Qt::PointingHandCursor);
     admin_label_in_status->hide();
     connect(admin_label_in_status, &ClickableLabel::pressed, this, [this] {
@@ -659,7 +656,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::set_theme(const QString& new_theme) {
     theme = new_theme;
-    if (qApp) qApp->setStyleSheet(theme_style_sheet(theme));
+    ui::apply_application_theme(theme);
     Settings settings = load_settings();
     settings["theme"] = theme.toStdString();
     save_settings(settings);

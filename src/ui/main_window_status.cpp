@@ -9,6 +9,7 @@
 #include "ui/main_window.h"
 #include "ui/notifications_button.h"
 #include "ui/resource_path.h"
+#include "ui/theme_look.h"
 #include "ui/utils.h"
 #include "utils/clock.h"
 #include "utils/http_client.h"
@@ -196,11 +197,11 @@ void MainWindow::build_tray() {
     tray_icon->setToolTip(QStringLiteral("Cuivrane"));
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("tray_menu"));
-    menu->setStyleSheet(QStringLiteral(
-        "QMenu { background: #ffffff; border: 1px solid rgba(0,0,0,0.18); border-radius: 12px; padding: 6px; }"
-        "QMenu::item { padding: 10px 18px; margin: 2px 0px; border-radius: 10px; color: #0f172a; background: transparent; }"
-        "QMenu::item:selected { background: rgba(37,99,235,0.12); color: #1d4ed8; font-weight: 800; }"
-        "QMenu::separator { height: 1px; background: rgba(0,0,0,0.10); margin: 8px 0px; }"));
+    ui::set_themed_style_sheet(menu, QStringLiteral(
+        "QMenu { background: ${popup_bg}; border: 1px solid ${input_border}; border-radius: 12px; padding: 6px; }"
+        "QMenu::item { padding: 10px 18px; margin: 2px 0px; border-radius: 10px; color: ${text}; background: transparent; }"
+        "QMenu::item:selected { background: ${info_bg}; color: ${info_text}; font-weight: 800; }"
+        "QMenu::separator { height: 1px; background: ${line}; margin: 8px 0px; }"));
     const auto add = [&](const QString& text) {
         QAction* action = menu->addAction(icon, text);
         return action;

@@ -4,6 +4,7 @@
 #include "ui/clickable_label.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 #include "utils/qt_hooks.h"
@@ -76,8 +77,9 @@ void MainWindow::_set_sync_label(bool enabled) {
     sync_toggle_label->setText(enabled ? QStringLiteral("🔄 ON") : QStringLiteral("🔄 OFF"));
     sync_toggle_label->setToolTip(enabled ? QCoreApplication::translate("MainWindow", "Cliquez pour désactiver la synchronisation automatique.")
                                           : QCoreApplication::translate("MainWindow", "Cliquez pour activer la synchronisation automatique."));
-    sync_toggle_label->setStyleSheet(online_ ? QStringLiteral("font-size: 14px; margin-right: 12px;")
-                                             : QStringLiteral("font-size: 14px; margin-right: 12px; color: #94a3b8;"));
+    // Offline: the theme's muted text, still readable.
+    ui::set_themed_style_sheet(sync_toggle_label, online_ ? QStringLiteral("font-size: 14px; margin-right: 12px;")
+                                                          : QStringLiteral("font-size: 14px; margin-right: 12px; color: ${muted};"));
 }
 
 void MainWindow::_show_sync_message(const QString& text, int duration_ms) {

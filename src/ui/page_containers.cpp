@@ -24,7 +24,7 @@ QWidget* build_header(QWidget* parent, const QString& title) {
     header->setObjectName(QStringLiteral("InnerPagesHeader"));
     header->setFixedHeight(80);
     header->setStyleSheet(QStringLiteral(
-        "QFrame#InnerPagesHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0ea5e9, stop:1 #2563eb);"
+        "QFrame#InnerPagesHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0369a1, stop:1 #1d4ed8);"
         " border-radius: 16px; }"
         "QLabel#InnerPagesTitle { color: white; font-size: 20px; font-weight: 900; margin: 0; background: transparent; }"
         "QLabel#InnerPagesLogo { background: transparent; }"));

@@ -1,5 +1,7 @@
 #include "ui/page_parts.h"
 
+#include "ui/theme_look.h"
+
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -28,9 +30,9 @@ QFrame* page_banner(QWidget* parent, const QString& object_name,
     auto* band = new QFrame(parent);
     band->setObjectName(object_name);
     band->setFixedHeight(80);
-    band->setStyleSheet(QStringLiteral("QFrame#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                                       " stop:0 #0078d7, stop:1 #005ea6); border-radius: 10px; }")
-                            .arg(object_name));
+    set_themed_style_sheet(band, QStringLiteral("QFrame#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                                                " stop:0 ${banner_a}, stop:1 ${banner_b}); border-radius: 10px; }")
+                                     .arg(object_name));
     auto* shadow = new QGraphicsDropShadowEffect(band);
     shadow->setBlurRadius(15);
     shadow->setOffset(0, 4);

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/feed_images.h"
+#include "ui/theme_look.h"
 #include "ui/web_module.h"
 #include "utils/article_content.h"
 #include "utils/clock.h"
@@ -28,20 +29,24 @@ using namespace news_feed;
 namespace {
 
 
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* const kDialogStyle = R"(
-QDialog { background: #f3f5f8; }
-#PreviewHero { background: rgba(0,0,0,0.04); border: 1px solid rgba(0,0,0,0.10); border-radius: 16px; color: rgba(15,23,42,0.55); font-weight: 900; }
-#PreviewContentWrap { background: white; border: 1px solid rgba(0,0,0,0.08); border-radius: 16px; }
-#SkeletonShimmer { border-radius: 16px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #eef1f5, stop:0.5 #f7f9fb, stop:1 #eef1f5); }
-#PreviewWeb { border: none; border-radius: 16px; background: white; }
-#PreviewBrowser { border: none; border-radius: 16px; background: white; padding: 12px; }
-#btnPrimary { background: #0078d7; color: white; border: none; border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 240px; }
-#btnPrimary:hover { background: #005ea6; }
-#btnPrimary:pressed { background: #004c87; }
-#btnGhost { background: rgba(255,255,255,0.92); color: #0f172a; border: 1px solid rgba(0,0,0,0.10); border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 140px; }
-#btnGhost:hover { background: rgba(255,255,255,1.0); }
-#btnGhost:pressed { background: rgba(0,0,0,0.03); }
+QDialog { background: ${bg}; }
+#PreviewHero { background: ${chip_bg}; border: 1px solid ${card_border}; border-radius: 16px; color: ${muted}; font-weight: 900; }
+#PreviewContentWrap { background: ${surface}; border: 1px solid ${card_border}; border-radius: 16px; }
+#SkeletonShimmer { border-radius: 16px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${chip_bg}, stop:0.5 ${surface_alt}, stop:1 ${chip_bg}); }
+#PreviewWeb { border: none; border-radius: 16px; background: ${surface}; }
+#PreviewBrowser { border: none; border-radius: 16px; background: ${surface}; color: ${text}; padding: 12px; }
+#btnPrimary { background: ${accent}; color: ${on_accent}; border: none; border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 240px; }
+#btnPrimary:hover { background: ${accent_hover}; }
+#btnPrimary:pressed { background: ${accent_pressed}; }
+#btnGhost { background: ${surface}; color: ${text}; border: 1px solid ${card_border}; border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 140px; }
+#btnGhost:hover { background: ${surface_alt}; }
+#btnGhost:pressed { background: ${faint}; }
 )";
+
+// A colour of the theme in force, as the documents write it.
+QString ink(const char* role) { return ui::theme_colour(QLatin1String(role)).name(); }
 
 QString html_escape(const QString& text) { return text.toHtmlEscaped(); }
 
@@ -67,7 +72,7 @@ QString accent_for(const QString& kind) {
 }
 
 QString loading_content() {
-    return QStringLiteral("<p style='text-align:center;color:rgba(15,23,42,.62);font-weight:800;margin:8px 0;'>") +
+    return QStringLiteral("<p style='text-align:center;color:%1;font-weight:800;margin:8px 0;'>").arg(ink("muted")) +
            QCoreApplication::translate("PreviewDialog", "Chargement de l’article…") + QStringLiteral("</p>");
 }
 
@@ -110,53 +115,58 @@ QString _build_preview_engine_html(const FeedItem& item, const QString& content,
         QString cells;
         for (int i = 0; i < 4; ++i)
             cells += QStringLiteral("<td width='25%' valign='top'><table width='100%' cellpadding='10' "
-                                    "style='background:#ffffff;border:1px solid #dddddd;border-radius:10px;'><tr>"
+                                    "style='background:%3;border:1px solid %4;border-radius:10px;'><tr>"
                                     "<td align='center'><b>%1</b><br>%2</td></tr></table></td>")
-                         .arg(html_escape(labels[i]), values[i]);
+                         .arg(html_escape(labels[i]), values[i], ink("surface_alt"), ink("card_border"));
         return QStringLiteral(
                    "<html><head><meta charset='utf-8'></head>"
-                   "<body style='margin:0;padding:0;background:#ffffff;font-family:\"Segoe UI\",Arial,sans-serif;"
+                   "<body style='margin:0;padding:0;background:%5;color:%6;font-family:\"Segoe UI\",Arial,sans-serif;"
                    "font-size:13px;line-height:1.6;'>"
                    "<div style='max-width:980px;margin:0 auto;padding:12px 14px 22px 14px;'>"
                    "<div style='height:6px;border-radius:6px;background:%1;margin-bottom:12px;'></div>"
                    "<table width='100%' cellspacing='8' cellpadding='0' border='0'><tr>%2</tr></table>"
-                   "<div style='margin-top:12px;background:#ffffff;border:1px solid #dddddd;border-radius:12px;"
+                   "<div style='margin-top:12px;background:%5;border:1px solid %7;border-radius:12px;"
                    "padding:14px;'>"
                    "<div style='text-align:center;font-size:20px;font-weight:800;margin:2px 0 12px 0;'>%3</div>"
                    "%4</div></div></body></html>")
-            .arg(accent, cells, title, body);
+            .arg(accent, cells, title, body, ink("surface"), ink("text"), ink("card_border"));
     }
 
     QString cards;
     for (int i = 0; i < 4; ++i)
         cards += QStringLiteral("<div class='card'><div class='k'>%1</div><div class='v'>%2</div></div>")
                      .arg(html_escape(labels[i]), values[i]);
+    // The style first, on its own: record texts go in by one last pass, so
+    // nothing they hold is ever read as a placeholder.
+    const QString style =
+        QStringLiteral(
+            "html,body{margin:0;padding:0;background:%2;color:%3;"
+            "font-family:\"Segoe UI\",\"Segoe UI Emoji\",\"Segoe UI Symbol\",Arial,sans-serif;font-size:14px;"
+            "line-height:1.65;}"
+            ".wrap{max-width:980px;margin:0 auto;padding:14px 16px 26px 16px;}"
+            ".accent{height:6px;border-radius:6px;background:%1;margin-bottom:12px;}"
+            ".grid{display:grid;grid-template-columns:repeat(4,1fr);gap:10px;margin:10px 0 14px 0;}"
+            "@media (max-width:860px){.grid{grid-template-columns:repeat(2,1fr);}}"
+            "@media (max-width:520px){.grid{grid-template-columns:1fr;}}"
+            ".card{border-radius:16px;border:1px solid %4;background:%5;"
+            "box-shadow:0 8px 20px rgba(15,23,42,.06);padding:10px 12px;text-align:center;}"
+            ".k{font-size:12px;font-weight:900;color:%6;}"
+            ".v{font-size:13.5px;font-weight:900;color:%3;margin-top:2px;word-break:break-word;}"
+            ".content{background:%5;border:1px solid %4;border-radius:16px;padding:16px;"
+            "box-shadow:0 10px 28px rgba(15,23,42,.06);word-break:break-word;}"
+            "h1{text-align:center;margin:2px 0 12px 0;font-weight:950;font-size:22px;line-height:1.18;}"
+            "img,figure,picture,video,iframe{display:none !important;}"
+            "a{color:%7;font-weight:800;text-decoration:none;}a:hover{text-decoration:underline;}"
+            "img.wp-smiley,img.emoji{width:1em;height:1em;display:inline;vertical-align:-0.15em;}")
+            .arg(accent, ink("surface"), ink("text"), ink("card_border"), ink("surface_alt"), ink("muted"),
+                 ink("link"));
     return QStringLiteral(
                "<!doctype html><html><head><meta charset='utf-8'>"
                "<meta name='viewport' content='width=device-width, initial-scale=1'>"
-               "<style>"
-               "html,body{margin:0;padding:0;background:transparent;color:#0f172a;"
-               "font-family:\"Segoe UI\",\"Segoe UI Emoji\",\"Segoe UI Symbol\",Arial,sans-serif;font-size:14px;"
-               "line-height:1.65;}"
-               ".wrap{max-width:980px;margin:0 auto;padding:14px 16px 26px 16px;}"
-               ".accent{height:6px;border-radius:6px;background:%1;margin-bottom:12px;}"
-               ".grid{display:grid;grid-template-columns:repeat(4,1fr);gap:10px;margin:10px 0 14px 0;}"
-               "@media (max-width:860px){.grid{grid-template-columns:repeat(2,1fr);}}"
-               "@media (max-width:520px){.grid{grid-template-columns:1fr;}}"
-               ".card{border-radius:16px;border:1px solid rgba(0,0,0,.08);background:rgba(255,255,255,.96);"
-               "box-shadow:0 8px 20px rgba(15,23,42,.06);padding:10px 12px;text-align:center;}"
-               ".k{font-size:12px;font-weight:900;color:rgba(15,23,42,.55);}"
-               ".v{font-size:13.5px;font-weight:900;color:rgba(15,23,42,.88);margin-top:2px;word-break:break-word;}"
-               ".content{background:#fff;border:1px solid rgba(0,0,0,.06);border-radius:16px;padding:16px;"
-               "box-shadow:0 10px 28px rgba(15,23,42,.06);word-break:break-word;}"
-               "h1{text-align:center;margin:2px 0 12px 0;font-weight:950;font-size:22px;line-height:1.18;}"
-               "img,figure,picture,video,iframe{display:none !important;}"
-               "a{color:#005ea6;font-weight:800;text-decoration:none;}a:hover{text-decoration:underline;}"
-               "img.wp-smiley,img.emoji{width:1em;height:1em;display:inline;vertical-align:-0.15em;}"
-               "</style></head><body><div class='wrap'><div class='accent'></div>"
+               "<style>%1</style></head><body><div class='wrap'><div class='accent'></div>"
                "<div class='grid'>%2</div>"
                "<div class='content'><h1>%3</h1>%4</div></div></body></html>")
-        .arg(accent, cards, title, body);
+        .arg(style, cards, title, body);
 }
 
 // ---------------------------------------------------------------------------
@@ -175,7 +185,7 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
     setWindowTitle(QCoreApplication::translate("PreviewDialog", "Aperçu — CUIVRANE"));
     setModal(true);
     resize(1040, 840);
-    setStyleSheet(QLatin1String(kDialogStyle));
+    ui::set_themed_style_sheet(this, QLatin1String(kDialogStyle));
     _use_web = !preview_uses_text_browser();
 
     auto* col = new QVBoxLayout(this);
@@ -357,9 +367,9 @@ void PreviewDialog::_fallback_ui(const QString& reason) {
     watchdog_->stop();
     _hide_hero_ui();
     const QString content =
-        QStringLiteral("<p style='text-align:center;color:rgba(15,23,42,.65);font-weight:800;'>") +
+        QStringLiteral("<p style='text-align:center;color:%1;font-weight:800;'>").arg(ink("text_2")) +
         QCoreApplication::translate("PreviewDialog", "Aperçu indisponible.") +
-        QStringLiteral("</p><p style='text-align:center;color:rgba(15,23,42,.55);font-size:12px;'>") +
+        QStringLiteral("</p><p style='text-align:center;color:%1;font-size:12px;'>").arg(ink("muted")) +
         html_escape(reason) + QStringLiteral("</p>");
     set_document(_build_preview_engine_html(*item_, content, kind(), !_use_web),
                  item_->link.isEmpty() ? base_site() : item_->link);

@@ -1,5 +1,6 @@
 #include "ui/preview_web_view.h"
 
+#include "ui/theme_look.h"
 #include "utils/http_client.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ PreviewWebView::PreviewWebView(QWidget* parent) : QWebEngineView(parent) {
     setFocusPolicy(Qt::StrongFocus);
     auto* page = new PreviewPage(this);
     setPage(page);
+    // The theme's card colour until (and around) the document: no white flash in the dark theme.
+    page->setBackgroundColor(ui::theme_colour(QStringLiteral("surface")));
     QWebEngineSettings* s = page->settings();
     // The article's own scripts never run; the document we build has none.
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);

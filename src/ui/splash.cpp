@@ -2,6 +2,7 @@
 
 #include "base/app_paths.h"
 #include "ui/dialogs.h"
+#include "ui/theme_look.h"
 #include "ui/utils.h"
 #include "utils/ini_file.h"
 #include "utils/log.h"
@@ -185,25 +186,28 @@ bool should_show_welcome() {
 // Welcome dialog
 
 namespace {
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* const kWelcomeStyle = R"(
-QDialog { background: #f3f5f8; font-family: 'Segoe UI'; }
+QDialog { background: ${bg}; font-family: 'Segoe UI'; }
 QLabel { background: transparent; }
-#headerBar { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0078d7, stop:1 #005ea6); }
-#headerTitle { color: #ffffff; font-size: 18px; font-weight: 900; }
-#headerSub { color: rgba(255,255,255,0.85); font-size: 12px; font-weight: 700; }
-#welcomeCard { background: rgba(255,255,255,0.92); border: 1px solid rgba(0,0,0,0.08); border-radius: 16px; }
-#welcomeCardTitle { color: #0f172a; font-weight: 900; font-size: 12.5px; }
-#welcomeItemTitle { color: #111827; font-weight: 900; font-size: 12px; }
-#welcomeItemExcerpt { color: rgba(0,0,0,0.65); font-size: 11.5px; }
-#welcomeGhostBtn { background: rgba(0,0,0,0.04); border: 1px solid rgba(0,0,0,0.08); border-radius: 12px; padding: 6px 12px; font-weight: 900; color: #0f172a; }
-#welcomeGhostBtn:hover { background: rgba(0,0,0,0.06); }
-QCheckBox { color: #111827; font-weight: 800; padding: 6px 0; }
-QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid rgba(0,0,0,0.35); border-radius: 4px; background: #ffffff; }
-QCheckBox::indicator:checked { background: #0078d7; border: 1px solid #005ea6; }
-#welcomePrimary { background: #0078d7; color: #ffffff; border: none; border-radius: 14px; padding: 10px 18px; font-size: 12.5px; font-weight: 900; min-width: 134px; min-height: 22px; }
-#welcomePrimary:hover { background: #005ea6; }
-#welcomePrimary:pressed { background: #004c87; }
-#welcomeHint { color: rgba(0,0,0,0.55); font-size: 11px; }
+#headerBar { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${banner_a}, stop:1 ${banner_b}); }
+#headerTitle { color: ${on_accent}; font-size: 18px; font-weight: 900; }
+#headerSub { color: rgba(255,255,255,0.92); font-size: 12px; font-weight: 700; }
+#welcomeCard { background: ${card_bg}; border: 1px solid ${card_border}; border-radius: 16px; }
+#welcomeCardTitle { color: ${text}; font-weight: 900; font-size: 12.5px; }
+#welcomeItemTitle { color: ${text}; font-weight: 900; font-size: 12px; }
+#welcomeItemExcerpt { color: ${text_2}; font-size: 11.5px; }
+#welcomeGhostBtn { background: ${chip_bg}; border: 1px solid ${card_border}; border-radius: 12px; padding: 6px 12px; font-weight: 900; color: ${text}; }
+#welcomeGhostBtn:hover { background: ${faint}; }
+#headerBar #welcomeGhostBtn { background: rgba(2,6,23,0.22); border: 1px solid rgba(255,255,255,0.45); color: ${on_accent}; }
+#headerBar #welcomeGhostBtn:hover { background: rgba(2,6,23,0.32); }
+QCheckBox { color: ${text}; font-weight: 800; padding: 6px 0; }
+QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid ${handle_hover}; border-radius: 4px; background: ${surface}; }
+QCheckBox::indicator:checked { background: ${accent}; border: 1px solid ${accent_hover}; }
+#welcomePrimary { background: ${accent}; color: ${on_accent}; border: none; border-radius: 14px; padding: 10px 18px; font-size: 12.5px; font-weight: 900; min-width: 134px; min-height: 22px; }
+#welcomePrimary:hover { background: ${accent_hover}; }
+#welcomePrimary:pressed { background: ${accent_pressed}; }
+#welcomeHint { color: ${muted}; font-size: 11px; }
 )";
 
 QLabel* plain(const QString& text, const char* name, QWidget* parent, bool wrap = false) {
@@ -223,7 +227,7 @@ WelcomeDialog::WelcomeDialog(QWidget* parent) : QDialog(parent), carrier_(new QO
     setWindowIcon(get_app_icon());
     setModal(true);
     resize(760, 470);
-    setStyleSheet(QLatin1String(kWelcomeStyle));
+    ui::set_themed_style_sheet(this, QLatin1String(kWelcomeStyle));
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(16, 16, 16, 16);
@@ -323,10 +327,22 @@ QWidget* WelcomeDialog::make_card(const QString& title, const QString& pill, con
     top->setSpacing(10);
     top->addWidget(plain(title, "welcomeCardTitle", card), 1);
     auto* p = plain(pill, "welcomePill", card);
+    // The card's colour for the pill's text: a shade darker on a light
+    // card, lightened on a dark one, so it reads on its own tint.
+    QString ink = QStringLiteral("rgb(%1)").arg(rgb);
+    const QStringList c = rgb.split(QLatin1Char(','));
+    if (c.size() == 3) {
+        const bool dark = ui::dark_theme_in_force();
+        const auto shade = [dark](const QString& v) {
+            const int n = v.trimmed().toInt();
+            return QString::number(dark ? n + (255 - n) * 6 / 10 : n * 4 / 5);
+        };
+        ink = QStringLiteral("rgb(%1, %2, %3)").arg(shade(c[0]), shade(c[1]), shade(c[2]));
+    }
     p->setStyleSheet(QStringLiteral("#welcomePill { background: rgba(%1,0.12); border: 1px solid rgba(%1,0.22); "
-                                    "color: rgb(%1); border-radius: 10px; padding: 4px 10px; font-weight: 900; "
+                                    "color: %2; border-radius: 10px; padding: 4px 10px; font-weight: 900; "
                                     "font-size: 11px; }")
-                         .arg(rgb));
+                         .arg(rgb, ink));
     top->addWidget(p, 0, Qt::AlignRight);
     col->addLayout(top);
     if (item) {

@@ -3,6 +3,7 @@
 #include "ui/dialogs.h"
 #include "ui/feed_images.h"
 #include "ui/preview_dialog.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -23,55 +24,56 @@ using namespace news_feed;
 
 namespace {
 
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* const kPageStyle = R"(
-QWidget { font-family: 'Segoe UI', 'Segoe UI Emoji', 'Segoe UI Symbol', sans-serif; color: #111827; }
-AccueilTab, QScrollArea, QScrollArea > QWidget > QWidget#AccueilBody { background: #f3f5f8; }
+QWidget { font-family: 'Segoe UI', 'Segoe UI Emoji', 'Segoe UI Symbol', sans-serif; color: ${text}; }
+AccueilTab, QScrollArea, QScrollArea > QWidget > QWidget#AccueilBody { background: ${bg}; }
 QLabel { background: transparent; }
-#HeaderBanner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0078d7, stop:1 #005ea6); border-radius: 12px; }
+#HeaderBanner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${banner_a}, stop:1 ${banner_b}); border-radius: 12px; }
 #HeaderIcon { background: rgba(255,255,255,0.12); border: 1px solid rgba(255,255,255,0.18); border-radius: 12px; }
-#HeaderTitle { color: white; font-size: 18pt; font-weight: 900; }
-#HeaderSubTitle { color: rgba(255,255,255,0.85); font-size: 10.5pt; font-weight: 700; }
-#HeaderBtn { border: 1px solid rgba(255,255,255,0.22); border-radius: 12px; padding: 8px 16px; background: rgba(255,255,255,0.10); color: white; font-weight: 900; min-width: 110px; }
-#HeaderBtn:hover { background: rgba(255,255,255,0.16); }
-#HeaderBtn:pressed { background: rgba(255,255,255,0.22); }
-#btnPrimary { background: #0078d7; color: white; border: none; border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 150px; }
-#btnPrimary:hover { background: #005ea6; }
-#btnPrimary:pressed { background: #004c87; }
+#HeaderTitle { color: ${on_accent}; font-size: 18pt; font-weight: 900; }
+#HeaderSubTitle { color: rgba(255,255,255,0.92); font-size: 10.5pt; font-weight: 700; }
+#HeaderBtn { border: 1px solid rgba(255,255,255,0.45); border-radius: 12px; padding: 8px 16px; background: rgba(2,6,23,0.22); color: ${on_accent}; font-weight: 900; min-width: 110px; }
+#HeaderBtn:hover { background: rgba(2,6,23,0.32); }
+#HeaderBtn:pressed { background: rgba(2,6,23,0.40); }
+#btnPrimary { background: ${accent}; color: ${on_accent}; border: none; border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 150px; }
+#btnPrimary:hover { background: ${accent_hover}; }
+#btnPrimary:pressed { background: ${accent_pressed}; }
 #btnPrimary:disabled { background: rgba(0,120,215,0.45); }
-#btnGhost { background: rgba(255,255,255,0.92); color: #0f172a; border: 1px solid rgba(0,0,0,0.10); border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 140px; }
-#btnGhost:hover { background: rgba(255,255,255,1.0); }
-#btnGhost:pressed { background: rgba(0,0,0,0.03); }
-#StatusLabel { color: rgba(0,0,0,0.55); font-size: 9.5pt; }
-#ColumnWrap { background: rgba(255,255,255,0.92); border: 1px solid rgba(0,0,0,0.08); border-radius: 18px; }
+#btnGhost { background: ${surface}; color: ${text}; border: 1px solid ${card_border}; border-radius: 14px; padding: 10px 18px; font-weight: 900; min-width: 140px; }
+#btnGhost:hover { background: ${surface_alt}; }
+#btnGhost:pressed { background: ${faint}; }
+#StatusLabel { color: ${muted}; font-size: 9.5pt; }
+#ColumnWrap { background: ${card_bg}; border: 1px solid ${card_border}; border-radius: 18px; }
 #ColumnContent { background: transparent; }
-#ColumnTitle { color: #0f172a; font-size: 12pt; font-weight: 900; }
-#ColumnSubTitle { color: rgba(15,23,42,0.60); font-size: 9.5pt; }
+#ColumnTitle { color: ${text}; font-size: 12pt; font-weight: 900; }
+#ColumnSubTitle { color: ${muted}; font-size: 9.5pt; }
 #ColumnSep[kind="news"] { border-radius: 1px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0,120,215,0.18), stop:0.5 rgba(0,120,215,0.65), stop:1 rgba(0,120,215,0.18)); }
 #ColumnSep[kind="updates"] { border-radius: 1px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(124,58,237,0.18), stop:0.5 rgba(124,58,237,0.65), stop:1 rgba(124,58,237,0.18)); }
-#PlaceholderLabel { color: rgba(0,0,0,0.55); font-size: 10pt; padding: 6px 4px; }
-#FeedCard { background: white; border: 1px solid rgba(0,0,0,0.08); border-radius: 16px; }
-#FeedCard:hover { border: 1px solid rgba(0,0,0,0.16); background: rgba(0,120,215,0.03); }
-#CardImage { background: rgba(0,0,0,0.04); border-radius: 14px; }
+#PlaceholderLabel { color: ${muted}; font-size: 10pt; padding: 6px 4px; }
+#FeedCard { background: ${surface}; border: 1px solid ${card_border}; border-radius: 16px; }
+#FeedCard:hover { border: 1px solid ${input_hover}; background: ${surface_alt}; }
+#CardImage { background: ${chip_bg}; border-radius: 14px; }
 #CardSep[kind="news"] { border-radius: 2px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(0,120,215,0.15), stop:0.5 rgba(0,120,215,0.70), stop:1 rgba(0,120,215,0.15)); }
 #CardSep[kind="updates"] { border-radius: 2px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(124,58,237,0.15), stop:0.5 rgba(124,58,237,0.70), stop:1 rgba(124,58,237,0.15)); }
-#CardTitle { color: #0f172a; font-size: 10.6pt; font-weight: 900; }
-#CardMeta { color: rgba(15,23,42,0.55); font-size: 9.2pt; font-weight: 700; }
-#CardExcerpt { color: rgba(15,23,42,0.75); font-size: 9.8pt; }
-#CardBadge, #CardVersion { background: #f3f4f6; border: 1px solid rgba(0,0,0,0.06); border-radius: 10px; padding: 2px 10px; font-size: 8.8pt; font-weight: 900; min-width: 54px; }
-#CardBadge[kind="news"] { background: rgba(0,120,215,0.10); color: #0b4f8a; border: 1px solid rgba(0,120,215,0.18); }
-#CardBadge[kind="updates"] { background: rgba(124,58,237,0.10); color: #5b21b6; border: 1px solid rgba(124,58,237,0.18); }
-#CardVersion { background: rgba(15,23,42,0.04); color: rgba(15,23,42,0.82); }
+#CardTitle { color: ${text}; font-size: 10.6pt; font-weight: 900; }
+#CardMeta { color: ${muted}; font-size: 9.2pt; font-weight: 700; }
+#CardExcerpt { color: ${text_2}; font-size: 9.8pt; }
+#CardBadge, #CardVersion { background: ${chip_bg}; border: 1px solid ${line}; border-radius: 10px; padding: 2px 10px; font-size: 8.8pt; font-weight: 900; min-width: 54px; }
+#CardBadge[kind="news"] { background: ${info_bg}; color: ${info_text}; border: 1px solid ${info_border}; }
+#CardBadge[kind="updates"] { background: ${violet_bg}; color: ${violet_text}; border: 1px solid ${violet_border}; }
+#CardVersion { background: ${chip_bg}; color: ${text_2}; }
 QScrollBar:vertical { width: 10px; background: transparent; margin: 6px 2px; }
-QScrollBar::handle:vertical { background: rgba(0,0,0,0.16); border-radius: 5px; min-height: 24px; }
-QScrollBar::handle:vertical:hover { background: rgba(0,0,0,0.22); }
+QScrollBar::handle:vertical { background: ${handle}; border-radius: 5px; min-height: 24px; }
+QScrollBar::handle:vertical:hover { background: ${handle_hover}; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }
 )";
 
 const char* const kSummaryStyle = R"(
-#UpdateSummary { background: rgba(124,58,237,0.08); border: 1px solid rgba(124,58,237,0.18); border-radius: 16px; }
-#SumTitle { color: #0f172a; font-size: 10.5pt; font-weight: 900; }
-#SumText { color: rgba(15,23,42,0.75); font-size: 9.8pt; }
-#SumPill { background: rgba(124,58,237,0.16); color: #5b21b6; border: 1px solid rgba(124,58,237,0.18); border-radius: 10px; padding: 3px 10px; font-size: 8.8pt; font-weight: 900; }
+#UpdateSummary { background: ${violet_bg}; border: 1px solid ${violet_border}; border-radius: 16px; }
+#SumTitle { color: ${text}; font-size: 10.5pt; font-weight: 900; }
+#SumText { color: ${text_2}; font-size: 9.8pt; }
+#SumPill { background: ${violet_bg}; color: ${violet_text}; border: 1px solid ${violet_border}; border-radius: 10px; padding: 3px 10px; font-size: 8.8pt; font-weight: 900; }
 )";
 
 QLabel* plain_label(const QString& text, const char* object_name, QWidget* parent, bool wrap = false) {
@@ -198,7 +200,7 @@ FeedCard::FeedCard(FeedItemPtr item, const QString& badge_text, const QString& b
     image_->setObjectName(QStringLiteral("CardImage"));
     image_->setFixedSize(kThumb);
     image_->setAlignment(Qt::AlignCenter);
-    image_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.04); border-radius: 14px;"));
+    ui::set_themed_style_sheet(image_, QStringLiteral("background: ${chip_bg}; border-radius: 14px;"));
     row->addWidget(image_, 0, Qt::AlignVCenter);
     auto* sep = new QFrame(this);
     sep->setObjectName(QStringLiteral("CardSep"));
@@ -248,7 +250,7 @@ bool FeedCard::show_cached(const QString& key) {
     }
     const QPixmap cover = _rounded_cover_pixmap(pix.toImage(), kThumb, 14);
     if (!cover.isNull()) {
-        image_->setStyleSheet(QString());
+        ui::set_themed_style_sheet(image_, QString());
         image_->setPixmap(cover);
     }
     return true;
@@ -355,7 +357,7 @@ AccueilTab::AccueilTab(QWidget* main_window)
     mailbox_ = std::make_shared<Mailbox>(signals_);
     connect(signals_, &_Signals::loaded, this, &AccueilTab::_on_loaded);
     connect(signals_, &_Signals::failed, this, &AccueilTab::_on_failed);
-    setStyleSheet(QLatin1String(kPageStyle));
+    ui::set_themed_style_sheet(this, QLatin1String(kPageStyle));
     setAttribute(Qt::WA_StyledBackground, true);
 
     auto* outer = new QVBoxLayout(this);
@@ -569,7 +571,7 @@ QWidget* AccueilTab::_build_updates_summary(const FeedItems& updates) {
 
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("UpdateSummary"));
-    box->setStyleSheet(QLatin1String(kSummaryStyle));
+    ui::set_themed_style_sheet(box, QLatin1String(kSummaryStyle));
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);

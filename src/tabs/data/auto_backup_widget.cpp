@@ -4,6 +4,7 @@
 #include "tabs/data/backup_worker.h"
 #include "tabs/data/job_dialog.h"
 #include "ui/dialogs.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -30,7 +31,7 @@ QString rich_row(const QString& symbol, const QString& title, const QString& val
 QLabel* card_label(const QString& html, QWidget* parent) {
     auto* label = new QLabel(html, parent);
     label->setTextFormat(Qt::RichText);
-    label->setStyleSheet(QStringLiteral("color: #333; font-size: 9pt; background: transparent; border: none;"));
+    ui::set_themed_style_sheet(label, QStringLiteral("color: ${text}; font-size: 9pt; background: transparent; border: none;"));
     label->setWordWrap(true);
     return label;
 }
@@ -74,9 +75,9 @@ AutoBackupJobWidget::AutoBackupJobWidget(const BackupJob& job, JobCallback modif
     : QFrame(parent) {
     const bool remote = job_is_remote(job);
     setObjectName(QStringLiteral("jobCard"));
-    setStyleSheet(QStringLiteral("#jobCard { background-color: %1; border: 2px solid %2; border-radius: 8px; }")
-                      .arg(remote ? QStringLiteral("#E3F2FD") : QStringLiteral("#F1F8E9"),
-                           remote ? QStringLiteral("#1976D2") : QStringLiteral("#4CAF50")));
+    ui::set_themed_style_sheet(this, QStringLiteral("#jobCard { background-color: %1; border: 2px solid %2; border-radius: 8px; }")
+                                         .arg(remote ? QStringLiteral("${info_bg}") : QStringLiteral("${ok_bg}"),
+                                              remote ? QStringLiteral("#1976D2") : QStringLiteral("#2E7D32")));
     setMinimumWidth(170);
     auto* layout = new QVBoxLayout(this);
     // Wrapped lines keep their full height; the card area scrolls instead.
@@ -85,7 +86,7 @@ AutoBackupJobWidget::AutoBackupJobWidget(const BackupJob& job, JobCallback modif
     if (job_bool(job, "running", false)) {
         auto* running = new QLabel(QStringLiteral("⏳ Exécution en cours…"), this);
         running->setObjectName(QStringLiteral("jobRunning"));
-        running->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold; background: transparent; border: none;"));
+        ui::set_themed_style_sheet(running, QStringLiteral("color: ${danger_strong}; font-weight: bold; background: transparent; border: none;"));
         running->setWordWrap(true);
         layout->addWidget(running);
     }
@@ -93,7 +94,7 @@ AutoBackupJobWidget::AutoBackupJobWidget(const BackupJob& job, JobCallback modif
     badge->setObjectName(QStringLiteral("jobBadge"));
     badge->setStyleSheet(QStringLiteral("background-color: %1; color: white; font-weight: bold; font-size: 8pt; "
                                         "padding: 2px 6px; border-radius: 4px; border: none;")
-                             .arg(remote ? QStringLiteral("#1976D2") : QStringLiteral("#4CAF50")));
+                             .arg(remote ? QStringLiteral("#1976D2") : QStringLiteral("#2E7D32")));
     layout->addWidget(badge, 0, Qt::AlignLeft);
 
     const QString folder = job_string(job, "folder");
@@ -121,14 +122,14 @@ AutoBackupJobWidget::AutoBackupJobWidget(const BackupJob& job, JobCallback modif
     auto* active = new QCheckBox(QStringLiteral("Actif"), this);
     active->setObjectName(QStringLiteral("jobActiveBox"));
     active->setChecked(job_active(job));
-    // The card keeps its light colours in both themes, so the box does too.
-    active->setStyleSheet(QStringLiteral("QCheckBox { color: #333; background: transparent; }"));
+    ui::set_themed_style_sheet(active, QStringLiteral("QCheckBox { color: ${text}; background: transparent; }"));
     layout->addWidget(active, 0, Qt::AlignLeft);
     auto* controls = new QHBoxLayout;
     controls->addStretch(1);
-    auto* run = round_button(QStringLiteral("▶"), QStringLiteral("#FFA000"), QStringLiteral("Exécuter maintenant"), "jobRun", this);
-    auto* edit = round_button(QStringLiteral("✎"), QStringLiteral("#2196F3"), QStringLiteral("Modifier"), "jobEdit", this);
-    auto* remove = round_button(QStringLiteral("✖"), QStringLiteral("#F44336"), QStringLiteral("Supprimer"), "jobDelete", this);
+    // Shades dark enough for their white glyphs.
+    auto* run = round_button(QStringLiteral("▶"), QStringLiteral("#B45309"), QStringLiteral("Exécuter maintenant"), "jobRun", this);
+    auto* edit = round_button(QStringLiteral("✎"), QStringLiteral("#1565C0"), QStringLiteral("Modifier"), "jobEdit", this);
+    auto* remove = round_button(QStringLiteral("✖"), QStringLiteral("#C62828"), QStringLiteral("Supprimer"), "jobDelete", this);
     controls->addWidget(run);
     controls->addWidget(edit);
     controls->addWidget(remove);
@@ -150,7 +151,7 @@ AutoBackupManager::AutoBackupManager(AutoBackupHost* parent_backup_tab, QWidget*
     failure_label_->setObjectName(QStringLiteral("jobFailure"));
     failure_label_->setTextFormat(Qt::PlainText);
     failure_label_->setWordWrap(true);
-    failure_label_->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
+    ui::set_themed_style_sheet(failure_label_, QStringLiteral("color: ${danger_strong}; font-weight: bold;"));
     failure_label_->hide();
     layout->addWidget(failure_label_);
     area_ = new QScrollArea(this);
@@ -165,8 +166,8 @@ AutoBackupManager::AutoBackupManager(AutoBackupHost* parent_backup_tab, QWidget*
     auto* add = new QPushButton(QCoreApplication::translate("AutoBackupManager", "Ajouter une programmation"), this);
     add->setObjectName(QStringLiteral("addJobButton"));
     add->setAutoDefault(false);
-    add->setStyleSheet(QStringLiteral("QPushButton { background-color: #4CAF50; color: white; padding: 8px 16px; "
-                                      "border-radius: 4px; font-weight: bold; } QPushButton:hover { background-color: #388E3C; }"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background-color: #2E7D32; color: white; padding: 8px 16px; "
+                                      "border-radius: 4px; font-weight: bold; } QPushButton:hover { background-color: #1B5E20; }"));
     connect(add, &QPushButton::clicked, this, &AutoBackupManager::open_add_job_dialog);
     layout->addWidget(add, 0, Qt::AlignHCenter);
     load_jobs();
@@ -210,7 +211,7 @@ void AutoBackupManager::rebuild_cards() {
     if (jobs_.isEmpty()) {
         auto* empty = new QLabel(QCoreApplication::translate("AutoBackupManager", "Aucune programmation enregistrée."), cards_);
         empty->setObjectName(QStringLiteral("noJobs"));
-        empty->setStyleSheet(QStringLiteral("font-size: 10pt; color: #666;"));
+        ui::set_themed_style_sheet(empty, QStringLiteral("font-size: 10pt; color: ${muted};"));
         empty->setAlignment(Qt::AlignCenter);
         grid_->setAlignment(Qt::Alignment());
         grid_->addWidget(empty, 0, 0);

@@ -46,7 +46,7 @@ BackupCardWidget::BackupCardWidget(const BackupInfo& backup_info, const QString&
     auto* badge = new QLabel(remote ? QStringLiteral("DISTANTE") : QStringLiteral("LOCAL"), this);
     badge->setObjectName(QStringLiteral("cardBadge"));
     badge->setStyleSheet(QStringLiteral("background-color: %1; color: white; font-weight: bold; padding: 2px 8px; border-radius: 4px;")
-                             .arg(remote ? QStringLiteral("#1976D2") : QStringLiteral("#4CAF50")));
+                             .arg(remote ? QStringLiteral("#1976D2") : QStringLiteral("#2E7D32")));
     layout->addWidget(badge, 0, Qt::AlignLeft);
 
     auto* name = plain_label(info_.filename, this);
@@ -73,11 +73,11 @@ BackupCardWidget::BackupCardWidget(const BackupInfo& backup_info, const QString&
     layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    auto* restore = card_button(QStringLiteral("Restaurer"), QStringLiteral("#43A047"), QStringLiteral("cardRestore"), this);
+    auto* restore = card_button(QStringLiteral("Restaurer"), QStringLiteral("#2E7D32"), QStringLiteral("cardRestore"), this);
     restore->setToolTip(QStringLiteral("Restaurer"));
     auto* download = card_button(QStringLiteral("Télécharger"), QStringLiteral("#1976D2"), QStringLiteral("cardDownload"), this);
     download->setToolTip(QStringLiteral("Télécharger"));
-    auto* remove = card_button(QStringLiteral("Supprimer"), QStringLiteral("#E53935"), QStringLiteral("cardDelete"), this);
+    auto* remove = card_button(QStringLiteral("Supprimer"), QStringLiteral("#C62828"), QStringLiteral("cardDelete"), this);
     if (remote && info_.locked) {
         remove->setEnabled(false);
         remove->setToolTip(QStringLiteral("Sauvegarde verrouillée"));

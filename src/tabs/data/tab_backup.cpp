@@ -13,6 +13,7 @@
 #include "tabs/settings/app_settings_store.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/file_replace.h"
 #include "utils/log.h"
@@ -88,22 +89,22 @@ struct LocalKind {
 };
 
 const LocalKind kLocalKinds[] = {
-    {"complete", QT_TRANSLATE_NOOP("BackupTab", "Complète"), "#2196F3", "#1976D2",
+    {"complete", QT_TRANSLATE_NOOP("BackupTab", "Complète"), "#1565C0", "#0D47A1",
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder l’application et les données"),
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder l'application complète"), "backup_complete"},
-    {"inventaires", QT_TRANSLATE_NOOP("BackupTab", "Inventaires"), "#4CAF50", "#388E3C",
+    {"inventaires", QT_TRANSLATE_NOOP("BackupTab", "Inventaires"), "#2E7D32", "#1B5E20",
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder uniquement les inventaires"),
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder Inventaires"), "backup_inventaires"},
-    {"seminaires", QT_TRANSLATE_NOOP("BackupTab", "Séminaires"), "#FFC107", "#FFA000",
+    {"seminaires", QT_TRANSLATE_NOOP("BackupTab", "Séminaires"), "#A16207", "#854D0E",
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder uniquement les séminaires"),
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder Séminaires"), "backup_seminaires"},
-    {"commandes", QT_TRANSLATE_NOOP("BackupTab", "Commandes"), "#FF5722", "#E64A19",
+    {"commandes", QT_TRANSLATE_NOOP("BackupTab", "Commandes"), "#BF360C", "#9A3412",
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder uniquement les commandes"),
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder Commandes"), "backup_commandes"},
-    {"plannings", QT_TRANSLATE_NOOP("BackupTab", "Plannings"), "#009688", "#00796B",
+    {"plannings", QT_TRANSLATE_NOOP("BackupTab", "Plannings"), "#00796B", "#00695C",
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder uniquement les plannings"),
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder Plannings"), "backup_plannings"},
-    {"haccp", QT_TRANSLATE_NOOP("BackupTab", "HACCP"), "#607D8B", "#455A64",
+    {"haccp", QT_TRANSLATE_NOOP("BackupTab", "HACCP"), "#455A64", "#37474F",
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder uniquement la base HACCP"),
      QT_TRANSLATE_NOOP("BackupTab", "Sauvegarder HACCP"), "backup_haccp"},
 };
@@ -156,8 +157,8 @@ void BackupTab::build(RemoteStore::Config config) {
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("backupHeader"));
     header->setFixedHeight(60);
-    header->setStyleSheet(QStringLiteral("#backupHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-                                         "stop:0 #0078d7, stop:1 #005ea6); border-radius: 8px; }"));
+    ui::set_themed_style_sheet(header, QStringLiteral("#backupHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                                      "stop:0 ${banner_a}, stop:1 ${banner_b}); border-radius: 8px; }"));
     auto* header_row = new QHBoxLayout(header);
     auto* logo = new QLabel(header);
     logo->setFixedSize(40, 40);
@@ -270,9 +271,9 @@ void BackupTab::build_restore_tab() {
     layout->addWidget(text);
     auto* row = new QHBoxLayout;
     auto* local = coloured_button(QStringLiteral("🔁 ") + QCoreApplication::translate("BackupTab", "Restaurer locale"),
-                                  QStringLiteral("#9C27B0"), QStringLiteral("#7B1FA2"), "restoreLocalButton", page);
+                                  QStringLiteral("#7B1FA2"), QStringLiteral("#6A1B9A"), "restoreLocalButton", page);
     auto* remote = coloured_button(QStringLiteral("📥 ") + QCoreApplication::translate("BackupTab", "Restaurer distante"),
-                                   QStringLiteral("#009688"), QStringLiteral("#00796B"), "restoreRemoteButton", page);
+                                   QStringLiteral("#00796B"), QStringLiteral("#00695C"), "restoreRemoteButton", page);
     for (QPushButton* b : {local, remote}) b->setMinimumSize(180, 40);
     connect(local, &QPushButton::clicked, this, &BackupTab::restore_local_from_file);
     connect(remote, &QPushButton::clicked, this, &BackupTab::restore_app_from_remote);
@@ -309,15 +310,15 @@ void BackupTab::build_reset_tab() {
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(picture(QStringLiteral("reset.png"), page), 0, Qt::AlignHCenter);
     auto* warning = new QLabel(QCoreApplication::translate("BackupTab", "Attention : Toutes vos données seront supprimées définitivement."), page);
-    warning->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    ui::set_themed_style_sheet(warning, QStringLiteral("color: ${danger_strong}; font-weight: bold;"));
     warning->setAlignment(Qt::AlignCenter);
     layout->addWidget(warning);
     auto* row = new QHBoxLayout;
     auto* all = coloured_button(QStringLiteral("🚫 ") + QCoreApplication::translate("BackupTab", "Réinitialiser local"),
-                                QStringLiteral("#E53935"), QStringLiteral("#C62828"), "resetAppButton", page);
+                                QStringLiteral("#C62828"), QStringLiteral("#B71C1C"), "resetAppButton", page);
     all->setMinimumSize(180, 40);
     auto* settings = coloured_button(QStringLiteral("🗑 ") + QCoreApplication::translate("BackupTab", "Réinitialiser paramètres"),
-                                     QStringLiteral("#FF9800"), QStringLiteral("#F57C00"), "resetSettingsButton", page);
+                                     QStringLiteral("#C2410C"), QStringLiteral("#9A3412"), "resetSettingsButton", page);
     settings->setMinimumSize(200, 40);
     connect(all, &QPushButton::clicked, this, &BackupTab::reset_application);
     connect(settings, &QPushButton::clicked, this, &BackupTab::reset_settings_only);

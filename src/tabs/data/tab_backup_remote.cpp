@@ -4,6 +4,7 @@
 #include "tabs/data/tab_backup.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/theme_look.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -47,12 +48,12 @@ void BackupTab::build_remote_tab() {
     auto* warning = new QLabel(QStringLiteral("Attention : Maximum %1 sauvegardes (hors synchronisation automatique) sont autorisées.\n"
                                               "Les plus anciennes seront automatiquement supprimées si ce quota est dépassé.")
                                    .arg(REMOTE_QUOTA), group);
-    warning->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    ui::set_themed_style_sheet(warning, QStringLiteral("color: ${danger_strong}; font-weight: bold;"));
     warning->setWordWrap(true);
     group_layout->addWidget(warning);
     remote_quota_label = new QLabel(group);
     remote_quota_label->setObjectName(QStringLiteral("remoteQuotaLabel"));
-    remote_quota_label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    ui::set_themed_style_sheet(remote_quota_label, QStringLiteral("color: ${danger_strong}; font-weight: bold;"));
     group_layout->addWidget(remote_quota_label);
     btn_backup_sftp = new QPushButton(QCoreApplication::translate("BackupTab", "Sauvegarde Distante (SERVEUR CUIVRANE)"), group);
     btn_backup_sftp->setObjectName(QStringLiteral("remoteBackupButton"));

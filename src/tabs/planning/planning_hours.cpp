@@ -26,7 +26,8 @@ const QStringList DAY_COLUMNS = {
     QStringLiteral("friday"), QStringLiteral("saturday"), QStringLiteral("sunday"),
 };
 
-const QString TOTAL_OVER_CONTRACT_COLOUR = QStringLiteral("#FF0000");
+// Dark enough to read on the light-blue total cell.
+const QString TOTAL_OVER_CONTRACT_COLOUR = QStringLiteral("#991B1B");
 const QString TOTAL_WITHIN_CONTRACT_COLOUR = QStringLiteral("#006400");
 const QString TOTAL_BACKGROUND_COLOUR = QStringLiteral("#ADD8E6");
 

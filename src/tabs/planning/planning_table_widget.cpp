@@ -5,6 +5,7 @@
 #include "tabs/planning/tab_planning_errors.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/theme_look.h"
 #include "utils/log.h"
 
 #include <QBrush>
@@ -176,8 +177,8 @@ void PlanningTableWidget::populate_table(const QList<PlanningRow>& rows) {
         table_->setSpan(title_row, 0, 1, kColumns);
         QTableWidgetItem* title = centred(r.person_name + QStringLiteral(" (") + r.grade + QLatin1Char(')'));
         title->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
-        title->setBackground(QColor(QStringLiteral("lightgray")));
-        title->setForeground(QColor(Qt::black));
+        title->setBackground(ui::theme_colour(QStringLiteral("name_row")));
+        title->setForeground(ui::theme_colour(QStringLiteral("text")));
         title->setData(kIdRole, r.id);
         title->setData(kPersonRole, r.personnel_id);
         table_->setItem(title_row, 0, title);

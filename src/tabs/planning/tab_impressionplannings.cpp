@@ -173,9 +173,9 @@ void ImpressionExportTabWidget::build_ui() {
 
     auto* actions = new QHBoxLayout;
     QPushButton* pdf = action_button(this, tr("EXPORTER PDF"), QStringLiteral("export_pdf_button"),
-                                     QStringLiteral("#4CAF50"), QStringLiteral("#45a049"));
+                                     QStringLiteral("#2E7D32"), QStringLiteral("#1B5E20"));
     QPushButton* print = action_button(this, tr("IMPRIMER"), QStringLiteral("print_button"),
-                                       QStringLiteral("#2196F3"), QStringLiteral("#1976D2"));
+                                       QStringLiteral("#1565C0"), QStringLiteral("#0D47A1"));
     actions->addWidget(pdf);
     actions->addWidget(print);
     actions->addStretch();

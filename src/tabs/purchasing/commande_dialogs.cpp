@@ -4,6 +4,7 @@
 #include "tabs/purchasing/commandes_store.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/theme_look.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -54,12 +55,12 @@ void attach_product_completer(QLineEdit* edit, const QStringList& suggestions) {
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->popup()->setStyleSheet(QStringLiteral(
-        "QAbstractItemView { background: #ffffff; color: #0f172a; border: 1px solid rgba(15,23,42,.18); }"
+    ui::set_themed_style_sheet(completer->popup(), QStringLiteral(
+        "QAbstractItemView { background: ${popup_bg}; color: ${text}; border: 1px solid ${input_border}; }"
         "QAbstractItemView::item { padding: 6px 10px; }"
         "QAbstractItemView::item:selected { background: #2563eb; color: #ffffff; }"
         "QScrollBar:vertical { width: 10px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: rgba(15,23,42,.25); border-radius: 5px; min-height: 20px; }"));
+        "QScrollBar::handle:vertical { background: ${handle}; border-radius: 5px; min-height: 20px; }"));
     edit->setCompleter(completer);
 }
 
@@ -329,8 +330,10 @@ OrderPreviewDialog::OrderPreviewDialog(const QString& html, const QString& pdf_p
     auto* browser = new QTextBrowser(this);
     browser->setObjectName(QStringLiteral("apercuCommande"));
     browser->setOpenExternalLinks(true);
+    // The order as its supplier receives it: dark text on white paper in either theme.
     browser->setStyleSheet(QStringLiteral(
-        "QTextBrowser { background: #ffffff; border: 1px solid rgba(15,23,42,.14); border-radius: 12px; padding: 8px; }"));
+        "QTextBrowser { background: #ffffff; color: #0f172a; border: 1px solid rgba(15,23,42,.14);"
+        " border-radius: 12px; padding: 8px; }"));
     browser->setHtml(html);
     layout->addWidget(browser);
     auto* row = new QHBoxLayout;

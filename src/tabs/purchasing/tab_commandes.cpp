@@ -6,8 +6,10 @@
 #include "tabs/purchasing/commandes_log.h"
 #include "tabs/purchasing/db_sync.h"
 #include "ui/dialogs.h"
+#include "ui/list_actions.h"
 #include "ui/page_parts.h"
 #include "ui/text_document_pdf.h"
+#include "ui/theme_look.h"
 #include "utils/qt_hooks.h"
 
 #include <QComboBox>
@@ -176,9 +178,10 @@ QWidget* CommandesTab::build_lines_tab() {
     auto* send = ui::named_button(page, QStringLiteral("✉️ ") + tr("Envoyer au fournisseur…"), QStringLiteral("envoyerFournisseur"));
     send->setToolTip(tr("Envoyer au fournisseur…"));
     send->setMinimumHeight(36);
+    // A green dark enough for its white text.
     send->setStyleSheet(QStringLiteral(
-        "QPushButton#envoyerFournisseur { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #22c55e,"
-        " stop:1 #16a34a); color: white; font-weight: bold; border-radius: 10px; padding: 6px 14px; }"));
+        "QPushButton#envoyerFournisseur { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #15803d,"
+        " stop:1 #166534); color: white; font-weight: bold; border-radius: 10px; padding: 6px 14px; }"));
     actions->addWidget(export_button);
     actions->addWidget(print_button);
     actions->addWidget(send);
@@ -255,7 +258,7 @@ QList<OrderLine> CommandesTab::_query_orders(const std::optional<QString>& suppl
     }
 }
 
-void CommandesTab::add_group_row(const QString& text, const char* colour) {
+void CommandesTab::add_group_row(const QString& text, const char* tint) {
     const int r = table_->rowCount();
     table_->insertRow(r);
     auto* item = new QTableWidgetItem(text);
@@ -263,8 +266,8 @@ void CommandesTab::add_group_row(const QString& text, const char* colour) {
     QFont font = item->font();
     font.setBold(true);
     item->setFont(font);
-    item->setForeground(QColor(QStringLiteral("#0f172a")));
-    item->setBackground(QColor(QLatin1String(colour)));
+    item->setForeground(ui::theme_colour(QStringLiteral("text")));
+    item->setBackground(ui::theme_colour(QLatin1String(tint)));
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     item->setData(Qt::UserRole + 1, QStringLiteral("group"));
     table_->setItem(r, 0, item);
@@ -278,32 +281,32 @@ void CommandesTab::load_commandes() {
     table_->clearSpans();
     table_->setRowCount(0);
     for (const DayPairGroup& g : groups) {
-        add_group_row(tr("COMMANDE : %1 - LIVRAISON : %2").arg(g.commande, g.livraison), "#dcfce7");
+        add_group_row(tr("COMMANDE : %1 - LIVRAISON : %2").arg(g.commande, g.livraison), "ok_bg");
         for (const SupplierGroup& s : g.suppliers) {
-            add_group_row(tr("FOURNISSEUR : %1").arg(s.display), "#dbeafe");
+            add_group_row(tr("FOURNISSEUR : %1").arg(s.display), "info_bg");
             for (const OrderLine& line : s.lines) {
                 const int r = table_->rowCount();
                 table_->insertRow(r);
                 auto* bullet = new QTableWidgetItem(QStringLiteral("•"));
                 bullet->setTextAlignment(Qt::AlignCenter);
-                bullet->setForeground(QColor(QStringLiteral("#64748b")));
+                bullet->setForeground(ui::theme_colour(QStringLiteral("muted")));
                 auto* produit = new QTableWidgetItem(line.produit);
                 produit->setData(Qt::UserRole, line.id);
                 auto* quantite = new QTableWidgetItem(line.quantite);
                 quantite->setTextAlignment(Qt::AlignCenter);
-                for (QTableWidgetItem* item : {bullet, produit, quantite}) item->setBackground(Qt::white);
+                const QColor surface = ui::theme_colour(QStringLiteral("surface"));
+                for (QTableWidgetItem* item : {bullet, produit, quantite}) item->setBackground(surface);
                 table_->setItem(r, Bullet, bullet);
                 table_->setItem(r, Produit, produit);
                 table_->setItem(r, Quantite, quantite);
                 auto* cell = new QWidget(table_);
                 auto* row = new QHBoxLayout(cell);
                 row->setContentsMargins(2, 2, 2, 2);
-                auto* edit = ui::named_button(cell, QStringLiteral("📋"), QStringLiteral("modifierCommande"));
-                edit->setToolTip(tr("Modifier cette commande"));
-                auto* remove = ui::named_button(cell, QStringLiteral("🗑️"), QStringLiteral("supprimerCommande"));
-                remove->setToolTip(tr("Supprimer cette commande ?"));
+                auto* edit = ui::row_action_button(cell, QStringLiteral("📋"), tr("Modifier cette commande"),
+                                                   QStringLiteral("modifierCommande"));
+                auto* remove = ui::row_action_button(cell, QStringLiteral("🗑️"), tr("Supprimer cette commande ?"),
+                                                     QStringLiteral("supprimerCommande"));
                 for (QPushButton* b : {edit, remove}) {
-                    b->setFixedSize(40, 34);
                     b->setProperty("line_id", line.id);
                     row->addWidget(b);
                 }

@@ -99,7 +99,8 @@ private:
     QWidget* build_lines_tab();
     QWidget* build_history_tab();
     QString day_filter_value(QComboBox* combo) const;
-    void add_group_row(const QString& text, const char* colour);
+    // `tint`: the theme's colour role of the row ("ok_bg", "info_bg").
+    void add_group_row(const QString& text, const char* tint);
     QWidget* _make_sending_widget();
     void start_attempt_thread(qint64 row_id, bool mark_after, std::function<AttemptOutcome()> job);
     void start_retry_batch();

@@ -7,6 +7,8 @@
 #include "tabs/purchasing/commandes_history.h"
 #include "tabs/purchasing/commandes_log.h"
 #include "ui/dialogs.h"
+#include "ui/list_actions.h"
+#include "ui/theme_look.h"
 #include "utils/thread_job.h"
 
 #include <QApplication>
@@ -30,19 +32,16 @@ enum HistoryColumn { HFournisseur, HDate, HStatut, HMode, HSujet, HPdf, HActions
 constexpr int kHistoryLimit = 500;
 constexpr int kRetriesPerTick = 3;
 
+// A tint of the theme by status, under the theme's text colour.
 QColor status_background(const QString& status) {
-    if (status == QLatin1String("SENT")) return QColor(236, 253, 245);
-    if (status == QLatin1String("DRAFT")) return QColor(254, 249, 195);
-    if (status == QLatin1String("PENDING")) return QColor(219, 234, 254);
-    return QColor(255, 235, 235);
+    if (status == QLatin1String("SENT")) return ui::theme_colour(QStringLiteral("ok_bg"));
+    if (status == QLatin1String("DRAFT")) return ui::theme_colour(QStringLiteral("warn_bg"));
+    if (status == QLatin1String("PENDING")) return ui::theme_colour(QStringLiteral("info_bg"));
+    return ui::theme_colour(QStringLiteral("danger_bg"));
 }
 
 QPushButton* action_button(QWidget* parent, const QString& text, const QString& tip, const char* name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setFixedSize(40, 34);
-    return b;
+    return ui::row_action_button(parent, text, tip, QLatin1String(name));
 }
 
 }  // namespace
@@ -276,9 +275,9 @@ QWidget* CommandesTab::_make_sending_widget() {
     bar->setFixedHeight(10);
     bar->setMinimumWidth(70);
     auto* badge = new QLabel(tr("Envoi en cours..."), cell);
-    badge->setStyleSheet(QStringLiteral(
-        "QLabel { font-weight: bold; background: rgba(59,130,246,.12); color: #1d4ed8;"
-        " border: 1px solid rgba(59,130,246,.28); border-radius: 9px; padding: 2px 8px; }"));
+    ui::set_themed_style_sheet(badge, QStringLiteral(
+        "QLabel { font-weight: bold; background: ${info_bg}; color: ${info_text};"
+        " border: 1px solid ${info_border}; border-radius: 9px; padding: 2px 8px; }"));
     row->addWidget(bar);
     row->addWidget(badge);
     row->addStretch();
@@ -308,6 +307,7 @@ void CommandesTab::load_commandes_passees() {
         auto text_item = [&](int column, const QString& text) {
             auto* item = new QTableWidgetItem(text);
             item->setBackground(status_background(status));
+            item->setForeground(ui::theme_colour(QStringLiteral("text")));
             if (open_status && !h.error.isEmpty()) item->setToolTip(h.error);
             historique_->setItem(r, column, item);
             return item;
@@ -322,8 +322,7 @@ void CommandesTab::load_commandes_passees() {
                 label += QStringLiteral(" (x%1)").arg(h.try_count);
             text_item(HStatut, label);
         }
-        text_item(HMode, status == history_status::draft() ? QStringLiteral("Manuel") : mode)
-            ->setForeground(QColor(QStringLiteral("#0f172a")));
+        text_item(HMode, status == history_status::draft() ? QStringLiteral("Manuel") : mode);
         text_item(HSujet, h.subject);
         text_item(HPdf, h.pdf_path);
 

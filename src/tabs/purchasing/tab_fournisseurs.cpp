@@ -8,6 +8,7 @@
 #include "ui/list_table.h"
 #include "ui/page_parts.h"
 #include "ui/text_document_pdf.h"
+#include "ui/theme_look.h"
 #include "utils/log.h"
 #include "utils/pdf_rotate.h"
 
@@ -63,8 +64,9 @@ FournisseursTab::FournisseursTab(QWidget* parent) : QWidget(parent) {
     duplicates_ = new QLabel(this);
     duplicates_->setObjectName(QStringLiteral("fournisseursDoublons"));
     duplicates_->setWordWrap(true);
-    duplicates_->setStyleSheet(QStringLiteral(
-        "color: #991b1b; background: #fee2e2; border: 1px solid #fca5a5; border-radius: 6px; padding: 6px;"));
+    ui::set_themed_style_sheet(duplicates_, QStringLiteral(
+        "color: ${danger_text}; background: ${danger_bg}; border: 1px solid ${danger_border}; border-radius: 6px;"
+        " padding: 6px;"));
     duplicates_->hide();
     layout->addWidget(duplicates_);
 

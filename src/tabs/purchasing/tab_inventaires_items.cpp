@@ -3,7 +3,9 @@
 #include "tabs/purchasing/edit_inventaire_dialog.h"
 #include "tabs/purchasing/inventaire_store.h"
 #include "ui/dialogs.h"
+#include "ui/list_actions.h"
 #include "ui/page_parts.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -331,10 +333,10 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
     // Removed rows release their buttons later: one may be running this load.
     table_->setRowCount(0);
     table_->setRowCount(lines.size() + groups.size());
-    const QColor group_color(173, 216, 230);
-    const QColor stripe(240, 240, 240);
-    // The fixed light backgrounds keep dark text under the dark theme too.
-    const QColor dark_text(20, 20, 20);
+    // Group rows and every second line tinted by the theme, with its text colour.
+    const QColor group_color = ui::theme_colour(QStringLiteral("group_row"));
+    const QColor stripe = ui::theme_colour(QStringLiteral("stripe"));
+    const QColor dark_text = ui::theme_colour(QStringLiteral("text"));
     QFont bold = table_->font();
     bold.setBold(true);
     int row = 0;
@@ -373,14 +375,10 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
             auto* box = new QHBoxLayout(actions);
             box->setContentsMargins(0, 0, 0, 0);
             box->setSpacing(10);
-            auto* edit = new QPushButton(QStringLiteral("📋"), actions);
-            edit->setObjectName(QStringLiteral("modifier"));
-            edit->setToolTip(QStringLiteral("Modifier"));
-            edit->setFixedSize(44, 35);
-            auto* remove = new QPushButton(QStringLiteral("🗑️"), actions);
-            remove->setObjectName(QStringLiteral("supprimer"));
-            remove->setToolTip(QStringLiteral("Supprimer"));
-            remove->setFixedSize(44, 35);
+            auto* edit = ui::row_action_button(actions, QStringLiteral("📋"), QStringLiteral("Modifier"),
+                                               QStringLiteral("modifier"), QSize(44, 35));
+            auto* remove = ui::row_action_button(actions, QStringLiteral("🗑️"), QStringLiteral("Supprimer"),
+                                                 QStringLiteral("supprimer"), QSize(44, 35));
             box->addWidget(edit);
             box->addWidget(remove);
             box->addStretch();

@@ -1,8 +1,10 @@
 #include "tabs/recipes/recipe_dialog.h"
 
 #include "tabs/recipes/recipe_text.h"
+#include "tabs/recipes/tab_ai.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/theme_look.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -36,6 +38,9 @@ RecipeDialog::RecipeDialog(const Json& recipe, int position, bool saved, const Q
     setModal(true);
     setWindowTitle(recipe_title(recipe_));
     resize(1060, 860);
+    // The assistant page's look, then the dialog's own: styled before its
+    // children exist, so each is matched once.
+    ui::set_themed_style_sheet(this, AITab::local_style_sheet() + local_rules());
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(recipe_title(recipe_), this);
@@ -67,8 +72,8 @@ QLayout* RecipeDialog::build_photo_row() {
     photo_->setMinimumHeight(280);
     photo_->setMinimumWidth(200);
     photo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    photo_->setStyleSheet(QStringLiteral(
-        "QLabel#recipePhoto { border: 1px solid rgba(0,0,0,0.12); border-radius: 12px; background: white; }"));
+    ui::set_themed_style_sheet(photo_, QStringLiteral(
+        "QLabel#recipePhoto { border: 1px solid ${input_border}; border-radius: 12px; background: ${surface}; }"));
     show_photo_text(t(kNoPhoto));
     h->addWidget(photo_, 1);
 
@@ -133,8 +138,8 @@ QLayout* RecipeDialog::build_body_row() {
 
 QString RecipeDialog::local_rules() {
     return QStringLiteral(
-        "QDialog#recipeDialog { background: #f3f5f8; }"
-        "QPlainTextEdit#recipeText { background: white; color: #0f172a; }");
+        "QDialog#recipeDialog { background: ${bg}; }"
+        "QPlainTextEdit#recipeText { background: ${surface}; color: ${text}; }");
 }
 
 int RecipeDialog::wanted() const { return persons_->value(); }

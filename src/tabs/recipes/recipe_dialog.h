@@ -31,8 +31,9 @@ public:
     int base() const { return base_; }
     int wanted() const;
 
-    // The dialog's own rules, put after the assistant page's: the dialog is
-    // a window of its own and keeps the page's light cards in either theme.
+    // The dialog's own rules, put after the assistant page's (the dialog is a
+    // window of its own, styled in its constructor); written with the
+    // theme's colour roles.
     static QString local_rules();
 
     // Photo area: a picture scaled into it, or a text ("Image" when none).

@@ -2,8 +2,8 @@
 
 #include "tabs/recipes/tab_ai_grocery.h"
 #include "tabs/recipes/tab_ai_recipes.h"
-#include "base/themes.h"
 #include "ui/resource_path.h"
+#include "ui/theme_look.h"
 #include "utils/log.h"
 
 #include <QCloseEvent>
@@ -25,44 +25,45 @@
 namespace cuivrane {
 namespace {
 
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* const LOCAL_QSS = R"(
-QWidget#AITab, QWidget#aiScrollContainer { font-family: "Segoe UI"; font-size: 10pt; background: #f3f5f8; }
-QScrollArea#aiScroll { background: #f3f5f8; border: none; }
+QWidget#AITab, QWidget#aiScrollContainer { font-family: "Segoe UI"; font-size: 10pt; background: ${bg}; }
+QScrollArea#aiScroll { background: ${bg}; border: none; }
 QFrame#aiCard, QTabWidget#aiSubPages, QStackedWidget#qt_tabwidget_stackedwidget, QWidget#aiGroceryPage,
-QWidget#aiRecipesPage { background: #f3f5f8; color: #0f172a; }
-QHeaderView::section { background: #f5f7ff; color: #0f172a; font-weight: 900; padding: 8px 10px; border: none;
-    border-bottom: 1px solid #e6e8ee; }
-QTableWidget::item { color: #0f172a; }
-QTableWidget::item:selected { background: rgba(0,120,215,0.16); color: #0b4f8a; }
-QGroupBox { background: white; border: 1px solid #e6e8ee; border-radius: 18px; margin-top: 12px; margin-bottom: 12px;
-    padding: 18px 12px 12px 12px; color: #0f172a; font-size: 14pt; font-weight: 900; }
+QWidget#aiRecipesPage { background: ${bg}; color: ${text}; }
+QHeaderView::section { background: ${surface_alt}; color: ${text}; font-weight: 900; padding: 8px 10px; border: none;
+    border-bottom: 1px solid ${card_border}; }
+QTableWidget::item { color: ${text}; }
+QTableWidget::item:selected { background: ${info_bg}; color: ${info_text}; }
+QGroupBox { background: ${surface}; border: 1px solid ${card_border}; border-radius: 18px; margin-top: 12px; margin-bottom: 12px;
+    padding: 18px 12px 12px 12px; color: ${text}; font-size: 14pt; font-weight: 900; }
 QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 14px; padding: 2px 10px;
-    background: white; border-radius: 8px; font-size: 14pt; font-weight: 900; color: #0f172a; }
+    background: ${surface}; border-radius: 8px; font-size: 14pt; font-weight: 900; color: ${text}; }
 QLineEdit, QDateEdit, QSpinBox, QDoubleSpinBox, QListWidget, QTableWidget, QComboBox, QPlainTextEdit, QTextEdit {
-    background: white; color: #0f172a; border: 1px solid #e3e6ee; border-radius: 14px; padding: 10px 12px; }
+    background: ${input_bg}; color: ${text}; border: 1px solid ${input_border}; border-radius: 14px; padding: 10px 12px; }
 QLineEdit:focus, QDateEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QListWidget:focus, QTableWidget:focus,
-QComboBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid #3b82f6; }
-QTableWidget { alternate-background-color: #f8fafc; gridline-color: #eef0f4; }
-QPushButton { min-width: 150px; min-height: 38px; border-radius: 14px; font-weight: 900; color: #0b4f8a;
-    background: rgba(0,120,215,0.10); border: none; padding: 0 14px; }
+QComboBox:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid ${input_focus}; }
+QTableWidget { alternate-background-color: ${alt_row}; gridline-color: ${line}; }
+QPushButton { min-width: 150px; min-height: 38px; border-radius: 14px; font-weight: 900; color: ${info_text};
+    background: ${info_bg}; border: none; padding: 0 14px; }
 QPushButton:hover { background: rgba(0,120,215,0.18); }
 QPushButton:pressed { background: rgba(0,120,215,0.26); }
 QPushButton:checked { background: rgba(0,120,215,0.22); }
-QPushButton:disabled { background: #eef0f4; color: #9aa3af; }
-QToolButton { border-radius: 12px; background: white; border: 1px solid #e3e6ee; padding: 6px 10px; }
-QCheckBox, QLabel { color: #0f172a; background: transparent; }
-QLabel#mutedLabel { color: #6b7280; font-size: 9pt; }
+QPushButton:disabled { background: ${btn_disabled_bg}; color: ${btn_disabled_text}; }
+QToolButton { border-radius: 12px; background: ${surface}; color: ${text}; border: 1px solid ${input_border}; padding: 6px 10px; }
+QCheckBox, QLabel { color: ${text}; background: transparent; }
+QLabel#mutedLabel { color: ${muted}; font-size: 9pt; }
 QLabel#pageTitle { font-size: 14pt; font-weight: 900; }
-QLabel#pill { color: white; background: rgba(255,255,255,0.18); border-radius: 12px; padding: 4px 10px; }
+QLabel#pill { color: white; background: rgba(2,6,23,0.22); border-radius: 12px; padding: 4px 10px; }
 QFrame#aiHeader QLabel { background: transparent; }
 QFrame#toast { border-radius: 14px; background: rgba(15,23,42,0.92); }
 QLabel#toastText { color: white; font-weight: 700; background: transparent; }
-QFrame#busyOverlay { background: rgba(255,255,255,0.75); border-radius: 18px; }
-QLabel#busyText { font-size: 12pt; font-weight: 900; color: #0f172a; background: transparent; }
+QFrame#busyOverlay { background: ${overlay}; border-radius: 18px; }
+QLabel#busyText { font-size: 12pt; font-weight: 900; color: ${text}; background: transparent; }
 QTabWidget::pane { border: none; }
-QTabBar::tab { border-radius: 12px; padding: 10px 14px; margin-right: 8px; font-weight: 800; color: #334155;
-    background: #eef2f7; }
-QTabBar::tab:selected { background: rgba(0,120,215,0.16); color: #0b4f8a; }
+QTabBar::tab { border-radius: 12px; padding: 10px 14px; margin-right: 8px; font-weight: 800; color: ${text_2};
+    background: ${chip_bg}; }
+QTabBar::tab:selected { background: ${info_bg}; color: ${info_text}; }
 )";
 
 }  // namespace
@@ -160,9 +161,9 @@ QFrame* AITab::_build_tab_help_header() {
     auto* header = new QFrame(content_);
     header->setObjectName(QStringLiteral("aiHeader"));
     header->setFixedHeight(96);
-    header->setStyleSheet(QStringLiteral(
+    ui::set_themed_style_sheet(header, QStringLiteral(
         "QFrame#aiHeader { border-radius: 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
-        "stop:0 #0078d7, stop:1 #005ea6); }"));
+        "stop:0 ${banner_a}, stop:1 ${banner_b}); }"));
     auto* shadow = new QGraphicsDropShadowEffect(header);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 5);
@@ -203,13 +204,7 @@ QFrame* AITab::_build_tab_help_header() {
 
 void AITab::_apply_tab_help_styles() {
     const QString theme = settings_string(settings_, "theme", QString()).trimmed().toLower();
-    QString sheet;
-    try {
-        sheet = theme == QLatin1String("dark") ? dark_theme() : light_theme();
-    } catch (...) {
-        sheet.clear();  // the local rules alone
-    }
-    setStyleSheet(sheet + QLatin1Char('\n') + local_style_sheet());
+    ui::set_themed_style_sheet(this, local_style_sheet(), true, theme);
 }
 
 void AITab::_show_toast(const QString& text, int ms) {

@@ -58,7 +58,8 @@ public:
     QFrame* toast() const { return toast_; }
     QFrame* busy_overlay() const { return overlay_; }
 
-    // The page's own rules, put after the application sheet.
+    // The page's own rules, put after the application sheet; written with
+    // the theme's colour roles (${text}...), filled in for the sheet in force.
     static QString local_style_sheet();
 
 protected:

@@ -7,6 +7,7 @@
 #include "tabs/recipes/tab_ai.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -103,7 +104,7 @@ AIRecipesPage::AIRecipesPage(AITab* tab, QWidget* parent)
     generated_list_ = recipe_list(card, "aiGeneratedList");
     store_list_ = recipe_list(card, "aiStoreList");
     // Selected rows readable in either theme, like the sub-page tabs.
-    setStyleSheet(QStringLiteral("QListWidget::item:selected { background: rgba(0,120,215,0.16); color: #0b4f8a; }"));
+    ui::set_themed_style_sheet(this, QStringLiteral("QListWidget::item:selected { background: ${info_bg}; color: ${info_text}; }"));
     lists->addWidget(list_card(card, t(QT_TRANSLATE_NOOP("AITab", "Recettes générées")), generated_list_), 1);
     lists->addWidget(list_card(card, t(QT_TRANSLATE_NOOP("AITab", "Mes recettes")), store_list_), 1);
     v->addLayout(lists, 1);
@@ -357,7 +358,6 @@ void AIRecipesPage::_open_recipe_dialog(int position, const Json& recipe, const 
     // Guarded: the page (its parent) may go away while the dialog runs.
     QPointer<RecipeDialog> guard = new RecipeDialog(recipe, position, saved, store_key, this);
     RecipeDialog* d = guard.data();
-    d->setStyleSheet(AITab::local_style_sheet() + RecipeDialog::local_rules());
     dialog_ = d;
     connect(d, &RecipeDialog::search_image_requested, this, [this, d] { _ensure_recipe_image(d); });
     connect(d, &RecipeDialog::ask_requested, this, [this, d] { _ask_assistant(d->recipe()); });

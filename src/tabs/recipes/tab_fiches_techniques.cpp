@@ -7,6 +7,7 @@
 #include "ui/dialogs.h"
 #include "ui/image_guard.h"
 #include "ui/mnemonic_text.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -45,42 +46,46 @@ namespace {
 
 enum Column { ColIngredient, ColQuantite, ColUnite, ColPrix, ColUnitePrix, ColRendement, ColFournisseur, ColNotes };
 
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* const APP_QSS = R"(
-QWidget { background-color: transparent; color: #0f172a; font-family: "Segoe UI"; font-size: 10pt;
-    selection-background-color: rgba(60,120,255,60); selection-color: #0f172a; }
-QListWidget::item:selected, QTableWidget::item:selected { background: rgba(60,120,255,40); color: #0f172a; }
-QWidget#FichesTechniquesTab { background-color: #f3f5f8; }
-QComboBox QAbstractItemView, QMenu { background-color: white; color: #0f172a; }
+QWidget { background-color: transparent; color: ${text}; font-family: "Segoe UI"; font-size: 10pt;
+    selection-background-color: ${sel_bg}; selection-color: ${sel_text}; }
+QListWidget::item:selected, QTableWidget::item:selected { background: ${sel_bg}; color: ${sel_text}; }
+QWidget#FichesTechniquesTab { background-color: ${bg}; }
+QComboBox QAbstractItemView, QMenu { background-color: ${popup_bg}; color: ${text}; }
 QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QListWidget, QTableWidget {
-    background: white; border: 1px solid rgba(30,40,70,24); border-radius: 14px; padding: 9px 11px; }
-QPlainTextEdit { background: white; border: 1px solid rgba(30,40,70,24); border-radius: 14px; padding: 10px; }
+    background: ${input_bg}; border: 1px solid ${input_border}; border-radius: 14px; padding: 9px 11px; }
+QPlainTextEdit { background: ${input_bg}; border: 1px solid ${input_border}; border-radius: 14px; padding: 10px; }
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus, QListWidget:focus, QTableWidget:focus,
-QPlainTextEdit:focus { border: 2px solid rgba(60,120,255,160); }
-QTableWidget { gridline-color: rgba(30,40,70,18); alternate-background-color: #f8fafc; }
-QHeaderView::section { background: rgba(245,247,255,1); font-weight: 900; padding: 9px 10px; border: none;
-    border-bottom: 1px solid rgba(30,40,70,18); }
-QPushButton { border-radius: 14px; padding: 10px 14px; font-weight: 900; background: rgba(0,120,215,0.10);
-    color: #0b4f8a; border: none; }
+QPlainTextEdit:focus { border: 2px solid ${input_focus}; }
+QTableWidget { gridline-color: ${line}; alternate-background-color: ${alt_row}; }
+QHeaderView::section { background: ${surface_alt}; color: ${text}; font-weight: 900; padding: 9px 10px; border: none;
+    border-bottom: 1px solid ${line}; }
+QPushButton { border-radius: 14px; padding: 10px 14px; font-weight: 900; background: ${info_bg};
+    color: ${info_text}; border: none; }
 QPushButton:hover { background: rgba(0,120,215,0.16); }
 QPushButton:pressed { background: rgba(0,120,215,0.22); }
-QPushButton:disabled { background: #f2f3f6; color: #9aa3af; border: 1px solid #e5e7eb; }
+QPushButton:disabled { background: ${btn_disabled_bg}; color: ${btn_disabled_text}; border: 1px solid ${line}; }
 QToolBox::tab { margin-top: 5px; min-height: 46px; padding: 12px 16px; border-radius: 16px;
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 white, stop:1 rgba(248,250,252,1));
-    border: 1px solid rgba(30,40,70,18); font-weight: 900; font-size: 15px; color: rgba(15,23,42,235); }
-QToolBox::tab:hover { border: 1px solid rgba(148,163,184,1); }
-QToolBox::tab:selected { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(230,238,255,1), stop:1 white);
-    border: 2px solid rgba(60,120,255,150); padding: 11px 15px; }
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${surface}, stop:1 ${surface_alt});
+    border: 1px solid ${line}; font-weight: 900; font-size: 15px; color: ${text}; }
+QToolBox::tab:hover { border: 1px solid ${handle_hover}; }
+QToolBox::tab:selected { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${sel_bg}, stop:1 ${surface});
+    border: 2px solid ${input_focus}; padding: 11px 15px; }
 QScrollArea, QScrollArea > QWidget > QWidget, QToolBox > QScrollArea, QToolBox QWidget#sectionPage {
     background: transparent; border: none; }
-QFrame#cardsFrame { background: white; border-radius: 18px; padding: 10px; }
+QFrame#cardsFrame { background: ${surface}; border-radius: 18px; padding: 10px; }
 QListWidget#cartesFiches { border: none; background: transparent; padding: 0; }
+QLabel#fichesTitre { font-size: 16px; font-weight: 900; color: ${text}; }
+QLabel#compteFiches { color: ${muted}; }
+QLabel#apercuPhoto { border: 1px solid ${input_border}; border-radius: 14px; background: ${surface}; color: ${muted}; }
 )";
 
 const char* const ACCORDION_BUTTON_QSS = R"(
 QAbstractButton { text-align: left; padding: 12px 16px; border-radius: 16px;
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 white, stop:1 rgba(248,250,252,1));
-    border: 1px solid rgba(30,40,70,18); color: rgba(15,23,42,235); }
-QAbstractButton:hover { border: 1px solid rgba(148,163,184,1); }
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${surface}, stop:1 ${surface_alt});
+    border: 1px solid ${line}; color: ${text}; }
+QAbstractButton:hover { border: 1px solid ${handle_hover}; }
 )";
 
 QPushButton* button(QWidget* parent, const QString& text, const char* name) {
@@ -166,7 +171,7 @@ FichesTechniquesTab::FichesTechniquesTab(QWidget* parent) : QWidget(parent) {
     recalc_timer_->setInterval(120);
     connect(recalc_timer_, &QTimer::timeout, this, &FichesTechniquesTab::_recalc_costs);
 
-    setStyleSheet(QString::fromUtf8(APP_QSS));
+    ui::set_themed_style_sheet(this, QString::fromUtf8(APP_QSS));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     stack_ = new QStackedWidget(this);
@@ -197,7 +202,6 @@ QWidget* FichesTechniquesTab::build_catalogue() {
     auto* bar = new QHBoxLayout;
     auto* title = new QLabel(tr("📋 Fiches techniques"), view);
     title->setObjectName(QStringLiteral("fichesTitre"));
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 900; color: #0f172a;"));
     bar->addWidget(title);
     bar->addStretch();
     QPushButton* add = button(view, tr("➕ Ajouter une fiche"), "ajouterFiche");
@@ -231,7 +235,6 @@ QWidget* FichesTechniquesTab::build_catalogue() {
     count_ = new QLabel(view);
     count_->setObjectName(QStringLiteral("compteFiches"));
     count_->setTextFormat(Qt::PlainText);
-    count_->setStyleSheet(QStringLiteral("color: #64748b;"));
     layout->addWidget(count_);
 
     connect(add, &QPushButton::clicked, this, &FichesTechniquesTab::_new_fiche);
@@ -413,8 +416,6 @@ QWidget* FichesTechniquesTab::build_photos_section() {
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setMinimumHeight(220);
     preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    preview_->setStyleSheet(QStringLiteral("QLabel#apercuPhoto { border: 1px solid rgba(30,40,70,24);"
-                                           " border-radius: 14px; background: white; color: #64748b; }"));
     preview_->installEventFilter(this);  // drawn again at its size when its section opens
     layout->addWidget(preview_, 1);
     photos_ = new QListWidget(page);
@@ -469,7 +470,7 @@ void FichesTechniquesTab::style_accordion_buttons() {
             b->setContentsMargins(0, 10, 0, 0);
             continue;
         }
-        b->setStyleSheet(QString::fromUtf8(ACCORDION_BUTTON_QSS));
+        ui::set_themed_style_sheet(b, QString::fromUtf8(ACCORDION_BUTTON_QSS));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tabs/recipes/fiche_costing.h"
 #include "tabs/recipes/fiche_steps.h"
 #include "ui/image_guard.h"
+#include "ui/theme_look.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -38,10 +39,10 @@ QLabel* plain_label(const QString& text, QWidget* parent) {
 QString RecipeCardWidget::_badge_color(const QString& type) {
     const QString t = type.trimmed().toLower();
     if (t.contains(QStringLiteral("entrée")) || t.contains(QStringLiteral("entree")))
-        return QStringLiteral("rgba(16,185,129,0.95)");
-    if (t.contains(QStringLiteral("plat"))) return QStringLiteral("rgba(59,130,246,0.95)");
-    if (t.contains(QStringLiteral("dessert"))) return QStringLiteral("rgba(245,158,11,0.95)");
-    return QStringLiteral("rgba(107,114,128,0.95)");
+        return QStringLiteral("rgba(4,120,87,0.95)");
+    if (t.contains(QStringLiteral("plat"))) return QStringLiteral("rgba(29,78,216,0.95)");
+    if (t.contains(QStringLiteral("dessert"))) return QStringLiteral("rgba(180,83,9,0.95)");
+    return QStringLiteral("rgba(75,85,99,0.95)");
 }
 
 RecipeCardWidget::RecipeCardWidget(const QString& title, const QString& ftype, const QString& cat,
@@ -61,8 +62,8 @@ RecipeCardWidget::RecipeCardWidget(const QString& title, const QString& ftype, c
     image_->setObjectName(QStringLiteral("cardImage"));
     image_->setFixedHeight(kImageH);
     image_->setAlignment(Qt::AlignCenter);
-    image_->setStyleSheet(QStringLiteral(
-        "QLabel#cardImage { border-radius: 14px; background: rgba(248,250,252,1); color: #94a3b8; font-weight: bold; }"));
+    ui::set_themed_style_sheet(image_, QStringLiteral(
+        "QLabel#cardImage { border-radius: 14px; background: ${surface_alt}; color: ${muted}; font-weight: bold; }"));
     const QImage picture = photo_path.isEmpty() ? QImage() : ui::read_image_cover(photo_path, QSize(kImageW, kImageH));
     if (picture.isNull()) {
         image_->setTextFormat(Qt::PlainText);
@@ -83,27 +84,27 @@ RecipeCardWidget::RecipeCardWidget(const QString& title, const QString& ftype, c
 
     pill_ = new QLabel(tr("🖊 Modifier"), image_);
     pill_->setObjectName(QStringLiteral("cardModifier"));
-    pill_->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; background: rgba(255,255,255,0.92);"
-                                        " border: 1px solid rgba(30,40,70,30); border-radius: 12px; padding: 4px 10px; }"));
+    ui::set_themed_style_sheet(pill_, QStringLiteral("QLabel { font-weight: bold; background: ${surface}; color: ${text};"
+                                                     " border: 1px solid ${card_border}; border-radius: 12px; padding: 4px 10px; }"));
     pill_->adjustSize();
     pill_->hide();
 
     auto* name = plain_label((title.isEmpty() ? tr("Sans nom") : title).left(60), this);
     name->setObjectName(QStringLiteral("cardTitle"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11pt; color: #0f172a;"));
+    ui::set_themed_style_sheet(name, QStringLiteral("font-weight: bold; font-size: 11pt; color: ${text};"));
     layout->addWidget(name);
 
     auto* category = plain_label((cat.isEmpty() ? QStringLiteral("—") : cat).left(80), this);
     category->setObjectName(QStringLiteral("cardCategory"));
-    category->setStyleSheet(QStringLiteral("font-size: 9pt; color: #64748b;"));
+    ui::set_themed_style_sheet(category, QStringLiteral("font-size: 9pt; color: ${muted};"));
     layout->addWidget(category);
 
     auto* cost = plain_label(cost_pp ? tr("Coût / portion : %1 €").arg(QString::number(*cost_pp, 'f', 2))
                                      : tr("Coût / portion : —"),
                              this);
     cost->setObjectName(QStringLiteral("cardCost"));
-    cost->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 9pt; color: #334155;"));
+    ui::set_themed_style_sheet(cost, QStringLiteral("font-weight: bold; font-size: 9pt; color: ${text_2};"));
     layout->addWidget(cost);
     layout->addStretch();
 
@@ -115,10 +116,11 @@ RecipeCardWidget::RecipeCardWidget(const QString& title, const QString& ftype, c
 }
 
 void RecipeCardWidget::set_hovered(bool hovered) {
-    setStyleSheet(hovered ? QStringLiteral("QFrame#RecipeCard { background: white; border: 2px solid rgba(148,163,184,1);"
-                                           " border-radius: 18px; }")
-                          : QStringLiteral("QFrame#RecipeCard { background: white; border: 1px solid rgba(226,232,240,1);"
-                                           " border-radius: 18px; }"));
+    ui::set_themed_style_sheet(
+        this, hovered ? QStringLiteral("QFrame#RecipeCard { background: ${surface}; border: 2px solid ${handle_hover};"
+                                       " border-radius: 18px; }")
+                      : QStringLiteral("QFrame#RecipeCard { background: ${surface}; border: 1px solid ${card_border};"
+                                       " border-radius: 18px; }"));
     if (glow_) {
         glow_->setBlurRadius(hovered ? 34 : 26);
         glow_->setColor(QColor(255, 255, 255, hovered ? 210 : 0));

@@ -1,6 +1,7 @@
 #include "tabs/reservations/seminars_table_widget.h"
 
 #include "tabs/reservations/tab_seminars.h"
+#include "ui/theme_look.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>
@@ -72,7 +73,7 @@ void SeminarsTable::fill_row(int row, const SeminarRowView& v, bool fresh) {
             cell->set_number_key(v.date_key);
             const bool red = cell->data(Qt::ForegroundRole).isValid();
             if (v.past && !red)
-                cell->setForeground(QBrush(Qt::red));
+                cell->setForeground(QBrush(ui::theme_colour(QStringLiteral("danger_strong"))));
             else if (!v.past && red)
                 cell->setData(Qt::ForegroundRole, QVariant());
         }

@@ -4,6 +4,7 @@
 #include "tabs/reservations/seminars_store.h"
 #include "ui/dialogs.h"
 #include "ui/report_output.h"
+#include "ui/theme_look.h"
 #include "ui/top_window.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -147,11 +148,11 @@ void ImpressionTab::build_ui() {
     scroll->setWidget(preview_);
     layout->addWidget(scroll, 1);
 
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { font-weight: 600; border: 1px solid rgba(0,0,0,0.12); border-radius: 10px;"
+    ui::set_themed_style_sheet(this, QStringLiteral(
+        "QGroupBox { font-weight: 600; border: 1px solid ${card_border}; border-radius: 10px;"
         " margin-top: 10px; padding: 10px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 6px; }"
-        "QToolButton { border: 1px solid rgba(0,0,0,0.18); border-radius: 10px; background: rgba(0,0,0,0.03); }"
+        "QToolButton { border: 1px solid ${input_border}; border-radius: 10px; background: ${chip_bg}; }"
         "QToolButton:checked { background: rgba(0, 120, 215, 0.18); border: 1px solid rgba(0, 120, 215, 0.45); }"
         "QPushButton { min-height: 34px; border-radius: 10px; padding: 6px 10px; }"));
 

@@ -8,6 +8,7 @@
 #include "ui/page_parts.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -404,30 +405,30 @@ void SeminarsTab::build_ui() {
 }
 
 void SeminarsTab::apply_styles() {
-    setStyleSheet(QStringLiteral(
+    // Colours are the theme's roles, filled in for the sheet in force.
+    ui::set_themed_style_sheet(this, QStringLiteral(
         "#SeminarsTab { font-family: Arial, sans-serif; }"
-        "QGroupBox#seminars_filter_group { font-weight: bold; padding: 10px; background-color: #eef2f7;"
-        " border: 1px solid #ccc; border-radius: 5px; }"
+        "QGroupBox#seminars_filter_group { font-weight: bold; padding: 10px; background-color: ${surface_alt};"
+        " border: 1px solid ${card_border}; border-radius: 5px; }"
         "QGroupBox#seminars_filter_group QLabel { font-size: 10pt; font-weight: normal; }"
         "QGroupBox#seminars_filter_group QPushButton { padding: 6px; font-size: 10pt; font-weight: normal; }"
-        "QGroupBox#seminars_add_group { font-weight: bold; padding: 15px; background-color: #f7f7f7;"
-        " border: 2px solid #ccc; border-radius: 10px; }"
+        "QGroupBox#seminars_add_group { font-weight: bold; padding: 15px; background-color: ${surface};"
+        " border: 2px solid ${card_border}; border-radius: 10px; }"
         "QGroupBox#seminars_add_group QLabel, QGroupBox#seminars_add_group QLineEdit,"
         " QGroupBox#seminars_add_group QComboBox, QGroupBox#seminars_add_group QSpinBox,"
         " QGroupBox#seminars_add_group QDateEdit, QGroupBox#seminars_add_group QTimeEdit"
         " { font-size: 11pt; font-weight: normal; }"
         "QGroupBox#seminars_add_group QPushButton { padding: 6px; font-size: 11pt; font-weight: normal; }"
-        "QTableWidget#seminars_table { background-color: #ffffff; alternate-background-color: #f9f9f9;"
-        " color: #1f2937; }"
-        // The page keeps its light boxes and list under the dark theme: dark text on them.
+        "QTableWidget#seminars_table { background-color: ${surface}; alternate-background-color: ${alt_row};"
+        " color: ${text}; }"
         "QGroupBox#seminars_filter_group, QGroupBox#seminars_add_group, QGroupBox#seminars_filter_group QLabel,"
-        " QGroupBox#seminars_add_group QLabel { color: #1f2937; }"
+        " QGroupBox#seminars_add_group QLabel { color: ${text}; }"
         "QGroupBox#seminars_filter_group QSpinBox, QGroupBox#seminars_filter_group QDateEdit,"
         " QGroupBox#seminars_add_group QLineEdit, QGroupBox#seminars_add_group QComboBox,"
         " QGroupBox#seminars_add_group QSpinBox, QGroupBox#seminars_add_group QDateEdit,"
-        " QGroupBox#seminars_add_group QTimeEdit { color: #1f2937; background-color: #ffffff; }"
-        "QGroupBox#seminars_filter_group::title, QGroupBox#seminars_add_group::title { color: #1f2937; }"
-        "QTableWidget#seminars_table QHeaderView::section { color: #1f2937; }"));
+        " QGroupBox#seminars_add_group QTimeEdit { color: ${text}; background-color: ${input_bg}; }"
+        "QGroupBox#seminars_filter_group::title, QGroupBox#seminars_add_group::title { color: ${card_title}; }"
+        "QTableWidget#seminars_table QHeaderView::section { color: ${text}; }"));
 }
 
 void SeminarsTab::refresh_ui_texts() {
@@ -466,9 +467,7 @@ QWidget* SeminarsTab::make_row_actions(qint64 sem_id) {
          QT_TRANSLATE_NOOP("SeminarsTab", "Dupliquer ce séminaire / réservation"), &SeminarsTab::duplicate_seminar},
     };
     for (const ActionButton& def : buttons) {
-        auto* button = new QPushButton(def.icon, box);
-        button->setObjectName(QLatin1String(def.name));
-        button->setToolTip(T(def.tip));
+        auto* button = ui::row_action_button(box, def.icon, T(def.tip), QLatin1String(def.name));
         button->setProperty("sem_id", sem_id);
         const auto slot = def.slot;
         // Queued: the action (and its dialogs) runs after the click is done

@@ -1,5 +1,7 @@
 #include "tabs/settings/etablissement_dialog.h"
 
+#include "ui/theme_look.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGraphicsDropShadowEffect>
@@ -12,17 +14,18 @@ namespace cuivrane {
 
 namespace {
 
+// Colours are the theme's roles, filled in for the sheet in force.
 const char* const kStyle = R"(
-QDialog { background: #f3f5f8; }
-QLabel { font-weight: 800; color: #111827; }
+QDialog { background: ${bg}; }
+QLabel { font-weight: 800; color: ${text}; }
 QLabel#etabHeading { font-size: 13pt; font-weight: 900; }
-QLineEdit { background: white; border: 1px solid #d6dae3; border-radius: 12px; padding: 6px 10px; min-height: 22px; }
-QLineEdit:focus { border: 1px solid #0078d7; }
+QLineEdit { background: ${input_bg}; color: ${text}; border: 1px solid ${input_border}; border-radius: 12px; padding: 6px 10px; min-height: 22px; }
+QLineEdit:focus { border: 1px solid ${input_focus}; }
 QPushButton { border-radius: 12px; padding: 8px 16px; font-weight: 900; min-width: 110px; }
-QPushButton[role="accept"] { background: #0078d7; color: white; border: none; }
-QPushButton[role="accept"]:hover { background: #005ea6; }
-QPushButton[role="reject"] { background: #fde8e8; color: #b91c1c; border: 1px solid #f5b5b5; }
-QPushButton[role="reject"]:hover { background: #fbd5d5; }
+QPushButton[role="accept"] { background: ${accent}; color: ${on_accent}; border: none; }
+QPushButton[role="accept"]:hover { background: ${accent_hover}; }
+QPushButton[role="reject"] { background: ${danger_bg}; color: ${danger_strong}; border: 1px solid ${danger_border}; }
+QPushButton[role="reject"]:hover { background: ${danger_border}; }
 )";
 
 struct Row {
@@ -49,7 +52,7 @@ EtablissementDialog::EtablissementDialog(QWidget* parent, const QMap<QString, QS
     setWindowTitle(QStringLiteral("Établissement"));
     setModal(true);
     setMinimumWidth(540);
-    setStyleSheet(QString::fromUtf8(kStyle));
+    ui::set_themed_style_sheet(this, QString::fromUtf8(kStyle));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 5);

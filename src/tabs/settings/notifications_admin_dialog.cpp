@@ -2,6 +2,8 @@
 
 #include "tabs/settings/tab_admin.h"
 #include "ui/dialogs.h"
+#include "ui/list_actions.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -94,7 +96,7 @@ public:
         v->addWidget(key_);
         auto* hint = new QLabel(
             QCoreApplication::translate("AdminTab", "Si une notification avec la même clé existe déjà, elle sera remplacée automatiquement."), this);
-        hint->setStyleSheet(QStringLiteral("color: grey;"));
+        ui::set_themed_style_sheet(hint, QStringLiteral("color: ${muted};"));
         hint->setWordWrap(true);
         v->addWidget(hint);
 
@@ -240,7 +242,7 @@ NotificationsAdminDialog::NotificationsAdminDialog(QWidget* parent, const QStrin
     auto* hint = new QLabel(QCoreApplication::translate("AdminTab", "Astuce : « Actif » allume/éteint une notification sans la supprimer. La « Clé » "
                                      "permet de remplacer une notif existante (ex: maintenance_fevrier)."),
                             this);
-    hint->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
+    ui::set_themed_style_sheet(hint, QStringLiteral("color: ${muted}; font-size: 12px;"));
     hint->setWordWrap(true);
     v->addWidget(hint);
     reload();
@@ -328,12 +330,8 @@ void NotificationsAdminDialog::_fill_table() {
         h->setContentsMargins(4, 2, 4, 2);
         h->setSpacing(6);
         const auto action = [&](const QString& text, const QString& tip, const char* name, auto fn) {
-            auto* b = new QPushButton(text, actions);
-            b->setObjectName(QLatin1String(name));
+            auto* b = ui::row_action_button(actions, text, tip, QLatin1String(name), QSize(44, 34));
             b->setProperty("notifId", id);
-            b->setToolTip(tip);
-            b->setFixedSize(44, 34);
-            b->setAutoDefault(false);
             // Queued: the table, and this button with it, is rebuilt by the action.
             connect(b, &QPushButton::clicked, this, [this, id, fn] {
                 QMetaObject::invokeMethod(this, [this, id, fn] { fn(this, id); }, Qt::QueuedConnection);

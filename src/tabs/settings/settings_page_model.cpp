@@ -20,7 +20,7 @@ QString smtp_summary_text(const QMap<QString, QString>& a) {
     return text;
 }
 
-QString etablissement_summary_html(const QMap<QString, QString>& p) {
+QString etablissement_summary_html(const QMap<QString, QString>& p, const QString& caption_colour) {
     const auto v = [&p](const char* key) {
         const QString s = p.value(QLatin1String(key)).trimmed();
         return s.isEmpty() ? QStringLiteral("—") : s.toHtmlEscaped();
@@ -31,8 +31,9 @@ QString etablissement_summary_html(const QMap<QString, QString>& p) {
         if (!s.isEmpty()) address << s;
     }
     const QString addr = address.isEmpty() ? QStringLiteral("—") : address.join(QLatin1Char(' ')).toHtmlEscaped();
-    const auto cap = [](const char* text) {
-        return QStringLiteral("<span style='color:#6b7280;'>") + QString::fromUtf8(text) + QStringLiteral("</span> ");
+    const auto cap = [&caption_colour](const char* text) {
+        return QStringLiteral("<span style='color:%1;'>").arg(caption_colour.toHtmlEscaped()) + QString::fromUtf8(text) +
+               QStringLiteral("</span> ");
     };
     return QStringLiteral("<b>") + v("nom") + QStringLiteral("</b><br>") + cap("Contact :") + v("contact") +
            QStringLiteral("<br>") + cap("Adresse :") + addr + QStringLiteral("<br>") + cap("Téléphone :") +

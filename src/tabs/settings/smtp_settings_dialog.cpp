@@ -3,6 +3,7 @@
 #include "tabs/settings/app_settings_store.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/theme_look.h"
 #include "utils/log.h"
 #include "base/smtp_send.h"
 
@@ -41,14 +42,18 @@ QLabel* heading(const QString& text, double points, QWidget* parent) {
 
 QString smtp_dialog_style_sheet() {
     return QStringLiteral(
-        "QDialog { background: #f3f5f8; }"
-        "QLabel { font-weight: bold; }"
-        "QLineEdit, QComboBox { border: 1px solid #cbd5e1; border-radius: 12px; padding: 6px 10px; background: white; }"
-        "QPushButton { border-radius: 12px; padding: 8px 16px; border: 1px solid #cbd5e1; background: white; }"
-        "QPushButton#btnPrimary { background: #0078d7; color: white; border: none; font-weight: bold; }"
-        "QPushButton#btnPrimary:hover { background: #006cc1; }"
-        "QPushButton#btnDanger { background: #fdecec; color: #b42318; border: 1px solid #f5c2c0; }"
-        "QPushButton#btnDanger:hover { background: #fbd5d3; }");
+        "QDialog { background: ${bg}; }"
+        "QLabel { font-weight: bold; color: ${text}; }"
+        "QLabel#smtpHint { font-weight: normal; color: ${muted}; }"
+        "QLabel#smtpTestStatus { font-weight: normal; color: ${danger_strong}; }"
+        "QLineEdit, QComboBox { border: 1px solid ${input_border}; border-radius: 12px; padding: 6px 10px;"
+        " background: ${input_bg}; color: ${text}; }"
+        "QPushButton { border-radius: 12px; padding: 8px 16px; border: 1px solid ${input_border};"
+        " background: ${surface}; color: ${text}; }"
+        "QPushButton#btnPrimary { background: ${accent}; color: ${on_accent}; border: none; font-weight: bold; }"
+        "QPushButton#btnPrimary:hover { background: ${accent_hover}; }"
+        "QPushButton#btnDanger { background: ${danger_bg}; color: ${danger_strong}; border: 1px solid ${danger_border}; }"
+        "QPushButton#btnDanger:hover { background: ${danger_border}; }");
 }
 
 SmtpSettingsDialog::SmtpSettingsDialog(QWidget* parent) : QDialog(parent) {
@@ -56,7 +61,7 @@ SmtpSettingsDialog::SmtpSettingsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Paramètres email (SMTP)"));
     setModal(true);
     setMinimumWidth(560);
-    setStyleSheet(smtp_dialog_style_sheet());
+    ui::set_themed_style_sheet(this, smtp_dialog_style_sheet());
     add_shadow(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -94,7 +99,7 @@ SmtpSettingsDialog::SmtpSettingsDialog(QWidget* parent) : QDialog(parent) {
     auto* hint = new QLabel(
         QStringLiteral("Astuce : pour Gmail/Outlook, utilisez un mot de passe d’application si nécessaire."), this);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #64748b; font-weight: normal;"));
+    hint->setObjectName(QStringLiteral("smtpHint"));
     layout->addWidget(hint);
 
     auto* buttons = new QHBoxLayout;
@@ -155,7 +160,7 @@ SmtpTestDialog::SmtpTestDialog(std::function<QMap<QString, QString>()> account, 
     setWindowTitle(QStringLiteral("Email de test"));
     setModal(true);
     setMinimumWidth(520);
-    setStyleSheet(smtp_dialog_style_sheet());
+    ui::set_themed_style_sheet(this, smtp_dialog_style_sheet());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading(QStringLiteral("🧪 Envoyer un email de test"), 12.5, this));
@@ -173,7 +178,6 @@ SmtpTestDialog::SmtpTestDialog(std::function<QMap<QString, QString>()> account, 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("smtpTestStatus"));
     status_->setWordWrap(true);
-    status_->setStyleSheet(QStringLiteral("color: #b42318; font-weight: normal;"));
     status_->hide();
     layout->addWidget(status_);
 

@@ -10,7 +10,8 @@ class QLineEdit;
 
 namespace cuivrane {
 
-// Style shared by the account dialog and the test dialog.
+// Style shared by the account dialog and the test dialog, written with the
+// theme's colour roles.
 QString smtp_dialog_style_sheet();
 
 class SmtpSettingsDialog : public QDialog {

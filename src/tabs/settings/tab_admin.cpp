@@ -108,7 +108,7 @@ AdminTab::AdminTab(QWidget* parent) : QWidget(parent) {
     connect(decrypt_button_, &QPushButton::clicked, this, &AdminTab::decrypt_logs);
     notifications_button_ = _mk_btn(QString(), QString(), 200, 36, true);
     notifications_button_->setObjectName(QStringLiteral("notificationsButton"));
-    notifications_button_->setStyleSheet(look.arg(QStringLiteral("#0ea5e9")));
+    notifications_button_->setStyleSheet(look.arg(QStringLiteral("#0369a1")));  // dark enough for white text
     connect(notifications_button_, &QPushButton::clicked, this, &AdminTab::open_notifications_admin);
     tools->addWidget(decrypt_button_);
     tools->addWidget(notifications_button_);

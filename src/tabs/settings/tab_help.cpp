@@ -8,9 +8,9 @@
 #include "tabs/settings/settings_page_model.h"
 #include "tabs/settings/smtp_settings_dialog.h"
 #include "tabs/settings/system_info.h"
-#include "base/themes.h"
 #include "ui/dialogs.h"
 #include "ui/resource_path.h"
+#include "ui/theme_look.h"
 #include "utils/atomic_file.h"
 #include "base/encrypted_log.h"
 #include "utils/log.h"
@@ -46,37 +46,38 @@ void log_info(const QString& m) { log::info(QStringLiteral("[HelpTab] ") + m); }
 void log_warning(const QString& m) { log::warning(QStringLiteral("[HelpTab] ") + m); }
 void log_error(const QString& m) { log::error(QStringLiteral("[HelpTab] ") + m); }
 
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* const kPageStyle = R"(
-HelpTab, QScrollArea, QWidget#helpContent { background: #f3f5f8; font-size: 10pt; }
-QGroupBox { border: 1px solid #e6e8ee; border-radius: 18px; background: white; margin-top: 12px; margin-bottom: 12px; }
+HelpTab, QScrollArea, QWidget#helpContent { background: ${bg}; font-size: 10pt; }
+QGroupBox { border: 1px solid ${card_border}; border-radius: 18px; background: ${surface}; margin-top: 12px; margin-bottom: 12px; }
 QGroupBox[cardbody="true"] { margin-top: 0px; }
-QLabel#cardTitle { font-size: 14pt; font-weight: 900; color: #0f172a; background: white; border-radius: 12px; padding: 4px 12px; margin-left: 18px; }
+QLabel#cardTitle { font-size: 14pt; font-weight: 900; color: ${text}; background: ${surface}; border-radius: 12px; padding: 4px 12px; margin-left: 18px; }
 QFrame#accentLine { border: none; min-height: 2px; max-height: 2px;
   background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 rgba(0,120,215,0.05), stop:0.5 rgba(0,120,215,0.9), stop:1 rgba(0,120,215,0.05)); }
-QGroupBox[subcard="true"] { border: 1px solid #eef0f5; border-radius: 16px; background: #fbfcff; margin-top: 18px; padding-top: 8px; }
-QGroupBox[subcard="true"]::title { subcontrol-origin: margin; left: 14px; padding: 2px 10px; font-size: 11.5pt; font-weight: 900; background: white; border-radius: 10px; }
-QPushButton { border-radius: 14px; font-weight: 900; min-height: 38px; min-width: 150px; padding: 0 14px; background: #e8f1fb; color: #0f172a; border: 1px solid #cfe0f5; }
-QPushButton:hover { background: #d9e9fa; }
-QPushButton#btnPrimary { background: #0078d7; color: white; border: none; }
-QPushButton#btnPrimary:hover { background: #005ea6; }
-QPushButton#btnPrimary:pressed { background: #004c87; }
-QPushButton#btnDanger { background: #fde8e8; color: #b91c1c; border: 1px solid #f5b5b5; }
-QPushButton:disabled { background: #e5e7eb; color: #9ca3af; border: none; }
-QLabel#sysSmall { color: #4b5563; font-size: 9.2pt; }
-QProgressBar#softProgress { border: 1px solid #e6e8ee; border-radius: 8px; background: #eef2f7; text-align: center; font-size: 9pt; }
-QProgressBar#softProgress::chunk { background: #0078d7; border-radius: 8px; }
+QGroupBox[subcard="true"] { border: 1px solid ${line}; border-radius: 16px; background: ${surface_alt}; margin-top: 18px; padding-top: 8px; }
+QGroupBox[subcard="true"]::title { subcontrol-origin: margin; left: 14px; padding: 2px 10px; font-size: 11.5pt; font-weight: 900; color: ${text}; background: ${surface}; border-radius: 10px; }
+QPushButton { border-radius: 14px; font-weight: 900; min-height: 38px; min-width: 150px; padding: 0 14px; background: ${soft_btn_bg}; color: ${text}; border: 1px solid ${soft_btn_border}; }
+QPushButton:hover { background: ${soft_btn_hover}; }
+QPushButton#btnPrimary { background: ${accent}; color: ${on_accent}; border: none; }
+QPushButton#btnPrimary:hover { background: ${accent_hover}; }
+QPushButton#btnPrimary:pressed { background: ${accent_pressed}; }
+QPushButton#btnDanger { background: ${danger_bg}; color: ${danger_strong}; border: 1px solid ${danger_border}; }
+QPushButton:disabled { background: ${btn_disabled_bg}; color: ${btn_disabled_text}; border: none; }
+QLabel#sysSmall { color: ${text_2}; font-size: 9.2pt; }
+QProgressBar#softProgress { border: 1px solid ${card_border}; border-radius: 8px; background: ${chip_bg}; color: ${text}; text-align: center; font-size: 9pt; }
+QProgressBar#softProgress::chunk { background: ${accent}; border-radius: 8px; }
 QLabel#badge { border-radius: 10px; padding: 3px 10px; font-size: 9pt; font-weight: 900; }
-QLabel#badge[kind="info"] { background: #e0efff; color: #0b5cab; }
-QLabel#badge[kind="ok"] { background: #dcfce7; color: #15803d; }
-QLabel#badge[kind="warn"] { background: #fef3c7; color: #b45309; }
-QLabel#badge[kind="danger"] { background: #fee2e2; color: #b91c1c; }
-QLabel#badge[kind="neutral"] { background: #eef0f4; color: #374151; }
-QComboBox, QLineEdit { border: 1px solid #d6dae3; border-radius: 14px; padding: 4px 12px; min-height: 36px; background: white; }
-QComboBox:focus, QLineEdit:focus { border: 1px solid #0078d7; }
-QComboBox QAbstractItemView { background: white; selection-background-color: #0078d7; selection-color: white; }
+QLabel#badge[kind="info"] { background: ${info_bg}; color: ${info_text}; }
+QLabel#badge[kind="ok"] { background: ${ok_bg}; color: ${ok_text}; }
+QLabel#badge[kind="warn"] { background: ${warn_bg}; color: ${warn_text}; }
+QLabel#badge[kind="danger"] { background: ${danger_bg}; color: ${danger_text}; }
+QLabel#badge[kind="neutral"] { background: ${chip_bg}; color: ${text_2}; }
+QComboBox, QLineEdit { border: 1px solid ${input_border}; border-radius: 14px; padding: 4px 12px; min-height: 36px; background: ${input_bg}; color: ${text}; }
+QComboBox:focus, QLineEdit:focus { border: 1px solid ${input_focus}; }
+QComboBox QAbstractItemView { background: ${popup_bg}; color: ${text}; selection-background-color: ${accent}; selection-color: ${on_accent}; }
 QWidget#cardInner, QWidget#badgeBand { background: transparent; }
-QLabel#prefCaption { font-size: 10.5pt; font-weight: 900; color: #111827; }
-QLabel#etabSummary { color: #374151; font-weight: 800; }
+QLabel#prefCaption { font-size: 10.5pt; font-weight: 900; color: ${text}; }
+QLabel#etabSummary { color: ${text_2}; font-weight: 800; }
 )";
 
 struct Choice {
@@ -223,9 +224,9 @@ void HelpTab::setup_ui() {
     auto* header = new QFrame(content);
     header->setObjectName(QStringLiteral("helpHeader"));
     header->setFixedHeight(82);
-    header->setStyleSheet(QStringLiteral(
-        "QFrame#helpHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0078d7, stop:1 #005ea6);"
-        " border-radius: 12px; } QFrame#helpHeader QLabel { background: transparent; color: white; }"));
+    ui::set_themed_style_sheet(header, QStringLiteral(
+        "QFrame#helpHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 ${banner_a}, stop:1 ${banner_b});"
+        " border-radius: 12px; } QFrame#helpHeader QLabel { background: transparent; color: ${on_accent}; }"));
     auto* shadow = new QGraphicsDropShadowEffect(header);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 5);
@@ -361,7 +362,10 @@ QSize HelpTab::sizeHint() const {
 QSize HelpTab::minimumSizeHint() const { return scroll_->minimumSizeHint(); }
 
 void HelpTab::apply_theme(const QString& theme) {
-    setStyleSheet(theme_style_sheet(theme) + own_style_);
+    ui::set_themed_style_sheet(this, own_style_, true, theme);
+    // The profile's captions carry a colour of the theme.
+    if (etab_summary_)
+        etab_summary_->setText(etablissement_summary_html(load_etablissement_info(), ui::theme_colour("muted", theme).name()));
 }
 
 void HelpTab::_soft_status(const QString& text) {
@@ -466,7 +470,7 @@ void HelpTab::open_smtp_dialog() {
 }
 
 void HelpTab::refresh_etablissement_summary() {
-    etab_summary_->setText(etablissement_summary_html(load_etablissement_info()));
+    etab_summary_->setText(etablissement_summary_html(load_etablissement_info(), ui::theme_colour("muted").name()));
 }
 
 void HelpTab::open_etablissement_dialog() {

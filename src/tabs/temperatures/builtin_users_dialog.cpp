@@ -6,6 +6,7 @@
 #include "tabs/temperatures/user_selector_avatar.h"
 #include "tabs/temperatures/user_selector_guard.h"
 #include "ui/dialogs.h"
+#include "ui/theme_look.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -25,28 +26,29 @@ using ui::repolish;
 
 QString tr_(const char* text) { return QCoreApplication::translate("BuiltInUsersAdminDialog", text); }
 
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* kStyle = R"(
 QDialog#HaccpUsersAdminFallback {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 rgba(245,246,250,1), stop:1 rgba(240,244,255,1));
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${bg}, stop:1 ${surface_alt});
 }
-#HaccpAdminTitle { font-size: 20px; font-weight: 900; color: #0F172A; }
-#HaccpAdminSub, #HaccpAdminSelectedMeta, #HaccpAdminTip, #HaccpAdminUserSub, #HaccpAdminUserMeta { color: #64748B; }
-#HaccpAdminCard { background: rgba(255,255,255,0.75); border-radius: 22px; }
-#HaccpAdminLeftPanel, #HaccpAdminRightPanel { background: rgba(255,255,255,0.9); border-radius: 18px; }
+#HaccpAdminTitle { font-size: 20px; font-weight: 900; color: ${text}; }
+#HaccpAdminSub, #HaccpAdminSelectedMeta, #HaccpAdminTip, #HaccpAdminUserSub, #HaccpAdminUserMeta { color: ${muted}; }
+#HaccpAdminCard { background: ${card_bg}; border-radius: 22px; }
+#HaccpAdminLeftPanel, #HaccpAdminRightPanel { background: ${surface}; border-radius: 18px; }
 #HaccpAdminRightPanel { min-width: 320px; }
-#HaccpAdminSelectedTitle { font-size: 18px; font-weight: 800; color: #0F172A; }
-QLineEdit#HaccpAdminSearch { border: 1px solid #CBD5E1; border-radius: 12px; padding: 6px 12px; background: #FFFFFF; }
+#HaccpAdminSelectedTitle { font-size: 18px; font-weight: 800; color: ${text}; }
+QLineEdit#HaccpAdminSearch { border: 1px solid ${input_border}; border-radius: 12px; padding: 6px 12px; background: ${input_bg}; color: ${text}; }
 QLineEdit#HaccpAdminSearch:focus { border: 2px solid rgba(99,102,241,0.85); }
-QPushButton#HaccpAdminBtnPrimary { background: rgba(99,102,241,1); color: #FFFFFF; border: none; border-radius: 14px; padding: 10px 14px; font-weight: 800; }
-QPushButton#HaccpAdminBtnPrimary:hover { background: rgba(79,82,221,1); }
-QPushButton#HaccpAdminBtnGhost { background: #EEF0F4; color: #1F2937; border: 1px solid #E2E8F0; border-radius: 14px; padding: 10px 14px; font-weight: 700; }
-QPushButton#HaccpAdminBtnDanger { background: rgba(220,38,38,0.10); color: rgba(220,38,38,1); border: 1px solid rgba(220,38,38,0.25); border-radius: 14px; padding: 10px 14px; font-weight: 800; }
-#HaccpAdminUserRow { background: #FFFFFF; border: 1px solid #E5E7EB; border-radius: 16px; }
+QPushButton#HaccpAdminBtnPrimary { background: ${btn_a}; color: ${on_accent}; border: none; border-radius: 14px; padding: 10px 14px; font-weight: 800; }
+QPushButton#HaccpAdminBtnPrimary:hover { background: ${btn_hover_a}; }
+QPushButton#HaccpAdminBtnGhost { background: ${chip_bg}; color: ${text}; border: 1px solid ${line}; border-radius: 14px; padding: 10px 14px; font-weight: 700; }
+QPushButton#HaccpAdminBtnDanger { background: ${danger_bg}; color: ${danger_strong}; border: 1px solid ${danger_border}; border-radius: 14px; padding: 10px 14px; font-weight: 800; }
+#HaccpAdminUserRow { background: ${surface}; border: 1px solid ${card_border}; border-radius: 16px; }
 #HaccpAdminUserRow:hover { border: 1px solid rgba(99,102,241,0.35); }
 #HaccpAdminUserRow[selected="true"] { border: 2px solid rgba(99,102,241,0.75); background: rgba(99,102,241,0.10); }
-#HaccpAdminUserName { font-size: 15px; font-weight: 800; color: #0F172A; }
-#HaccpAdminPillFree { color: rgba(16,185,129,1); background: rgba(16,185,129,0.14); border-radius: 14px; font-size: 16px; min-width: 56px; padding: 4px 8px; }
-#HaccpAdminPillLocked { color: rgba(217,119,6,1); background: rgba(245,158,11,0.16); border-radius: 14px; font-size: 16px; min-width: 56px; padding: 4px 8px; }
+#HaccpAdminUserName { font-size: 15px; font-weight: 800; color: ${text}; }
+#HaccpAdminPillFree { color: ${ok_strong}; background: rgba(16,185,129,0.14); border-radius: 14px; font-size: 16px; min-width: 56px; padding: 4px 8px; }
+#HaccpAdminPillLocked { color: ${warn_text}; background: rgba(245,158,11,0.16); border-radius: 14px; font-size: 16px; min-width: 56px; padding: 4px 8px; }
 )";
 
 QPushButton* button(QWidget* parent, const QString& text, const char* name) {
@@ -65,7 +67,7 @@ BuiltInUsersAdminDialog::BuiltInUsersAdminDialog(QWidget* parent, HaccpSessionPt
     setWindowTitle(QCoreApplication::translate("BuiltInUsersAdminDialog", "⚙️ Gestion des utilisateurs HACCP"));
     setModal(true);
     resize(1080, 720);
-    setStyleSheet(QString::fromLatin1(kStyle));
+    ui::set_themed_style_sheet(this, QString::fromLatin1(kStyle));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(18, 18, 18, 18);

@@ -4,6 +4,7 @@
 
 #include "tabs/temperatures/admin_guard.h"
 #include "ui/dialogs.h"
+#include "ui/theme_look.h"
 #include "ui/image_guard.h"
 #include "ui/resource_path.h"
 #include "utils/log.h"
@@ -334,7 +335,7 @@ HaccpDashboard::HaccpDashboard(QWidget* parent, OpenCallback on_open, const QStr
     title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
     header->addWidget(title);
     QLabel* hint = plain_label(this, QCoreApplication::translate("HaccpDashboard", "Sélectionnez un module pour commencer."), "HaccpDashHint");
-    hint->setStyleSheet(QStringLiteral("font-size: 13px; color: rgb(100, 116, 139);"));
+    ui::set_themed_style_sheet(hint, QStringLiteral("font-size: 13px; color: ${muted};"));
     header->addWidget(hint);
     root->addLayout(header);
     auto* wrap = new QWidget(this);

@@ -3,6 +3,7 @@
 
 #include "tabs/temperatures/user_selector_guard.h"
 #include "ui/dialogs.h"
+#include "ui/theme_look.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -23,38 +24,39 @@ using ui::repolish;
 
 QString tr_(const char* text) { return QCoreApplication::translate("PinKeypad", text); }
 
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* kKeypadStyle = R"(
 QDialog#HaccpPwPopup, QDialog#HaccpLegacyPwPopup {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #FFFFFF, stop:1 #F1F5FF);
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${surface}, stop:1 ${surface_alt});
 }
-#HaccpPwTitle { font-size: 18px; font-weight: 800; color: #0F172A; }
-#HaccpPwSub { font-size: 12px; color: #64748B; }
-#HaccpPwDots { font-size: 26px; font-weight: 800; color: #1E1B4B; letter-spacing: 2px; }
-#HaccpPwLenInfo { font-size: 12px; color: #64748B; }
-#HaccpPwErr { color: #DC2626; font-weight: 700; }
+#HaccpPwTitle { font-size: 18px; font-weight: 800; color: ${text}; }
+#HaccpPwSub { font-size: 12px; color: ${muted}; }
+#HaccpPwDots { font-size: 26px; font-weight: 800; color: ${accent_ink}; letter-spacing: 2px; }
+#HaccpPwLenInfo { font-size: 12px; color: ${muted}; }
+#HaccpPwErr { color: ${danger_strong}; font-weight: 700; }
 #HaccpPwKeypad { background: transparent; }
 QPushButton#HaccpPwKey {
-    background: #FFFFFF; color: #0F172A; font-size: 22px; font-weight: 800;
+    background: ${surface}; color: ${text}; font-size: 22px; font-weight: 800;
     border: 1px solid rgba(99, 102, 241, 0.35); border-radius: 18px;
 }
 QPushButton#HaccpPwKey:hover { background: rgba(99, 102, 241, 0.08); border: 1px solid rgba(99, 102, 241, 0.75); }
 QPushButton#HaccpPwKey:pressed { background: rgba(99, 102, 241, 0.18); }
 QPushButton#HaccpPwKeyGhost {
-    background: #EEF0F4; color: #334155; font-size: 20px; font-weight: 800;
-    border: 1px solid #E2E8F0; border-radius: 18px;
+    background: ${chip_bg}; color: ${text_2}; font-size: 20px; font-weight: 800;
+    border: 1px solid ${line}; border-radius: 18px;
 }
-QPushButton#HaccpPwKeyGhost:pressed { background: #E2E8F0; }
+QPushButton#HaccpPwKeyGhost:pressed { background: ${card_border}; }
 QPushButton#HaccpPwValidate {
-    background: #6366F1; color: #FFFFFF; font-weight: 800; border: none; border-radius: 14px; padding: 10px 18px;
+    background: ${btn_a}; color: ${on_accent}; font-weight: 800; border: none; border-radius: 14px; padding: 10px 18px;
 }
 QPushButton#HaccpPwValidate:disabled { background: rgba(99, 102, 241, 0.40); color: rgba(255, 255, 255, 0.85); }
 QPushButton#HaccpPwCancel {
-    background: #E5E7EB; color: #1F2937; font-weight: 700; border: none; border-radius: 14px; padding: 10px 18px;
+    background: ${chip_bg}; color: ${text}; font-weight: 700; border: none; border-radius: 14px; padding: 10px 18px;
 }
 QLineEdit#HaccpLegacyPwInput {
-    border: 1px solid #CBD5E1; border-radius: 14px; padding: 8px 12px; background: #FFFFFF; font-size: 15px;
+    border: 1px solid ${input_border}; border-radius: 14px; padding: 8px 12px; background: ${input_bg}; color: ${text}; font-size: 15px;
 }
-QLineEdit#HaccpLegacyPwInput:focus { border: 2px solid #6366F1; background: rgba(99, 102, 241, 0.05); }
+QLineEdit#HaccpLegacyPwInput:focus { border: 2px solid ${btn_a}; background: rgba(99, 102, 241, 0.05); }
 )";
 
 QPushButton* key_button(QWidget* parent, const QString& text, const char* name) {
@@ -81,7 +83,7 @@ PinKeypadBase::PinKeypadBase(QWidget* parent, const QString& title, const QStrin
     setModal(true);
     setWindowTitle(title);
     setMinimumWidth(480);
-    setStyleSheet(QString::fromLatin1(kKeypadStyle));
+    ui::set_themed_style_sheet(this, QString::fromLatin1(kKeypadStyle));
     setFocusPolicy(Qt::StrongFocus);
 
     auto* root = new QVBoxLayout(this);
@@ -258,7 +260,7 @@ LegacyPasswordDialog::LegacyPasswordDialog(QWidget* parent, const QString& displ
     setWindowTitle(QCoreApplication::translate("PinKeypad", "Migration sécurité"));
     setModal(true);
     setMinimumWidth(520);
-    setStyleSheet(QString::fromLatin1(kKeypadStyle));
+    ui::set_themed_style_sheet(this, QString::fromLatin1(kKeypadStyle));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(18, 18, 18, 18);

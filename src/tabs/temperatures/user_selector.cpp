@@ -7,6 +7,7 @@
 #include "tabs/temperatures/user_selector_avatar.h"
 #include "tabs/temperatures/user_selector_guard.h"
 #include "ui/dialogs.h"
+#include "ui/theme_look.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -64,22 +65,23 @@ UsersTilesGridView* build_page(QWidget* self) {
     return view;
 }
 
+// Colours are the theme's roles (${...}), filled in for the sheet in force.
 const char* kDialogStyle = R"(
 QDialog#HaccpAuthDialog {
-    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #F4F6FB, stop:1 #E8EDF7);
+    background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 ${bg}, stop:1 ${surface_alt});
 }
-#HaccpAuthCard { background: #FFFFFF; border-radius: 22px; }
+#HaccpAuthCard { background: ${surface}; border-radius: 22px; }
 #HaccpUsersTilesView, #HaccpUsersWrap, #HaccpAuthScroll > QWidget > QWidget { background: transparent; }
-#HaccpAuthHint { font-size: 12px; font-weight: 700; color: #64748B; }
+#HaccpAuthHint { font-size: 12px; font-weight: 700; color: ${muted}; }
 #HaccpUserSlot {
-    border-radius: 28px; border: 1px solid #E2E8F0;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FBFCFE, stop:1 #F1F4F9);
+    border-radius: 28px; border: 1px solid ${line};
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 ${surface_alt}, stop:1 ${surface});
 }
 #HaccpUserSlot:hover { border: 1px solid rgba(99, 102, 241, 0.65); }
-#HaccpUserTile { background: #FFFFFF; border-radius: 22px; border: 1px solid #E5E7EB; }
+#HaccpUserTile { background: ${surface}; border-radius: 22px; border: 1px solid ${card_border}; }
 #HaccpUserTile:hover { border: 1px solid rgba(99, 102, 241, 0.75); }
-#HaccpUserTile #HaccpUserName { font-size: 15px; font-weight: 900; color: #0F172A; }
-#HaccpUserLast { font-size: 11px; color: #64748B; }
+#HaccpUserTile #HaccpUserName { font-size: 15px; font-weight: 900; color: ${text}; }
+#HaccpUserLast { font-size: 11px; color: ${muted}; }
 #HaccpUserBadgeFree { background: rgba(16, 185, 129, 0.16); border-radius: 12px; padding: 2px 12px; }
 #HaccpUserBadgeLocked { background: rgba(245, 158, 11, 0.18); border-radius: 12px; padding: 2px 12px; }
 )";
@@ -406,7 +408,7 @@ UserSelectorDialog::UserSelectorDialog(QWidget* parent, HaccpAuthManager* auth)
     setWindowTitle(QCoreApplication::translate("UserSelectorWidget", "Connexion HACCP"));
     setModal(true);
     resize(1180, 740);
-    setStyleSheet(QString::fromLatin1(kDialogStyle));
+    ui::set_themed_style_sheet(this, QString::fromLatin1(kDialogStyle));
     view_ = build_page(this);
     reload_users();
 }

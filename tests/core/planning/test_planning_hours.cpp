@@ -75,7 +75,7 @@ private slots:
         QTest::addColumn<QString>("to_make_up");
         QTest::addColumn<QString>("colour");
         const QString green = "#006400";
-        const QString red = "#FF0000";
+        const QString red = "#991B1B";
         QTest::newRow("presence Monday and 2 h overtime day")
             << QStringList{"P", "EXTRA\n18:00-20:00"} << 35.0 << true << "0.0" << "35.0" << "2.0" << "0.0" << green;
         QTest::newRow("older presence text alone")

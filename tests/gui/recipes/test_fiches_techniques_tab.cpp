@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(f.card_text(0, "cardCategory"), QString("<b>Pâtisserie</b>"));
         QCOMPARE(f.card(0)->findChild<QLabel*>("cardCategory")->textFormat(), Qt::PlainText);
         QCOMPARE(f.card_text(0, "cardCost"), QString("Coût / portion : 1.80 €"));  // stored portions 0 count as 1
-        QVERIFY(f.card(0)->findChild<QLabel*>("cardBadge")->styleSheet().contains("rgba(245,158,11,0.95)"));
+        QVERIFY(f.card(0)->findChild<QLabel*>("cardBadge")->styleSheet().contains("rgba(180,83,9,0.95)"));  // the dessert amber, dark enough for white
         QVERIFY(!f.card(0)->findChild<QLabel*>("cardImage")->pixmap(Qt::ReturnByValue).isNull());
         QFile::remove(store.get_photos(id).first().path);
         f.w<QLineEdit>("rechercheFiches")->setText(" ");

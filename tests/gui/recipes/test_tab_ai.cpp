@@ -50,7 +50,9 @@ private slots:
         fx.page = show_page<AITab>(QSize(1200, 800));
         const QString sheet = fx.page->styleSheet();
         QVERIFY(sheet.startsWith(dark ? dark_theme() : light_theme()));
-        QVERIFY(sheet.endsWith(AITab::local_style_sheet()));
+        // The page's rules in the colours of the same theme.
+        QVERIFY(sheet.endsWith(fill_theme_roles(AITab::local_style_sheet(), dark ? "dark" : "light")));
+        QVERIFY(!sheet.contains(QLatin1String("${")));
     }
 
     void header_and_sub_pages() {

@@ -13,6 +13,7 @@
 #include "tabs/reservations/seminars_table_widget.h"
 #include "tabs/reservations/tab_seminars.h"
 #include "ui/dialogs.h"
+#include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"
 
@@ -480,13 +481,15 @@ private slots:
         f.open();
         QCOMPARE(f.column(SeminarsTable::Menu), QStringList({"Douceur\n\nDessert: Crème brûlée", ""}));
         QCOMPARE(f.column(SeminarsTable::Group), QStringList({"Club (Ana)", "Club (Ana)"}));
-        QCOMPARE(f.table()->item(0, SeminarsTable::Date)->foreground().color(), QColor(Qt::red));
+        // Past dates in the theme's red, readable on the list.
+        const QColor past = ui::theme_colour(QStringLiteral("danger_strong"));
+        QCOMPARE(f.table()->item(0, SeminarsTable::Date)->foreground().color(), past);
         QVERIFY(!f.table()->item(1, SeminarsTable::Date)->data(Qt::ForegroundRole).isValid());
         QCOMPARE(f.table()->item(1, SeminarsTable::Slot)->textAlignment(), int(Qt::AlignCenter));
         // Midnight passes: the next refresh turns today's row red.
         clock::testing::set(QDateTime(QDate(2026, 3, 5), QTime(0, 1)));
         f.page->load_data();
-        QCOMPARE(f.table()->item(1, SeminarsTable::Date)->foreground().color(), QColor(Qt::red));
+        QCOMPARE(f.table()->item(1, SeminarsTable::Date)->foreground().color(), past);
         QStringList headers;
         for (int i = 0; i < f.table()->columnCount(); ++i) headers << f.table()->horizontalHeaderItem(i)->text();
         QCOMPARE(headers, QStringList({"Semaine", "Date", "Créneau", "Nom du groupe", "Nombre de personnes", "Menu",
