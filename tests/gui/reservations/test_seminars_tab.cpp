@@ -13,6 +13,7 @@
 #include "tabs/reservations/seminars_table_widget.h"
 #include "tabs/reservations/tab_seminars.h"
 #include "ui/dialogs.h"
+#include "ui/one_line_delegate.h"
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"
 
@@ -392,9 +393,10 @@ private slots:
         QCOMPARE(f.table()->verticalScrollBar()->value(), scroll);
     }
 
-    // Every row keeps the height of its own contents through sorts, refreshes
-    // and column resizes.
-    void row_heights_fit_their_rows() {
+    // Every row stays on one line, the height of its contents, whatever its
+    // menu, through sorts, refreshes and column resizes; a menu cut short
+    // shows whole in its tooltip.
+    void rows_keep_one_line() {
         Fixture f;
         const qint64 c = insert_client({-1, "Club", "", "", ""});
         const qint64 big = add_menu("Grand menu", "Velouté de potimarron", "Filet de bœuf en croûte", "Mille-feuille");
@@ -402,29 +404,30 @@ private slots:
         auto* page = f.open();
         find_child<QPushButton>(page, "reset_filter_button")->click();
         SeminarsTable* t = f.table();
-        // The toolkit's own fit, on a plain copy of the list beside it.
+        // The toolkit's own fit, on a plain copy of the list beside it drawn the same way.
         auto fits = [&](const char* when) {
             QTableWidget probe(t->parentWidget());
             probe.setObjectName(t->objectName());
+            probe.setItemDelegate(new ui::OneLineDelegate(&probe));
             probe.resize(t->size());
             probe.setRowCount(t->rowCount());
             probe.setColumnCount(t->columnCount());
-            probe.setWordWrap(true);
+            probe.setWordWrap(false);
             for (int col = 0; col < t->columnCount(); ++col) probe.setColumnWidth(col, t->columnWidth(col));
             for (int r = 0; r < t->rowCount(); ++r)
                 for (int col = 0; col < t->columnCount(); ++col) probe.setItem(r, col, t->item(r, col)->clone());
             probe.resizeRowsToContents();
+            const int buttons = t->actions_widget_at(0)->sizeHint().height();
             for (int r = 0; r < t->rowCount(); ++r) {
-                const int native = probe.rowHeight(r);
+                const int native = qMax(probe.rowHeight(r), buttons);
                 if (t->rowHeight(r) != native)
                     QFAIL(qPrintable(QString("%1: row %2 is %3 px, its contents %4 px").arg(when).arg(r)
                                          .arg(t->rowHeight(r)).arg(native)));
+                if (t->rowHeight(r) != t->rowHeight(0))
+                    QFAIL(qPrintable(QString("%1: row %2 is taller than one line").arg(when).arg(r)));
             }
         };
         fits("first build");
-        int tall = 0;
-        for (int r = 0; r < t->rowCount(); ++r) tall += t->rowHeight(r) > t->rowHeight(0) || t->rowHeight(r) < t->rowHeight(0);
-        QVERIFY2(tall > 0, "menu rows are taller than the others");
         t->sortByColumn(SeminarsTable::Persons, Qt::AscendingOrder);
         fits("sorted by persons");
         book(c, "2026-03-04", big, 1);
@@ -433,6 +436,20 @@ private slots:
         t->setColumnWidth(SeminarsTable::Menu, 90);
         f.page->load_data();
         fits("refresh after a narrower column");
+
+        auto* delegate = qobject_cast<ui::OneLineDelegate*>(t->itemDelegate());
+        QVERIFY(delegate);
+        int menu_row = 0;
+        while (menu_row < t->rowCount() && t->item(menu_row, SeminarsTable::Menu)->text().isEmpty()) ++menu_row;
+        const QModelIndex cell = t->model()->index(menu_row, SeminarsTable::Menu);
+        QStyleOptionViewItem option;
+        option.initFrom(t->viewport());
+        option.widget = t;
+        option.rect = t->visualRect(cell);
+        QVERIFY(delegate->hides_text(option, cell));
+        const QString tip = delegate->tooltip_text(option, cell);
+        QVERIFY2(tip.contains("Grand menu") && tip.contains("Plat: Filet de bœuf en croûte") && tip.contains("Dessert: Mille-feuille"),
+                 qPrintable(tip));
     }
 
     void columns_sort_by_meaning_data() {
