@@ -1,8 +1,11 @@
 // Developer tool: shows the main window at a chosen size on one page and saves
 // a picture of it, to look at pages as a user sees them.
-//   page_shot OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]
-// Runs in a private home; any platform works (offscreen or Xvfb).
+//   page_shot [--seed] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]
+// Runs in a private home; any platform works (offscreen or Xvfb). --seed
+// fills the home with a few weeks of records first (support/working_data.h).
 #include "support/gui/window_fixture.h"
+#include "support/working_data.h"
+#include "utils/clock.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,9 +18,10 @@ int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool seed = args.removeAll(QStringLiteral("--seed")) > 0;
     if (args.size() < 5) {
-        qWarning("usage: page_shot OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]");
+        qWarning("usage: page_shot [--seed] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]");
         return 2;
     }
     const QSize size(args[2].toInt(), args[3].toInt());
@@ -26,6 +30,7 @@ int main(int argc, char** argv) {
     for (const char* folder : {"ressources", "locales", "qt_translations"})
         QFile::link(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(folder),
                     fx.env.program_dir() + QLatin1Char('/') + QLatin1String(folder));
+    if (seed) test::seed_working_data(clock::today());
     auto window = fx.make_window();
     if (args.size() > 6) window->set_theme(args[6]);
     window->resize(size);
