@@ -10,7 +10,11 @@ namespace cuivrane::ui {
 namespace {
 
 // Room around a title: the theme pads sections by 10 px on each side.
-constexpr int kTitlePadding = 28;
+constexpr int kTitlePadding = 24;
+// Slack in the least widths, so rounding never wraps a title once more.
+constexpr int kSlack = 4;
+// Room around a cell's text.
+constexpr int kCellPadding = 16;
 // Room for the sort arrow on the sorted column.
 constexpr int kSortArrow = 18;
 
@@ -52,19 +56,31 @@ int SharedWidthHeader::title_padding(int column) const {
 }
 
 int SharedWidthHeader::minimum_width(int column) const {
+    // Wide enough for the title on two lines at most, split between two words.
     const QFontMetrics metrics(title_font());
-    int widest = 0;
-    for (const QString& word : title(column).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        widest = qMax(widest, metrics.horizontalAdvance(word));
-    return widest + title_padding(column);
+    const QStringList words = title(column).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    int widest = words.isEmpty() ? 0 : metrics.horizontalAdvance(words.join(QLatin1Char(' ')));
+    for (int split = 1; split < words.size(); ++split) {
+        const int first = metrics.horizontalAdvance(words.mid(0, split).join(QLatin1Char(' ')));
+        const int second = metrics.horizontalAdvance(words.mid(split).join(QLatin1Char(' ')));
+        widest = qMin(widest, qMax(first, second));
+    }
+    const auto floor = floors_.constFind(column);
+    // The cell's own margins are narrower than a title's.
+    const int least_for_cells =
+        floor == floors_.constEnd() || !view_ ? 0 : view_->fontMetrics().horizontalAdvance(*floor) + kCellPadding;
+    return qMax(widest + title_padding(column) + kSlack, least_for_cells);
+}
+
+int SharedWidthHeader::contents_width(int column) const {
+    // Public on the base class; the table's own measure answers.
+    const QAbstractItemView* view = view_;
+    return view ? qMin(view->sizeHintForColumn(column), content_cap_) : 0;
 }
 
 int SharedWidthHeader::natural_width(int column) const {
     const int one_line = QFontMetrics(title_font()).horizontalAdvance(title(column)) + title_padding(column);
-    // Public on the base class; the table's own measure answers.
-    const QAbstractItemView* view = view_;
-    const int contents = view ? qMin(view->sizeHintForColumn(column), content_cap_) : 0;
-    return qMax(one_line, contents);
+    return qMax(one_line, contents_width(column));
 }
 
 void SharedWidthHeader::share() {
@@ -78,7 +94,7 @@ void SharedWidthHeader::share() {
         if (isSectionHidden(c)) continue;
         const auto fixed = fixed_.constFind(c);
         if (fixed != fixed_.constEnd()) {
-            const int w = *fixed >= 0 ? *fixed : qMax(minimum_width(c), natural_width(c));
+            const int w = *fixed >= 0 ? *fixed : qMax(minimum_width(c), contents_width(c));
             if (sectionSize(c) != w) resizeSection(c, w);
             fixed_total += w;
             continue;
