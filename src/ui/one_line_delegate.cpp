@@ -1,5 +1,7 @@
 #include "ui/one_line_delegate.h"
 
+#include "ui/plain_tooltip.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -68,10 +70,6 @@ bool OneLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
     }
     QToolTip::showText(event->globalPos(), tip, view->viewport(), view->visualRect(index));
     return true;
-}
-
-QString plain_tooltip(const QString& text) {
-    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 }  // namespace cuivrane::ui

@@ -28,8 +28,4 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
-// A tooltip that shows `text` as written, line breaks included, even when it
-// looks like markup.
-QString plain_tooltip(const QString& text);
-
 }  // namespace cuivrane::ui
