@@ -17,6 +17,7 @@
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -79,6 +80,39 @@ struct Fixture : DatedPageFixture<SeminarsTab> {
 class SeminarsTabTest : public QObject {
     Q_OBJECT
 private slots:
+    // Assistive technologies name each field of the form and the filters by
+    // its own label, not by the group box around it.
+    void fields_are_named_by_their_labels_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        const QList<QPair<const char*, const char*>> fields = {
+            {"group_combo", "Nom du groupe :"}, {"date_edit", "Date :"},
+            {"slot_combo", "Créneau :"},        {"persons_spin", "Nombre de personnes :"},
+            {"start_time", "Heure :"},          {"end_time", "Heure de fin"},
+            {"menu_combo", "Menu :"},           {"allergens_edit", "Allergènes :"},
+            {"notes_edit", "Remarques :"},      {"week_spin", "Semaine :"},
+            {"filter_date_edit", "Date :"}};
+        for (const auto& f : fields) QTest::newRow(f.first) << QString(f.first) << QString::fromUtf8(f.second);
+    }
+    void fields_are_named_by_their_labels() {
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        Fixture f;
+        auto* page = f.open();
+        auto* widget = find_child<QWidget>(page, field.toLatin1().constData());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        // Its name, or, for a combo box (named by its current text on this
+        // system), the first label that labels it.
+        QStringList labels;
+        for (const auto& relation : accessible->relations(QAccessible::Label))
+            labels << relation.first->text(QAccessible::Name);
+        const QString own = accessible->text(QAccessible::Name);
+        QVERIFY2(own == name || (qobject_cast<QComboBox*>(widget) && labels.value(0) == name),
+                 qPrintable(QString("named \"%1\", labelled by \"%2\"").arg(own, labels.join("\", \""))));
+    }
+
+
     void opens_on_the_current_iso_week_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<int>("week");
