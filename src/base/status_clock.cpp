@@ -110,4 +110,14 @@ QString clock_line(const QDateTime& now, qint64 running_seconds, bool compact, b
                 {e(dated), e(time), e(running)});
 }
 
+QStringList clock_line_forms(const QDateTime& now, qint64 running_seconds, bool compact, bool online,
+                             const HolidayState& holidays, const QLocale& locale) {
+    QStringList forms;
+    for (const QString& form : {clock_line(now, running_seconds, compact, online, holidays, locale),
+                                clock_line(now, running_seconds, true, online, holidays, locale),
+                                clock_line(now, running_seconds, true, online, HolidayState(), locale)})
+        if (!forms.contains(form)) forms << form;
+    return forms;
+}
+
 }  // namespace cuivrane::status_clock

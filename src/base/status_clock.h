@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace cuivrane::status_clock {
@@ -33,5 +34,11 @@ QString running_time(qint64 seconds);
 // The line as rich text; every value is escaped.
 QString clock_line(const QDateTime& now, qint64 running_seconds, bool compact, bool online, const HolidayState& holidays,
                    const QLocale& locale = QLocale::system());
+
+// The line in the form `compact` asks for, then the shorter forms a narrow
+// status bar falls back to, each once: the compact line, then the compact
+// line without the holiday (date, week, time and session length stay).
+QStringList clock_line_forms(const QDateTime& now, qint64 running_seconds, bool compact, bool online,
+                             const HolidayState& holidays, const QLocale& locale = QLocale::system());
 
 }  // namespace cuivrane::status_clock

@@ -1,8 +1,9 @@
 #include "ui/list_table.h"
 
 #include "ui/list_actions.h"
+#include "ui/one_line_delegate.h"
+#include "ui/shared_width_header.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -12,6 +13,12 @@ namespace cuivrane::ui {
 
 QTableWidget* make_list_table(QWidget* parent, const QStringList& headers) {
     auto* table = new QTableWidget(0, headers.size(), parent);
+    // Every column stays in view: they share the width, long texts are cut
+    // on one line with the whole text in the cell's tooltip.
+    auto* header = new SharedWidthHeader(table);
+    header->set_fixed(headers.size() - 1, 100);
+    table->setItemDelegate(new OneLineDelegate(table));
+    table->setWordWrap(false);
     table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -20,18 +27,6 @@ QTableWidget* make_list_table(QWidget* parent, const QStringList& headers) {
     // Every second row tinted by the theme (alternate background), so its
     // text keeps the contrast of the others in both sheets.
     table->setAlternatingRowColors(true);
-    QHeaderView* header = table->horizontalHeader();
-    for (int c = 0; c < headers.size() - 1; ++c) header->setSectionResizeMode(c, QHeaderView::Stretch);
-    // Shared columns never get narrower than the longest title (headers are
-    // bold): when the window is too narrow the table scrolls instead.
-    QFont bold = header->font();
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    int widest = header->minimumSectionSize();
-    for (int c = 0; c < headers.size() - 1; ++c) widest = qMax(widest, metrics.horizontalAdvance(headers[c]) + 40);
-    header->setMinimumSectionSize(widest);
-    header->setSectionResizeMode(headers.size() - 1, QHeaderView::Interactive);
-    table->setColumnWidth(headers.size() - 1, 100);
     // Sortable by the header; no sort until the user asks, so the database's order shows.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     table->setSortingEnabled(true);
@@ -46,7 +41,10 @@ ListTableFill::ListTableFill(QTableWidget* table, int rows) : table_(table) {
     table_->setRowCount(rows);
 }
 
-ListTableFill::~ListTableFill() { table_->setSortingEnabled(true); }
+ListTableFill::~ListTableFill() {
+    table_->setSortingEnabled(true);
+    if (auto* header = qobject_cast<SharedWidthHeader*>(table_->horizontalHeader())) header->share();
+}
 
 void ListTableFill::set_text(int row, int column, const QString& text, const QVariant& id) {
     auto* item = new QTableWidgetItem(text);

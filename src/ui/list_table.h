@@ -1,7 +1,8 @@
 #pragma once
 // The list tables of the suppliers and categories pages: centred read-only
-// cells, 50-pixel rows, every second row tinted by the theme, a 100-pixel "Actions"
-// column with an edit and a delete button that carry the record's id.
+// cells on one line, 50-pixel rows, every second row tinted by the theme,
+// columns that share the width, and a 100-pixel "Actions" column with an
+// edit and a delete button that carry the record's id.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,7 +12,8 @@ class QTableWidget;
 
 namespace cuivrane::ui {
 
-// The last header is the actions column; the others share the width.
+// The last header is the actions column; the others share the width (long
+// texts end in "…" and show whole in their tooltips).
 QTableWidget* make_list_table(QWidget* parent, const QStringList& headers);
 
 // Refills a table from scratch; the sort the header shows is applied again

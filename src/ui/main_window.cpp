@@ -5,6 +5,7 @@
 #include "base/menu_settings.h"
 #include "base/settings_manager.h"
 #include "ui/clickable_label.h"
+#include "ui/dialog_screen_fit.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
 #include "ui/page_containers.h"
@@ -122,6 +123,8 @@ void set_report_dialog_opener(ReportDialogOpener opener) { report_opener() = std
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     log::debug(QStringLiteral("Création du MainWindow..."));
     start_time = clock::now();
+    // Every dialog of the program fits the screen it opens on.
+    ui::install_dialog_screen_fit(QCoreApplication::instance());
     try {
         build();
     } catch (...) {

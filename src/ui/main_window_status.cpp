@@ -5,9 +5,11 @@
 #include "base/app_version.h"
 #include "platform/installer.h"
 #include "ui/clickable_label.h"
+#include "ui/fitting_label.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/notifications_button.h"
+#include "ui/plain_tooltip.h"
 #include "ui/resource_path.h"
 #include "ui/theme_look.h"
 #include "ui/utils.h"
@@ -24,6 +26,8 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QToolBar>
 #include <QTimer>
 
@@ -69,10 +73,9 @@ void MainWindow::build_bell() {
 
 void MainWindow::build_status_services() {
     QStatusBar* bar = statusBar();
-    date_time_label = new QLabel(bar);
+    // Shortens itself to what the bar leaves it; the whole line is its tooltip.
+    date_time_label = new ui::FittingLabel(bar);
     date_time_label->setObjectName(QStringLiteral("date_time_label"));
-    date_time_label->setTextFormat(Qt::RichText);
-    date_time_label->setWordWrap(false);
 
     version_label = new QLabel(bar);
     version_label->setObjectName(QStringLiteral("version_label"));
@@ -123,8 +126,11 @@ void MainWindow::update_date_and_time() {
     if (!date_time_label) return;
     const QDateTime now = clock::now();
     if (online_) status_clock::update_holidays(holiday_state_, holidays_, now.date());
-    date_time_label->setText(
-        status_clock::clock_line(now, std::max<qint64>(0, start_time.secsTo(now)), compact_, online_, holiday_state_));
+    const qint64 running = std::max<qint64>(0, start_time.secsTo(now));
+    static_cast<ui::FittingLabel*>(date_time_label)
+        ->set_forms(status_clock::clock_line_forms(now, running, compact_, online_, holiday_state_));
+    const QString whole = status_clock::clock_line(now, running, false, online_, holiday_state_);
+    date_time_label->setToolTip(ui::plain_tooltip(QTextDocumentFragment::fromHtml(whole).toPlainText()));
 }
 
 void MainWindow::fetch_holidays() {

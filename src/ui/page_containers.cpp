@@ -19,7 +19,7 @@
 namespace cuivrane {
 namespace {
 
-QWidget* build_header(QWidget* parent, const QString& title) {
+QFrame* build_header(QWidget* parent, const QString& title) {
     auto* header = new QFrame(parent);
     header->setObjectName(QStringLiteral("InnerPagesHeader"));
     header->setFixedHeight(80);
@@ -27,7 +27,11 @@ QWidget* build_header(QWidget* parent, const QString& title) {
         "QFrame#InnerPagesHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #0369a1, stop:1 #1d4ed8);"
         " border-radius: 16px; }"
         "QLabel#InnerPagesTitle { color: white; font-size: 20px; font-weight: 900; margin: 0; background: transparent; }"
-        "QLabel#InnerPagesLogo { background: transparent; }"));
+        "QLabel#InnerPagesLogo { background: transparent; }"
+        // The way back home sits in the band, so the inner pages keep the height for their lists.
+        "QPushButton#InnerPagesHomeButton { background: rgba(255, 255, 255, 0.16); color: white;"
+        " border: 1px solid rgba(255, 255, 255, 0.55); border-radius: 14px; padding: 8px 16px; font-weight: 700; }"
+        "QPushButton#InnerPagesHomeButton:hover { background: rgba(255, 255, 255, 0.28); }"));
     auto* shadow = new QGraphicsDropShadowEffect(header);
     shadow->setBlurRadius(26);
     shadow->setOffset(0, 10);
@@ -58,7 +62,8 @@ QWidget* build_header(QWidget* parent, const QString& title) {
 InnerPagesContainer::InnerPagesContainer(MainWindow* window, const char* context, const char* title)
     : main_window(window) {
     layout_ = new QVBoxLayout(this);
-    layout_->addWidget(build_header(this, QCoreApplication::translate(context, title)));
+    header_ = build_header(this, QCoreApplication::translate(context, title));
+    layout_->addWidget(header_);
     inner_tabs = new QTabWidget(this);
     inner_tabs->setObjectName(QStringLiteral("InnerTabs"));
     layout_->addWidget(inner_tabs, 1);
@@ -101,16 +106,13 @@ void InnerPagesContainer::add_error_page(const char* area_label) {
 }
 
 void InnerPagesContainer::finish_layout() {
-    auto* row = new QHBoxLayout();
-    auto* home = new QPushButton(QStringLiteral("<< ") + QCoreApplication::translate("MainWindow", "Accueil"), this);
+    auto* home = new QPushButton(QStringLiteral("<< ") + QCoreApplication::translate("MainWindow", "Accueil"), header_);
     home->setObjectName(QStringLiteral("InnerPagesHomeButton"));
     connect(home, &QPushButton::clicked, this, [this] {
         if (main_window && main_window->tabs && main_window->accueil_tab)
             main_window->tabs->setCurrentWidget(main_window->accueil_tab);
     });
-    row->addWidget(home);
-    row->addStretch(1);
-    layout_->addLayout(row);
+    static_cast<QHBoxLayout*>(header_->layout())->addWidget(home);
 }
 
 ReservationsTab::ReservationsTab(MainWindow* window)

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QFrame;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -15,7 +16,7 @@ namespace cuivrane {
 class MainWindow;
 struct InnerPageSpec;
 
-// The shared layout: header with logo and title, inner pages, "<< Accueil".
+// The shared layout: header with logo, title and "<< Accueil", then the inner pages.
 class InnerPagesContainer : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ protected:
 
 private:
     QVBoxLayout* layout_ = nullptr;
+    QFrame* header_ = nullptr;
     bool error_page_added_ = false;
 };
 

@@ -127,4 +127,19 @@ void repolish(QWidget* widget) {
     widget->update();
 }
 
+void compact_fields(QWidget* box) {
+    // The box's own sheet wins over the page's and the application's for
+    // these paddings, whatever their selectors; colours still come from them.
+    box->setStyleSheet(QStringLiteral(
+        "QLineEdit, QComboBox, QDateEdit, QTimeEdit, QSpinBox, QDoubleSpinBox { padding-top: 4px; padding-bottom: 4px; }"
+        "QTimeEdit, QSpinBox, QDoubleSpinBox { padding-left: 8px; padding-right: 30px; }"
+        // The arrow has its own zone beside the padding: no need for both.
+        "QComboBox { padding-right: 6px; }"
+        // The text field of an editable combo box lies inside the box's own padding
+        // and border; rounded corners of its own would clip its first letter.
+        "QComboBox QLineEdit { padding: 0px; border: none; border-radius: 0px; }"
+        "QPushButton { padding: 5px 12px; }"
+        "QGroupBox { padding: 8px; }"));
+}
+
 }  // namespace cuivrane::ui

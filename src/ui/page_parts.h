@@ -49,6 +49,9 @@ public:
 private:
     QSize measured(bool minimum) const;
 };
+// Tighter fields and buttons inside `box` (paddings only, never colours), for
+// a form that shares its page with the list that is the page's main content.
+void compact_fields(QWidget* box);
 // Re-applies the style sheet after a dynamic property used by it changed.
 void repolish(QWidget* widget);
 

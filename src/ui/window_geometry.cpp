@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
 namespace cuivrane {
@@ -13,6 +14,15 @@ QSize available_screen_size() {
     if (g_screen_override) return *g_screen_override;
     if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry().size();
     return {1200, 800};
+}
+
+QSize available_screen_size_for(const QWidget* widget) {
+    if (g_screen_override) return *g_screen_override;
+    if (widget) {
+        const QWidget* window = widget->window();
+        if (QScreen* screen = window->screen()) return screen->availableGeometry().size();
+    }
+    return available_screen_size();
 }
 
 QSize default_window_size(const QSize& available) {

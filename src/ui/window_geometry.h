@@ -4,10 +4,14 @@
 #include <QSize>
 #include <optional>
 
+class QWidget;
+
 namespace cuivrane {
 
 // The available area of the primary screen (or the size set for tests).
 QSize available_screen_size();
+// The available area of the screen `widget` is on (or the size set for tests).
+QSize available_screen_size_for(const QWidget* widget);
 
 // 92 % of the available area (truncated), capped at 1200 by 800.
 QSize default_window_size(const QSize& available);

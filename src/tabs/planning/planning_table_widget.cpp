@@ -5,6 +5,7 @@
 #include "tabs/planning/tab_planning_errors.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/shared_width_header.h"
 #include "ui/theme_look.h"
 #include "utils/log.h"
 
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -46,53 +48,61 @@ PlanningTableWidget::PlanningTableWidget(QWidget* parent, const QString& plannin
     shown_week_ = week_;
 
     auto* layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
+    layout->setSpacing(6);
+    // Two compact rows of controls above the grid, so the grid keeps the
+    // page's height for the people of the week.
+    auto* controls = new QWidget(this);
+    controls->setObjectName(QStringLiteral("week_controls"));
+    auto* rows = new QVBoxLayout(controls);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    auto button = [this, controls](const QString& text, const char* name, void (PlanningTableWidget::*handler)()) {
+        QPushButton* b = ui::named_button(controls, text, QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    title_ = new QLabel(controls);
     title_->setObjectName(QStringLiteral("week_title"));
     title_->setAlignment(Qt::AlignCenter);
     // Set by style sheet: the application's sheet would otherwise win over setFont.
     title_->setStyleSheet(QStringLiteral("font-family: Arial; font-size: 16pt; font-weight: bold;"));
-    layout->addWidget(title_);
-
-    auto add_row = [&](const QList<QPair<QString, QString>>& buttons, const QList<void (PlanningTableWidget::*)()>& handlers) {
-        auto* row = new QHBoxLayout;
-        for (int i = 0; i < buttons.size(); ++i) {
-            QPushButton* b = ui::named_button(this, buttons[i].first, buttons[i].second);
-            connect(b, &QPushButton::clicked, this, handlers[i]);
-            row->addWidget(b);
-        }
-        layout->addLayout(row);
-    };
-    add_row({{tr("Semaine précédente"), QStringLiteral("previous_week_button")},
-             {tr("Semaine suivante"), QStringLiteral("next_week_button")}},
-            {&PlanningTableWidget::previous_week, &PlanningTableWidget::next_week});
-    add_row({{tr("Recopier semaine précédente"), QStringLiteral("copy_previous_button")},
-             {tr("Charger semaine précédente"), QStringLiteral("load_previous_button")}},
-            {&PlanningTableWidget::copy_previous_week_data, &PlanningTableWidget::load_previous_week_data});
+    auto* week_row = new QHBoxLayout;
+    week_row->addWidget(button(tr("Semaine précédente"), "previous_week_button", &PlanningTableWidget::previous_week));
+    week_row->addWidget(title_, 1);
+    week_row->addWidget(button(tr("Semaine suivante"), "next_week_button", &PlanningTableWidget::next_week));
+    rows->addLayout(week_row);
+    auto* copy_row = new QHBoxLayout;
+    copy_row->addWidget(
+        button(tr("Recopier semaine précédente"), "copy_previous_button", &PlanningTableWidget::copy_previous_week_data));
+    copy_row->addWidget(
+        button(tr("Charger semaine précédente"), "load_previous_button", &PlanningTableWidget::load_previous_week_data));
+    copy_row->addStretch(1);
+    copy_row->addWidget(button(tr("➕ Ajouter personne"), "add_person_button", &PlanningTableWidget::add_person));
+    rows->addLayout(copy_row);
+    ui::compact_fields(controls);
+    layout->addWidget(controls);
 
     table_ = new QTableWidget(0, kColumns, this);
     table_->setObjectName(QStringLiteral("planning_table"));
+    // All seven days and the totals in view: the days share the width (their
+    // titles wrap under the date), the totals keep what they need.
+    auto* header = new ui::SharedWidthHeader(table_);
+    for (int c = TotalsFirst; c < kColumns; ++c) header->set_fixed(c);
+    // A slot such as 09:00-12:00 is never cut: the day texts wrap at their blanks only.
+    for (int d = 0; d < TotalsFirst; ++d) header->set_floor(d, QStringLiteral("00:00-00:00"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     table_->setWordWrap(true);
-    QHeaderView* header = table_->horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignCenter);
     table_->verticalHeader()->setVisible(false);
-    // Day columns never narrower than their header: on a small window the
-    // grid scrolls sideways instead of cutting the dates.
-    QFont header_font = header->font();
-    header_font.setBold(true);
-    header->setMinimumSectionSize(QFontMetrics(header_font).horizontalAdvance(QStringLiteral("Mercredi (00/00)")) + 32);
-    for (int c = 0; c < TotalsFirst; ++c) header->setSectionResizeMode(c, QHeaderView::Stretch);
-    for (int c = PauseColumn; c < TotalColumn; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(TotalColumn, QHeaderView::Fixed);
-    header->resizeSection(TotalColumn, 220);
+    // Narrower days wrap their slots on more lines: the rows follow the widths.
+    auto* refit = new QTimer(this);
+    refit->setSingleShot(true);
+    refit->setInterval(0);
+    connect(refit, &QTimer::timeout, this, &PlanningTableWidget::fit_rows);
+    connect(header, &QHeaderView::sectionResized, refit, qOverload<>(&QTimer::start));
     connect(table_, &QTableWidget::cellDoubleClicked, this, &PlanningTableWidget::handle_cell_double_click);
     connect(table_, &QWidget::customContextMenuRequested, this, &PlanningTableWidget::show_context_menu);
     layout->addWidget(table_, 1);
-
-    QPushButton* add = ui::named_button(this, tr("➕ Ajouter personne"), QStringLiteral("add_person_button"));
-    connect(add, &QPushButton::clicked, this, &PlanningTableWidget::add_person);
-    layout->addWidget(add);
 
     update_week_title();
     update_day_headers();
@@ -179,6 +189,8 @@ void PlanningTableWidget::populate_table(const QList<PlanningRow>& rows) {
         title->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
         title->setBackground(ui::theme_colour(QStringLiteral("name_row")));
         title->setForeground(ui::theme_colour(QStringLiteral("text")));
+        // The name spans the row: it must not widen Monday's column.
+        title->setData(Qt::SizeHintRole, QSize(1, title_row_height()));
         title->setData(kIdRole, r.id);
         title->setData(kPersonRole, r.personnel_id);
         table_->setItem(title_row, 0, title);
@@ -191,15 +203,24 @@ void PlanningTableWidget::populate_table(const QList<PlanningRow>& rows) {
         const WeekTotals t = compute_week_totals(r.days, r.contract_hours);
         totals.append({r.id, t.overtime, t.to_make_up});
     }
+    if (auto* header = qobject_cast<ui::SharedWidthHeader*>(table_->horizontalHeader())) header->share();
+    fit_rows();
+    save_row_totals(totals);
+}
+
+void PlanningTableWidget::fit_rows() {
     table_->resizeRowsToContents();
     fit_title_rows();
-    save_row_totals(totals);
+}
+
+int PlanningTableWidget::title_row_height() {
+    return QFontMetrics(QFont(QStringLiteral("Arial"), 14, QFont::Bold)).height() + 8;
 }
 
 void PlanningTableWidget::fit_title_rows() {
     // A spanning cell is measured against its first column only, which
     // would wrap the name over several lines: one line is enough.
-    const int height = QFontMetrics(QFont(QStringLiteral("Arial"), 14, QFont::Bold)).height() + 16;
+    const int height = title_row_height();
     for (int r = 0; r < table_->rowCount(); ++r)
         if (is_title_row(r)) table_->setRowHeight(r, height);
 }

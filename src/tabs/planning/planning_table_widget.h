@@ -61,6 +61,9 @@ private:
     void reload();  // throws
     void populate_table(const QList<planning::PlanningRow>& rows);
     void fit_title_rows();
+    static int title_row_height();
+    // Every row to its contents at the current widths, title rows on one line.
+    void fit_rows();
     void set_totals(int detail_row, const QStringList& days, double contract_hours);
     void step_week(int steps);
     // Runs a store action; a failure is logged, shown once and the grid

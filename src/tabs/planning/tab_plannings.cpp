@@ -18,8 +18,12 @@ using namespace planning;
 
 PlanningsTab::PlanningsTab(QWidget* main_widget, QWidget* parent) : QWidget(parent), main_widget_(main_widget) {
     setObjectName(QStringLiteral("PlanningsTab"));
-    auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
+    layout_ = new QVBoxLayout(this);
+    // The three buttons sit beside the areas' tabs, so the week grid keeps the height.
+    auto* bar = area_buttons_ = new QWidget(this);
+    bar->setObjectName(QStringLiteral("planning_buttons"));
+    auto* buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(0, 0, 0, 0);
     const QList<QPair<QString, QString>> texts = {
         {tr("Créer nouveau planning"), QStringLiteral("create_planning_button")},
         {tr("Modifier planning actif"), QStringLiteral("modify_planning_button")},
@@ -28,15 +32,18 @@ PlanningsTab::PlanningsTab(QWidget* main_widget, QWidget* parent) : QWidget(pare
                                                    &PlanningsTab::modify_current_planning,
                                                    &PlanningsTab::delete_current_planning};
     for (int i = 0; i < texts.size(); ++i) {
-        QPushButton* b = ui::named_button(this, texts[i].first, texts[i].second);
+        QPushButton* b = ui::named_button(bar, texts[i].first, texts[i].second);
         connect(b, &QPushButton::clicked, this, handlers[i]);
         buttons->addWidget(b);
     }
-    layout->addLayout(buttons);
+    ui::compact_fields(bar);
 
     area_tabs = new QTabWidget(this);
     area_tabs->setObjectName(QStringLiteral("area_tabs"));
-    layout->addWidget(area_tabs, 1);
+    layout_->addWidget(bar, 0, Qt::AlignRight);
+    layout_->addWidget(area_tabs, 1);
+    // The first tab added and the last one removed both change the current tab.
+    connect(area_tabs, &QTabWidget::currentChanged, this, &PlanningsTab::place_area_buttons);
     for (const QString& area : planning::get_existing_planning_areas()) add_area_tab(area);
     connect(area_tabs, &QTabWidget::currentChanged, this, &PlanningsTab::on_tab_changed);
 }
@@ -52,6 +59,19 @@ QList<PlanningTableWidget*> PlanningsTab::grids() const {
     for (int i = 0; i < area_tabs->count(); ++i)
         if (PlanningTableWidget* g = grid(i)) out << g;
     return out;
+}
+
+void PlanningsTab::place_area_buttons() {
+    const bool beside_tabs = area_tabs->count() > 0;
+    if (beside_tabs == (area_tabs->cornerWidget(Qt::TopRightCorner) == area_buttons_)) return;
+    if (beside_tabs) {
+        layout_->removeWidget(area_buttons_);
+        area_tabs->setCornerWidget(area_buttons_, Qt::TopRightCorner);
+    } else {
+        area_tabs->setCornerWidget(nullptr, Qt::TopRightCorner);
+        layout_->insertWidget(0, area_buttons_, 0, Qt::AlignRight);
+    }
+    area_buttons_->show();
 }
 
 PlanningTableWidget* PlanningsTab::add_area_tab(const QString& area) {

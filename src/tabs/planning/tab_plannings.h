@@ -7,6 +7,7 @@
 #include <functional>
 
 class QTabWidget;
+class QVBoxLayout;
 
 namespace cuivrane {
 
@@ -37,8 +38,13 @@ private:
     // True when another tab than `except` already carries that name (case ignored).
     bool name_taken(const QString& name, int except = -1) const;
     void run_action(const QString& context, const std::function<void()>& action);
+    // The area buttons sit beside the tabs; with no area there is no tab row,
+    // so they go above the (empty) tabs instead.
+    void place_area_buttons();
 
     QWidget* main_widget_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* area_buttons_ = nullptr;
 };
 
 }  // namespace cuivrane

@@ -4,7 +4,9 @@
 #include "tabs/purchasing/inventaire_store.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/one_line_delegate.h"
 #include "ui/page_parts.h"
+#include "ui/shared_width_header.h"
 #include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -34,6 +36,7 @@ constexpr int kMinSpacingMs = 700;
 constexpr int kTickMs = 1500;
 constexpr qint64 kCarryOverGateMs = 3000;
 constexpr int kColumns = 7;
+constexpr QSize kActionButton(44, 35);
 
 QString error_text(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -76,11 +79,11 @@ InventairesItemsTab::InventairesItemsTab(QWidget* parent) : QWidget(parent) {
 }
 
 void InventairesItemsTab::build_ui() {
+    // No title of its own: the container's band already names the page, and
+    // the height goes to the list.
     auto* layout = new QVBoxLayout(this);
-
-    auto* title = new QLabel(QStringLiteral("<h2>Gestion des Inventaires</h2>"), this);
-    title->setObjectName(QStringLiteral("InventairesTitle"));
-    layout->addWidget(title);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
 
     auto* selection = new QGroupBox(QStringLiteral("Sélection de l'inventaire"), this);
     selection->setObjectName(QStringLiteral("selection_group"));
@@ -99,13 +102,30 @@ void InventairesItemsTab::build_ui() {
     QPushButton* charger = ui::named_button(selection, QStringLiteral("Charger"), QStringLiteral("charger"));
     QPushButton* reset = ui::named_button(selection, QStringLiteral("Réinitialiser le mois"),
                                           QStringLiteral("reinitialiser"));
-    sel->addWidget(new QLabel(QStringLiteral("Mois:"), selection));
-    sel->addWidget(mois_);
-    sel->addWidget(new QLabel(QStringLiteral("Année:"), selection));
-    sel->addWidget(annee_);
+    // Each label names its field for assistive technologies too.
+    auto labelled = [](QBoxLayout* row, const QString& text, QWidget* field, QWidget* parent, int stretch = 0) {
+        auto* label = new QLabel(text, parent);
+        label->setBuddy(field);
+        row->addWidget(label);
+        row->addWidget(field, stretch);
+    };
+    labelled(sel, QStringLiteral("Mois:"), mois_, selection);
+    labelled(sel, QStringLiteral("Année:"), annee_, selection);
     sel->addWidget(charger);
-    sel->addStretch();
+    // The month's total sits in this band rather than under the list, so the
+    // list keeps the page's height for its rows.
+    total_ = new QLabel(selection);
+    total_->setObjectName(QStringLiteral("total_inventaire"));
+    total_->setAlignment(Qt::AlignCenter);
+    // Takes the free middle of the band; on two lines rather than widening a narrow window.
+    total_->setWordWrap(true);
+    total_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // A style sheet, so the application's style sheets do not override it.
+    total_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
+    set_total_text(QStringLiteral("0"));
+    sel->addWidget(total_, 1);
     sel->addWidget(reset);
+    ui::compact_fields(selection);
     layout->addWidget(selection);
 
     auto* filters = new QHBoxLayout;
@@ -117,13 +137,15 @@ void InventairesItemsTab::build_ui() {
     filter_categorie_->setObjectName(QStringLiteral("filtre_categorie"));
     filter_fournisseur_ = new QComboBox(this);
     filter_fournisseur_->setObjectName(QStringLiteral("filtre_fournisseur"));
-    filters->addWidget(new QLabel(QStringLiteral("Recherche :"), this));
-    filters->addWidget(search_, 1);
-    filters->addWidget(new QLabel(QStringLiteral("Catégorie :"), this));
-    filters->addWidget(filter_categorie_);
-    filters->addWidget(new QLabel(QStringLiteral("Fournisseur :"), this));
-    filters->addWidget(filter_fournisseur_);
-    layout->addLayout(filters);
+    auto* filter_row = new QWidget(this);
+    filter_row->setObjectName(QStringLiteral("filtres"));
+    filters->setContentsMargins(0, 0, 0, 0);
+    filter_row->setLayout(filters);
+    labelled(filters, QStringLiteral("Recherche :"), search_, filter_row, 1);
+    labelled(filters, QStringLiteral("Catégorie :"), filter_categorie_, filter_row);
+    labelled(filters, QStringLiteral("Fournisseur :"), filter_fournisseur_, filter_row);
+    ui::compact_fields(filter_row);
+    layout->addWidget(filter_row);
 
     auto* add_group = new QGroupBox(QStringLiteral("Ajouter un article"), this);
     add_group->setObjectName(QStringLiteral("ajout_group"));
@@ -151,10 +173,17 @@ void InventairesItemsTab::build_ui() {
     add->addWidget(quantite_, 1);
     add->addWidget(prix_, 1);
     add->addWidget(ajouter);
+    ui::compact_fields(add_group);
     layout->addWidget(add_group);
 
     table_ = new QTableWidget(0, kColumns, this);
     table_->setObjectName(QStringLiteral("inventaire_table"));
+    // Every column in view and one line per row (a category's band included):
+    // long names end in "…" and show whole in their tooltips.
+    auto* header = new ui::SharedWidthHeader(table_);
+    header->set_fixed(kColumns - 1, 120);
+    table_->setItemDelegate(new ui::OneLineDelegate(table_));
+    table_->setWordWrap(false);
     table_->setHorizontalHeaderLabels({QStringLiteral("Fournisseur(s)"), QStringLiteral("Produit(s)"),
                                        QStringLiteral("Catégorie(s)"), QStringLiteral("Quantité(s)"),
                                        QStringLiteral("Prix HT"), QStringLiteral("Total"), QStringLiteral("Actions")});
@@ -163,21 +192,9 @@ void InventairesItemsTab::build_ui() {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(50);
-    QHeaderView* header = table_->horizontalHeader();
-    for (int c = 0; c < kColumns - 1; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(6, QHeaderView::Interactive);
-    table_->setColumnWidth(6, 120);
+    // Rows of one line, as tall as the row buttons and a little room.
+    table_->verticalHeader()->setDefaultSectionSize(kActionButton.height() + 4);
     layout->addWidget(table_, 1);
-
-    total_ = new QLabel(this);
-    total_->setObjectName(QStringLiteral("total_inventaire"));
-    total_->setAlignment(Qt::AlignCenter);
-    // A style sheet, so the application's style sheets do not override it.
-    total_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
-    set_total_text(QStringLiteral("0"));
-    layout->addWidget(total_);
 
     connect(charger, &QPushButton::clicked, this, &InventairesItemsTab::on_date_changed);
     connect(reset, &QPushButton::clicked, this, &InventairesItemsTab::reset_current_month);
@@ -376,9 +393,9 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
             box->setContentsMargins(0, 0, 0, 0);
             box->setSpacing(10);
             auto* edit = ui::row_action_button(actions, QStringLiteral("📋"), QStringLiteral("Modifier"),
-                                               QStringLiteral("modifier"), QSize(44, 35));
+                                               QStringLiteral("modifier"), kActionButton);
             auto* remove = ui::row_action_button(actions, QStringLiteral("🗑️"), QStringLiteral("Supprimer"),
-                                                 QStringLiteral("supprimer"), QSize(44, 35));
+                                                 QStringLiteral("supprimer"), kActionButton);
             box->addWidget(edit);
             box->addWidget(remove);
             box->addStretch();
@@ -396,6 +413,7 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
             ++row;
         }
     }
+    if (auto* header = qobject_cast<ui::SharedWidthHeader*>(table_->horizontalHeader())) header->share();
     table_->setUpdatesEnabled(true);
 }
 

@@ -30,7 +30,19 @@ const char* const kStyle =
     "@page { margin: 15mm 20mm 15mm 20mm; }\n"
     ".footer { position: fixed; bottom: 0; left: 0; right: 0; text-align: center; font-size: 5pt;"
     " border-top: 1px solid #000; padding: 2mm; margin-bottom: 5px; }\n"
-    "@media print { thead { display: table-header-group; } }\n";
+    "@media print { thead { display: table-header-group; } }\n"
+    // The printed footer sits at the foot of every page: the frame's footer
+    // group repeats on every page too and keeps that room free, so no booking
+    // runs under the footer; a row of bookings never splits across pages.
+    "table.sheet-frame, table.sheet-frame > tbody > tr, table.sheet-frame > tfoot > tr,"
+    " table.sheet-frame > tbody > tr > td, table.sheet-frame > tfoot > tr > td"
+    " { border: none; padding: 0; margin: 0; table-layout: auto; width: 100%; }\n"
+    "table.sheet-frame > tfoot { display: table-footer-group; }\n"
+    ".footer-space { height: 10mm; }\n"
+    ".day-section tr, .week-section > p { break-inside: avoid; page-break-inside: avoid; }\n"
+    ".week-section > p { break-after: avoid; page-break-after: avoid; }\n"
+    // On screen the footer ends the document instead of covering the view's last lines.
+    "@media screen { .footer { position: static; } table.sheet-frame > tfoot { display: none; } }\n";
 
 QString esc(const QString& text) { return text.toHtmlEscaped(); }
 
@@ -207,7 +219,9 @@ QString build_sheet_html(const QVector<SeminarSheetRow>& rows, const SheetFilter
     html += u(kStyle);
     html += QStringLiteral("</style></head><body>\n");
     SlotColours colours;
+    html += QStringLiteral("<table class=\"sheet-frame\"><tbody><tr><td>\n");
     for (const auto& key : order) html += week_html(key.second, weeks.value(key), colours) + QLatin1Char('\n');
+    html += QStringLiteral("</td></tr></tbody><tfoot><tr><td><div class=\"footer-space\"></div></td></tr></tfoot></table>\n");
     html += QStringLiteral("<div class=\"footer\">GÉNÉRÉE PAR L'APPLICATION CUIVRANE - ︾ LA SUITE DES DOCUMENTS ︾ </div>\n");
     html += QStringLiteral("</body></html>\n");
     return html;

@@ -3,6 +3,7 @@
 #include "base/db_init.h"
 #include "tabs/reservations/seminars_store.h"
 #include "ui/dialogs.h"
+#include "ui/page_parts.h"
 #include "ui/report_output.h"
 #include "ui/theme_look.h"
 #include "ui/top_window.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,12 +81,12 @@ void ImpressionTab::build_ui() {
     title_label_->setAlignment(Qt::AlignCenter);
     layout->addWidget(title_label_);
 
+    // The filter and the buttons take two compact rows, so the preview keeps
+    // the page's height.
     filter_group_ = new QGroupBox(this);
     filter_group_->setObjectName(QStringLiteral("impression_filter_group"));
-    auto* group_layout = new QVBoxLayout(filter_group_);
-    group_layout->setContentsMargins(10, 10, 10, 10);
-    group_layout->setSpacing(8);
-    auto* modes = new QHBoxLayout;
+    auto* modes = new QHBoxLayout(filter_group_);
+    modes->setContentsMargins(10, 10, 10, 10);
     modes->setSpacing(8);
     all_button_ = make_mode_button(filter_group_, QStringLiteral("mode_all_button"));
     week_button_ = make_mode_button(filter_group_, QStringLiteral("mode_week_button"));
@@ -97,9 +97,6 @@ void ImpressionTab::build_ui() {
         exclusive->addButton(b);
         modes->addWidget(b);
     }
-    group_layout->addLayout(modes);
-    auto* form = new QFormLayout;
-    form->setSpacing(6);
     week_label_ = new QLabel(filter_group_);
     week_spin_ = new QSpinBox(filter_group_);
     week_spin_->setObjectName(QStringLiteral("week_spin"));
@@ -111,33 +108,31 @@ void ImpressionTab::build_ui() {
     date_edit_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     date_edit_->setCalendarPopup(true);
     date_edit_->setDate(clock::today());
-    form->addRow(week_label_, week_spin_);
-    form->addRow(date_label_, date_edit_);
-    group_layout->addLayout(form);
+    // Each label names its field for assistive technologies too.
+    week_label_->setBuddy(week_spin_);
+    date_label_->setBuddy(date_edit_);
+    modes->addSpacing(12);
+    modes->addWidget(week_label_);
+    modes->addWidget(week_spin_);
+    modes->addSpacing(12);
+    modes->addWidget(date_label_);
+    modes->addWidget(date_edit_);
+    ui::compact_fields(filter_group_);
     layout->addWidget(filter_group_);
 
     auto* actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    actions->setSpacing(8);
     excel_button_ = make_button(this, QStringLiteral("export_excel_button"));
     pdf_button_ = make_button(this, QStringLiteral("export_pdf_button"));
     print_button_ = make_button(this, QStringLiteral("print_button"));
-    actions->addWidget(excel_button_);
-    actions->addWidget(pdf_button_);
-    actions->addWidget(print_button_);
-    layout->addLayout(actions);
-
-    auto* paging = new QHBoxLayout;
-    paging->setSpacing(8);
     auto* zoom_in_button = make_button(this, QStringLiteral("zoom_in_button"), QStringLiteral("Zoom +"));
     auto* zoom_out_button = make_button(this, QStringLiteral("zoom_out_button"), QStringLiteral("Zoom -"));
     auto* previous_button = make_button(this, QStringLiteral("page_previous_button"), QStringLiteral("Page Précédente"));
     auto* next_button = make_button(this, QStringLiteral("page_next_button"), QStringLiteral("Page Suivante"));
-    paging->addWidget(zoom_in_button);
-    paging->addWidget(zoom_out_button);
-    paging->addStretch();
-    paging->addWidget(previous_button);
-    paging->addWidget(next_button);
-    layout->addLayout(paging);
+    for (QPushButton* b : {excel_button_, pdf_button_, print_button_}) actions->addWidget(b, 1);
+    actions->addSpacing(16);
+    for (QPushButton* b : {zoom_in_button, zoom_out_button, previous_button, next_button}) actions->addWidget(b);
+    layout->addLayout(actions);
 
     preview_ = new QWebEngineView(this);
     preview_->setObjectName(QStringLiteral("preview"));

@@ -8,6 +8,8 @@
 #include "ui/page_parts.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/one_line_delegate.h"
+#include "ui/shared_width_header.h"
 #include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -91,6 +93,10 @@ QComboBox* make_choice_combo(QWidget* parent, const QString& name, Qt::CaseSensi
     combo->setEditable(true);
     // A typed text never becomes an item without a value.
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // Sized by the form, not by the longest group or menu name; the list
+    // that drops down shows names whole.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLength);
+    combo->setMinimumContentsLength(9);
     auto* completer = new QCompleter(combo->model(), combo);
     completer->setCaseSensitivity(completion_case);
     combo->setCompleter(completer);
@@ -319,24 +325,35 @@ void SeminarsTab::build_ui() {
     filters->addWidget(filter_date_button_);
     filters->addStretch();
     filters->addWidget(reset_filter_button_);
+    week_label_->setBuddy(week_spin_);
+    filter_date_label_->setBuddy(filter_date_edit_);
     filter_group_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ui::compact_fields(filter_group_);
     layout->addWidget(filter_group_);
     connect(filter_week_button_, &QPushButton::clicked, this, &SeminarsTab::filter_by_week);
     connect(filter_date_button_, &QPushButton::clicked, this, &SeminarsTab::filter_by_date);
     connect(reset_filter_button_, &QPushButton::clicked, this, &SeminarsTab::reset_filter);
 
-    // Booking form.
+    // Booking form: three rows of fields, so every field shows at once and the
+    // list below keeps the page's remaining height for its rows.
     add_group_ = new QGroupBox(this);
     add_group_->setObjectName(QStringLiteral("seminars_add_group"));
-    // Two columns of fields, so the list below keeps room for its rows.
     auto* form = new QGridLayout(add_group_);
-    form->setHorizontalSpacing(12);
-    form->setVerticalSpacing(10);
-    form->setColumnStretch(1, 1);
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(8);
+    // Names of groups and menus get most of the spare width.
+    form->setColumnStretch(1, 3);
     form->setColumnStretch(3, 1);
-    auto add_field = [this, form](const char* label, QWidget* field, int row, int column, int span = 1) {
-        form->addWidget(new QLabel(QCoreApplication::translate("SeminarsTab", label), add_group_), row, column);
-        form->addWidget(field, row, column + 1, 1, span);
+    form->setColumnStretch(5, 2);
+    // Each label names its field for assistive technologies too.
+    auto add_label = [this, form](const char* text, QWidget* field, int row, int column) {
+        auto* label = new QLabel(QCoreApplication::translate("SeminarsTab", text), add_group_);
+        label->setBuddy(field);
+        form->addWidget(label, row, column);
+    };
+    auto add_field = [form, add_label](const char* label, QWidget* field, int row, int column) {
+        add_label(label, field, row, column);
+        form->addWidget(field, row, column + 1);
     };
     group_combo_ = make_choice_combo(add_group_, QStringLiteral("group_combo"), Qt::CaseInsensitive);
     add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Nom du groupe :"), group_combo_, 0, 0);
@@ -345,60 +362,66 @@ void SeminarsTab::build_ui() {
     slot_combo_ = new QComboBox(add_group_);
     slot_combo_->setObjectName(QStringLiteral("slot_combo"));
     slot_combo_->addItems(TIME_SLOTS);
+    slot_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLength);
+    slot_combo_->setMinimumContentsLength(9);
     connect(slot_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SeminarsTab::update_time_edits);
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Créneau :"), slot_combo_, 1, 0);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Créneau :"), slot_combo_, 0, 4);
 
-    start_edit_ = make_time_edit(add_group_, QStringLiteral("start_time"));
-    end_edit_ = make_time_edit(add_group_, QStringLiteral("end_time"));
     persons_spin_ = new QSpinBox(add_group_);
     persons_spin_->setObjectName(QStringLiteral("persons_spin"));
     persons_spin_->setRange(1, 500);
     persons_spin_->setValue(10);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Nombre de personnes :"), persons_spin_, 1, 0);
+    start_edit_ = make_time_edit(add_group_, QStringLiteral("start_time"));
+    end_edit_ = make_time_edit(add_group_, QStringLiteral("end_time"));
+    end_edit_->setAccessibleName(QCoreApplication::translate("SeminarsTab", "Heure de fin"));
     auto* time_row = new QHBoxLayout;
-    time_row->addWidget(new QLabel(QCoreApplication::translate("SeminarsTab", "Heure :"), add_group_));
-    time_row->addWidget(start_edit_);
+    time_row->setSpacing(6);
+    time_row->addWidget(start_edit_, 1);
     time_row->addWidget(new QLabel(QStringLiteral(" - "), add_group_));
-    time_row->addWidget(end_edit_);
-    time_row->addSpacing(20);
-    time_row->addWidget(new QLabel(QCoreApplication::translate("SeminarsTab", "Nombre de personnes :"), add_group_));
-    time_row->addWidget(persons_spin_);
-    time_row->addStretch();
-    form->addLayout(time_row, 1, 2, 1, 2);
-
+    time_row->addWidget(end_edit_, 1);
+    add_label(QT_TRANSLATE_NOOP("SeminarsTab", "Heure :"), start_edit_, 1, 2);
+    form->addLayout(time_row, 1, 3);
     menu_combo_ = make_choice_combo(add_group_, QStringLiteral("menu_combo"), Qt::CaseInsensitive);
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Menu :"), menu_combo_, 2, 0);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Menu :"), menu_combo_, 1, 4);
+
     allergens_edit_ = new QLineEdit(add_group_);
     allergens_edit_->setObjectName(QStringLiteral("allergens_edit"));
     allergens_edit_->setPlaceholderText(QCoreApplication::translate("SeminarsTab", "Allergènes (optionnel)"));
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Allergènes :"), allergens_edit_, 2, 2);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Allergènes :"), allergens_edit_, 2, 0);
     notes_edit_ = new QLineEdit(add_group_);
     notes_edit_->setObjectName(QStringLiteral("notes_edit"));
     notes_edit_->setPlaceholderText(QCoreApplication::translate("SeminarsTab", "Remarques (optionnel)"));
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Remarques :"), notes_edit_, 3, 0, 3);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Remarques :"), notes_edit_, 2, 2);
     add_button_ = new QPushButton(add_group_);
     add_button_->setObjectName(QStringLiteral("add_button"));
     connect(add_button_, &QPushButton::clicked, this, &SeminarsTab::add_seminar);
-    form->addWidget(add_button_, 4, 0, 1, 4);
+    form->addWidget(add_button_, 2, 4, 1, 2);
     add_group_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ui::compact_fields(add_group_);
     layout->addWidget(add_group_);
 
-    // The list.
+    // The list: one line per reservation (a long menu ends in "…" and shows
+    // whole in its tooltip), every column in view.
     table_ = new SeminarsTable(this);
     table_->setObjectName(QStringLiteral("seminars_table"));
     table_->setColumnCount(SeminarsTable::ColumnCount);
+    auto* header = new ui::SharedWidthHeader(table_);
+    table_->setItemDelegate(new ui::OneLineDelegate(table_));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setAlternatingRowColors(true);
-    table_->setWordWrap(true);
+    table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(50);
-    table_->horizontalHeader()->setStretchLastSection(true);
     table_->setSortingEnabled(true);
     // The size of one row of buttons, measured once, so row heights and the
     // first column fit do not depend on which rows have their buttons built.
     QWidget* sample = make_row_actions(-1);
     const QSize actions_hint = sample->sizeHint();
     delete sample;
+    header->set_fixed(SeminarsTable::Actions, actions_hint.width());
     table_->set_actions_factory([this](qint64 id) { return make_row_actions(id); }, actions_hint);
-    table_->setMinimumHeight(320);
+    // Room for the header and four rows, even when the window is small.
+    table_->setMinimumHeight(240);
     layout->addWidget(table_, 1);
 
     refresh_ui_texts();
@@ -608,9 +631,8 @@ void SeminarsTab::load_data() {
         table_->sortByColumn(sort_column, sort_order);
 
     if (first_load) {
-        table_->resizeColumnsToContents();
-        header->setSectionResizeMode(QHeaderView::Interactive);
-        header->setStretchLastSection(true);
+        // Fitted to the contents within the list's width; the user may resize each column.
+        if (auto* shared = qobject_cast<ui::SharedWidthHeader*>(header)) shared->share();
         first_load = false;
     } else {
         for (int c = 0; c < stored_widths.size(); ++c)

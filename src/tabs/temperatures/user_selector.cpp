@@ -7,6 +7,7 @@
 #include "tabs/temperatures/user_selector_avatar.h"
 #include "tabs/temperatures/user_selector_guard.h"
 #include "ui/dialogs.h"
+#include "ui/plain_tooltip.h"
 #include "ui/theme_look.h"
 #include "utils/log.h"
 
@@ -119,12 +120,20 @@ UserTileCard::UserTileCard(const HaccpUser& user, QWidget* parent) : QFrame(pare
     name_label->setWordWrap(false);
     name_label->setAlignment(Qt::AlignCenter);
     col->addWidget(name_label);
-    QLabel* last = plain_label(this, QCoreApplication::translate("UserSelectorWidget", "Dernière connexion • ") + _format_last_login(user.last_login), "HaccpUserLast");
+    const QString last_text = QCoreApplication::translate("UserSelectorWidget", "Dernière connexion • ") + _format_last_login(user.last_login);
+    QLabel* last = plain_label(this, last_text, "HaccpUserLast");
     last->setAlignment(Qt::AlignCenter);
-    // Small type even without the dialog's rules, so a long date fits the tile.
-    QFont small = last->font();
-    small.setPixelSize(11);
-    last->setFont(small);
+    // Small type even without the dialog's rules (a sheet of its own: the
+    // application's sheet wins over a font), so a long date fits the tile;
+    // what still does not fit ends in "…", whole in the tooltip.
+    last->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    last->ensurePolished();
+    const int room = TILE_W - 2 * 18;
+    const QString shown = last->fontMetrics().elidedText(last_text, Qt::ElideRight, room);
+    if (shown != last_text) {
+        last->setText(shown);
+        last->setToolTip(ui::plain_tooltip(last_text));
+    }
     col->addWidget(last);
     col->addStretch(1);
     const bool locked = _has_code(user);

@@ -50,6 +50,33 @@ private slots:
         QCOMPARE(clock_line(now, running, compact, online, state, QLocale(QLocale::French, QLocale::France)), expected);
     }
 
+    // A narrow bar falls back to shorter forms, longest first, that still end
+    // with the time and the session length.
+    void shorter_forms_data() {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QStringList>("forms");
+        const QString compact_next = QStringLiteral("⌚ Vendredi 11 juillet 2025 (S28) | Prochain: 14 juillet (14/07/2025) J+3 | 08:05:09 | ⏱️ 00:00:09");
+        const QString bare = QStringLiteral("⌚ Vendredi 11 juillet 2025 (S28) | 08:05:09 | ⏱️ 00:00:09");
+        QTest::newRow("long online") << false << true
+            << QStringList({QStringLiteral("⌚ Nous sommes Vendredi 11 juillet 2025 ( Semaine n°28 ) | Prochain jour férié : 14 juillet (14/07/2025) J+3 | Il est 08:05:09 😉 | ⏱️ Durée session : 00:00:09"),
+                            compact_next, bare});
+        QTest::newRow("compact online") << true << true << QStringList({compact_next, bare});
+        QTest::newRow("long offline") << false << false
+            << QStringList({QStringLiteral("⌚ Nous sommes Vendredi 11 juillet 2025 ( Semaine n°28 ) | La consultation des jours fériés requiert une connexion Internet. | Il est 08:05:09 😉 | ⏱️ Durée session : 00:00:09"),
+                            bare});
+        QTest::newRow("compact offline") << true << false << QStringList({bare});
+    }
+    void shorter_forms() {
+        QFETCH(bool, compact);
+        QFETCH(bool, online);
+        QFETCH(QStringList, forms);
+        const QDateTime now(QDate(2025, 7, 11), QTime(8, 5, 9));
+        HolidayState state;
+        if (online) update_holidays(state, parse_holidays(kHolidays), now.date());
+        QCOMPARE(clock_line_forms(now, 9, compact, online, state, QLocale(QLocale::French, QLocale::France)), forms);
+    }
+
     void lookup_runs_once_a_day() {
         HolidayState state;
         HolidayMap map = parse_holidays(kHolidays);

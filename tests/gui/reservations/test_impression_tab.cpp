@@ -19,6 +19,8 @@
 #include "utils/clock.h"
 
 #include <QDateEdit>
+#include <QFile>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -190,6 +192,84 @@ private slots:
         QVERIFY(!text.contains("99 PAX"));
         const QByteArray info = run_command("pdfinfo", {path}).out;
         QVERIFY2(info.contains("(A4)"), info.constData());
+    }
+
+    // A sheet of several pages: the footer printed at the foot of every page
+    // (and its rule) never lies over a booking, and no booking is split
+    // between two pages.
+    void printed_footer_never_covers_a_booking() {
+        Fixture f;
+        MenuRecord m;
+        m.menu_name = "Grand menu";
+        m.entree = "Velouté de potimarron aux éclats de châtaignes";
+        m.plat = "Filet de bœuf en croûte, jus corsé au porto";
+        m.dessert = "Mille-feuille vanille et caramel au beurre salé";
+        m.fromages = "Plateau de fromages affinés";
+        m.supplement = "Café gourmand";
+        const qint64 menu = insert_menu(m);
+        const QStringList day_slots = {"Matin", "Midi", "Après-midi", "Soir"};
+        // Cards of several heights, so the pages fill down to their foot.
+        const int bookings = 60;
+        for (int i = 0; i < bookings; ++i) {
+            const qint64 client = insert_client({-1, QString("Groupe%1").arg(i, 2, 10, QChar('0')), "", "", ""});
+            book(client, QDate(2026, 3, 2).addDays(i % 7).toString(Qt::ISODate), day_slots[i % 4], 10 + i,
+                 i % 3 == 0 ? menu : NO_MENU, "Gluten", QString("Repère%1").arg(i, 2, 10, QChar('0')));
+        }
+        f.open();
+        DialogScript dialogs;
+        const QString path = f.env.root() + "/long.pdf";
+        dialogs.answer_file(path);
+        f.w<QPushButton>("export_pdf_button")->click();
+        QVERIFY(f.wait_output());
+        QVERIFY(QFile::exists(path));
+
+        // Every word with its page and box, as pdftotext reads them.
+        struct Word {
+            int page;
+            double top, bottom;
+            QString text;
+        };
+        QVector<Word> words;
+        const QString boxes = QString::fromUtf8(run_command("pdftotext", {"-bbox", path, "-"}).out);
+        const QRegularExpression pattern(R"re(<page |<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+        int page = -1;
+        for (auto it = pattern.globalMatch(boxes); it.hasNext();) {
+            const auto match = it.next();
+            if (match.captured(0).startsWith("<page")) {
+                ++page;
+                continue;
+            }
+            QString text = match.captured(3);
+            text.replace("&apos;", "'").replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+            words.append({page, match.captured(1).toDouble(), match.captured(2).toDouble(), text});
+        }
+        QVERIFY2(page >= 2, "the sheet runs over several pages");
+        for (int p = 0; p <= page; ++p) {
+            double footer_top = -1;
+            for (const Word& w : words)
+                if (w.page == p && w.text == QString::fromUtf8("GÉNÉRÉE")) footer_top = w.top;
+            QVERIFY2(footer_top > 0, qPrintable(QString("page %1 has its footer").arg(p + 1)));
+            const QStringList footer_words = QString::fromUtf8("GÉNÉRÉE PAR L'APPLICATION CUIVRANE - ︾ LA SUITE DES DOCUMENTS")
+                                                 .split(' ');
+            for (const Word& w : words) {
+                if (w.page != p) continue;
+                if (qAbs(w.top - footer_top) < 3 && footer_words.contains(w.text)) continue;  // the footer itself
+                // The footer's rule lies 2 mm (about 6 pt) above its text.
+                QVERIFY2(w.bottom < footer_top - 6,
+                         qPrintable(QString("page %1: \"%2\" runs under the footer").arg(p + 1).arg(w.text)));
+            }
+        }
+        auto page_of = [&words](const QString& text) {
+            for (const Word& w : words)
+                if (w.text == text) return w.page;
+            return -1;
+        };
+        for (int i = 0; i < bookings; ++i) {
+            const QString name = QString("GROUPE%1").arg(i, 2, 10, QChar('0'));
+            const QString note = QString("Repère%1").arg(i, 2, 10, QChar('0'));
+            QVERIFY2(page_of(name) >= 0 && page_of(name) == page_of(note),
+                     qPrintable(QString("%1 is split between pages %2 and %3").arg(name).arg(page_of(name) + 1).arg(page_of(note) + 1)));
+        }
     }
 
     void excel_export_reads_back_data() {

@@ -13,10 +13,12 @@
 #include "tabs/reservations/seminars_table_widget.h"
 #include "tabs/reservations/tab_seminars.h"
 #include "ui/dialogs.h"
+#include "ui/one_line_delegate.h"
 #include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -79,6 +81,39 @@ struct Fixture : DatedPageFixture<SeminarsTab> {
 class SeminarsTabTest : public QObject {
     Q_OBJECT
 private slots:
+    // Assistive technologies name each field of the form and the filters by
+    // its own label, not by the group box around it.
+    void fields_are_named_by_their_labels_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        const QList<QPair<const char*, const char*>> fields = {
+            {"group_combo", "Nom du groupe :"}, {"date_edit", "Date :"},
+            {"slot_combo", "Créneau :"},        {"persons_spin", "Nombre de personnes :"},
+            {"start_time", "Heure :"},          {"end_time", "Heure de fin"},
+            {"menu_combo", "Menu :"},           {"allergens_edit", "Allergènes :"},
+            {"notes_edit", "Remarques :"},      {"week_spin", "Semaine :"},
+            {"filter_date_edit", "Date :"}};
+        for (const auto& f : fields) QTest::newRow(f.first) << QString(f.first) << QString::fromUtf8(f.second);
+    }
+    void fields_are_named_by_their_labels() {
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        Fixture f;
+        auto* page = f.open();
+        auto* widget = find_child<QWidget>(page, field.toLatin1().constData());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        // Its name, or, for a combo box (named by its current text on this
+        // system), the first label that labels it.
+        QStringList labels;
+        for (const auto& relation : accessible->relations(QAccessible::Label))
+            labels << relation.first->text(QAccessible::Name);
+        const QString own = accessible->text(QAccessible::Name);
+        QVERIFY2(own == name || (qobject_cast<QComboBox*>(widget) && labels.value(0) == name),
+                 qPrintable(QString("named \"%1\", labelled by \"%2\"").arg(own, labels.join("\", \""))));
+    }
+
+
     void opens_on_the_current_iso_week_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<int>("week");
@@ -393,9 +428,10 @@ private slots:
         QCOMPARE(f.table()->verticalScrollBar()->value(), scroll);
     }
 
-    // Every row keeps the height of its own contents through sorts, refreshes
-    // and column resizes.
-    void row_heights_fit_their_rows() {
+    // Every row stays on one line, the height of its contents, whatever its
+    // menu, through sorts, refreshes and column resizes; a menu cut short
+    // shows whole in its tooltip.
+    void rows_keep_one_line() {
         Fixture f;
         const qint64 c = insert_client({-1, "Club", "", "", ""});
         const qint64 big = add_menu("Grand menu", "Velouté de potimarron", "Filet de bœuf en croûte", "Mille-feuille");
@@ -403,29 +439,30 @@ private slots:
         auto* page = f.open();
         find_child<QPushButton>(page, "reset_filter_button")->click();
         SeminarsTable* t = f.table();
-        // The toolkit's own fit, on a plain copy of the list beside it.
+        // The toolkit's own fit, on a plain copy of the list beside it drawn the same way.
         auto fits = [&](const char* when) {
             QTableWidget probe(t->parentWidget());
             probe.setObjectName(t->objectName());
+            probe.setItemDelegate(new ui::OneLineDelegate(&probe));
             probe.resize(t->size());
             probe.setRowCount(t->rowCount());
             probe.setColumnCount(t->columnCount());
-            probe.setWordWrap(true);
+            probe.setWordWrap(false);
             for (int col = 0; col < t->columnCount(); ++col) probe.setColumnWidth(col, t->columnWidth(col));
             for (int r = 0; r < t->rowCount(); ++r)
                 for (int col = 0; col < t->columnCount(); ++col) probe.setItem(r, col, t->item(r, col)->clone());
             probe.resizeRowsToContents();
+            const int buttons = t->actions_widget_at(0)->sizeHint().height();
             for (int r = 0; r < t->rowCount(); ++r) {
-                const int native = probe.rowHeight(r);
+                const int native = qMax(probe.rowHeight(r), buttons);
                 if (t->rowHeight(r) != native)
                     QFAIL(qPrintable(QString("%1: row %2 is %3 px, its contents %4 px").arg(when).arg(r)
                                          .arg(t->rowHeight(r)).arg(native)));
+                if (t->rowHeight(r) != t->rowHeight(0))
+                    QFAIL(qPrintable(QString("%1: row %2 is taller than one line").arg(when).arg(r)));
             }
         };
         fits("first build");
-        int tall = 0;
-        for (int r = 0; r < t->rowCount(); ++r) tall += t->rowHeight(r) > t->rowHeight(0) || t->rowHeight(r) < t->rowHeight(0);
-        QVERIFY2(tall > 0, "menu rows are taller than the others");
         t->sortByColumn(SeminarsTable::Persons, Qt::AscendingOrder);
         fits("sorted by persons");
         book(c, "2026-03-04", big, 1);
@@ -434,6 +471,20 @@ private slots:
         t->setColumnWidth(SeminarsTable::Menu, 90);
         f.page->load_data();
         fits("refresh after a narrower column");
+
+        auto* delegate = qobject_cast<ui::OneLineDelegate*>(t->itemDelegate());
+        QVERIFY(delegate);
+        int menu_row = 0;
+        while (menu_row < t->rowCount() && t->item(menu_row, SeminarsTable::Menu)->text().isEmpty()) ++menu_row;
+        const QModelIndex cell = t->model()->index(menu_row, SeminarsTable::Menu);
+        QStyleOptionViewItem option;
+        option.initFrom(t->viewport());
+        option.widget = t;
+        option.rect = t->visualRect(cell);
+        QVERIFY(delegate->hides_text(option, cell));
+        const QString tip = delegate->tooltip_text(option, cell);
+        QVERIFY2(tip.contains("Grand menu") && tip.contains("Plat: Filet de bœuf en croûte") && tip.contains("Dessert: Mille-feuille"),
+                 qPrintable(tip));
     }
 
     void columns_sort_by_meaning_data() {

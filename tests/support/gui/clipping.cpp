@@ -62,11 +62,24 @@ QStringList clipped_widgets(QWidget* root) {
             if (too_small(has, needs)) out << describe(w, shown, has, needs);
         } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
             if (header->orientation() != Qt::Horizontal || !header->model()) continue;
+            // A header that wraps its titles needs their longest word across
+            // and their lines down; otherwise the whole title on one line.
+            const bool wraps = header->defaultAlignment() & Qt::TextWordWrap;
             for (int c = 0; c < header->count(); ++c) {
                 if (header->isSectionHidden(c)) continue;
                 const QString text = header->model()->headerData(c, Qt::Horizontal).toString();
-                const QSize needs(bold_width(header, text) + 12, 0);
                 const QSize section(header->sectionSize(c), has.height());
+                QSize needs(bold_width(header, text) + 12, 0);
+                if (wraps) {
+                    int widest = 0;
+                    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                        widest = qMax(widest, bold_width(header, word));
+                    QFont font = header->font();
+                    font.setWeight(QFont::ExtraBold);
+                    const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, qMax(1, section.width() - 12), 10000),
+                                                                       int(Qt::AlignCenter | Qt::TextWordWrap), text);
+                    needs = QSize(widest + 12, lines.height() + 8);
+                }
                 if (!text.isEmpty() && too_small(section, needs)) out << describe(w, text, section, needs);
             }
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {

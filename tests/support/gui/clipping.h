@@ -1,6 +1,7 @@
 #pragma once
 // Finds widgets that are smaller than the text they must show: buttons, combo
-// and spin boxes, labels, line edits, table headers and tab titles.
+// and spin boxes, labels, line edits, table headers (titles on one line, or
+// wrapped at their blanks when the header wraps them) and tab titles.
 #include <QStringList>
 
 class QWidget;

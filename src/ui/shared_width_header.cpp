@@ -1,0 +1,174 @@
+#include "ui/shared_width_header.h"
+
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QTableView>
+#include <QVector>
+
+namespace cuivrane::ui {
+namespace {
+
+// Room around a title: the theme pads sections by 10 px on each side.
+constexpr int kTitlePadding = 24;
+// Slack in the least widths, so rounding never wraps a title once more.
+constexpr int kSlack = 4;
+// Room around a cell's text.
+constexpr int kCellPadding = 16;
+// Room for the sort arrow on the sorted column.
+constexpr int kSortArrow = 18;
+
+Qt::Alignment centred_wrapping() { return Qt::Alignment(int(Qt::AlignCenter) | int(Qt::TextWordWrap)); }
+
+}  // namespace
+
+SharedWidthHeader::SharedWidthHeader(QTableView* view) : QHeaderView(Qt::Horizontal, view), view_(view) {
+    setObjectName(QStringLiteral("shared_width_header"));
+    // As the table's own header behaves: titles act on a click and follow the selection.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+    setDefaultAlignment(centred_wrapping());
+    setSectionResizeMode(QHeaderView::Interactive);
+    setStretchLastSection(false);
+    view->setHorizontalHeader(this);
+    // The sorted column needs room for its arrow as well.
+    connect(this, &QHeaderView::sortIndicatorChanged, this, [this](int section) {
+        if (section >= 0 && section < count() && sectionSize(section) < minimum_width(section)) share();
+    });
+}
+
+void SharedWidthHeader::set_fixed(int column, int width) { fixed_.insert(column, width); }
+
+QString SharedWidthHeader::title(int column) const {
+    return model() ? model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+}
+
+QFont SharedWidthHeader::title_font() const {
+    // Measured in the heaviest weight a theme gives titles.
+    QFont font = this->font();
+    font.setWeight(QFont::ExtraBold);
+    return font;
+}
+
+int SharedWidthHeader::title_padding(int column) const {
+    const bool arrow = isSortIndicatorShown() && sortIndicatorSection() == column;
+    return kTitlePadding + (arrow ? kSortArrow : 0);
+}
+
+int SharedWidthHeader::minimum_width(int column) const {
+    // Wide enough for the title on two lines at most, split between two words.
+    const QFontMetrics metrics(title_font());
+    const QStringList words = title(column).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    int widest = words.isEmpty() ? 0 : metrics.horizontalAdvance(words.join(QLatin1Char(' ')));
+    for (int split = 1; split < words.size(); ++split) {
+        const int first = metrics.horizontalAdvance(words.mid(0, split).join(QLatin1Char(' ')));
+        const int second = metrics.horizontalAdvance(words.mid(split).join(QLatin1Char(' ')));
+        widest = qMin(widest, qMax(first, second));
+    }
+    const auto floor = floors_.constFind(column);
+    // The cell's own margins are narrower than a title's.
+    const int least_for_cells =
+        floor == floors_.constEnd() || !view_ ? 0 : view_->fontMetrics().horizontalAdvance(*floor) + kCellPadding;
+    return qMax(widest + title_padding(column) + kSlack, least_for_cells);
+}
+
+int SharedWidthHeader::contents_width(int column) const {
+    // Public on the base class; the table's own measure answers.
+    const QAbstractItemView* view = view_;
+    return view ? qMin(view->sizeHintForColumn(column), content_cap_) : 0;
+}
+
+int SharedWidthHeader::natural_width(int column) const {
+    const int one_line = QFontMetrics(title_font()).horizontalAdvance(title(column)) + title_padding(column);
+    return qMax(one_line, contents_width(column));
+}
+
+void SharedWidthHeader::share() {
+    if (!view_ || count() == 0 || width() <= 0) return;
+    struct Share {
+        int column, least, asks;
+    };
+    QVector<Share> shared;
+    int fixed_total = 0;
+    for (int c = 0; c < count(); ++c) {
+        if (isSectionHidden(c)) continue;
+        const auto fixed = fixed_.constFind(c);
+        if (fixed != fixed_.constEnd()) {
+            const int w = *fixed >= 0 ? *fixed : qMax(minimum_width(c), contents_width(c));
+            if (sectionSize(c) != w) resizeSection(c, w);
+            fixed_total += w;
+            continue;
+        }
+        const int least = minimum_width(c);
+        shared.append({c, least, qMax(least, natural_width(c))});
+    }
+    if (shared.isEmpty()) return;
+    const int rest = width() - fixed_total;
+    qint64 least_sum = 0, asks_sum = 0;
+    for (const Share& s : shared) {
+        least_sum += s.least;
+        asks_sum += s.asks;
+    }
+    QVector<int> widths;
+    if (rest >= asks_sum) {
+        // Room for everything: the spare goes where the contents are.
+        for (const Share& s : shared) widths << s.asks + int((rest - asks_sum) * s.asks / qMax<qint64>(1, asks_sum));
+    } else if (rest > least_sum) {
+        // The widest asks give way first: every column gets what it asks up
+        // to a common level, never less than its least width, so short
+        // columns stay whole and the long texts are the ones cut.
+        auto used = [&shared](int level) {
+            qint64 sum = 0;
+            for (const Share& s : shared) sum += qMax(s.least, qMin(s.asks, level));
+            return sum;
+        };
+        int low = 0, high = 0;
+        for (const Share& s : shared) high = qMax(high, s.asks);
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (used(mid) <= rest) low = mid;
+            else high = mid - 1;
+        }
+        for (const Share& s : shared) widths << qMax(s.least, qMin(s.asks, low));
+    } else {
+        for (const Share& s : shared) widths << s.least;  // the view scrolls sideways
+    }
+    // Leftover pixels go to a column that is cut, else to the last one.
+    int total = 0;
+    for (int w : widths) total += w;
+    if (rest > total && rest >= least_sum) {
+        int taker = shared.size() - 1;
+        for (int i = 0; i < shared.size(); ++i)
+            if (widths[i] < shared[i].asks) {
+                taker = i;
+                break;
+            }
+        widths[taker] += rest - total;
+    }
+    for (int i = 0; i < shared.size(); ++i)
+        if (sectionSize(shared[i].column) != widths[i]) resizeSection(shared[i].column, widths[i]);
+    shared_for_width_ = width();
+    updateGeometry();
+}
+
+QSize SharedWidthHeader::sizeHint() const {
+    QSize hint = QHeaderView::sizeHint();
+    const QFontMetrics metrics(title_font());
+    int extra_lines = 0;
+    for (int c = 0; c < count(); ++c) {
+        if (isSectionHidden(c)) continue;
+        const int room = sectionSize(c) - title_padding(c);
+        if (room <= 0) continue;
+        const QRect used = metrics.boundingRect(QRect(0, 0, room, 100000), int(centred_wrapping()), title(c));
+        extra_lines = qMax(extra_lines, qRound(double(used.height()) / metrics.lineSpacing()) - 1);
+    }
+    hint.setHeight(hint.height() + extra_lines * metrics.lineSpacing());
+    return hint;
+}
+
+void SharedWidthHeader::resizeEvent(QResizeEvent* event) {
+    QHeaderView::resizeEvent(event);
+    if (width() != shared_for_width_) share();
+}
+
+}  // namespace cuivrane::ui

@@ -1,0 +1,59 @@
+#pragma once
+// A table header that keeps every column in view: the columns share the
+// view's width, each at least as wide as its title on two lines (a title
+// wraps at its blanks, and the header grows to show its lines), and
+// what is left is given in proportion to what each column's contents ask,
+// up to a cap (longer texts are cut by the cells and shown whole in their
+// tooltips). Fixed columns keep their own width. The user may still resize
+// columns; the view shares its width again when its width changes.
+#include <QHash>
+#include <QHeaderView>
+
+class QTableView;
+
+namespace cuivrane::ui {
+
+class SharedWidthHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    // Becomes `view`'s horizontal header. Set it before the view's sorting.
+    explicit SharedWidthHeader(QTableView* view);
+
+    // A column kept out of the sharing: `width` pixels, or, when negative,
+    // the width its title (wrapped) and its contents ask.
+    void set_fixed(int column, int width = -1);
+    // A column never narrower than `sample` in the view's font: a word its
+    // cells must show whole.
+    void set_floor(int column, const QString& sample) { floors_.insert(column, sample); }
+    // The most a column's contents count for when the width is shared.
+    void set_content_cap(int pixels) { content_cap_ = pixels; }
+
+    // Shares the view's width among the columns now (after a refill, say).
+    void share();
+
+    // The narrowest a column may get: its title on two lines, padded, or its floor.
+    int minimum_width(int column) const;
+    // What a column asks: its title on one line, or its contents when wider.
+    int natural_width(int column) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString title(int column) const;
+    QFont title_font() const;
+    // Room the style keeps around a title, both sides together.
+    int title_padding(int column) const;
+
+    QTableView* view_;
+    int contents_width(int column) const;
+
+    QHash<int, int> fixed_;  // column → width, or -1 to fit
+    QHash<int, QString> floors_;
+    int content_cap_ = 320;
+    int shared_for_width_ = -1;
+};
+
+}  // namespace cuivrane::ui

@@ -1,0 +1,263 @@
+// Every page and inner tab with a few weeks of records, at the default window
+// (1200 × 800) and at the window a 1366 × 768 laptop gives (1200 × 680): the
+// lists are the pages' main content and show several rows, their columns and
+// the forms' fields sit in view without sideways scrolling, nothing is cut,
+// and the status bar's clock line shows whole. Then the main dialogs on a
+// 1366 × 768 screen.
+#include "support/gui/clipping.h"
+#include "support/gui/gui_test_main.h"
+#include "support/gui/window_fixture.h"
+#include "support/local_http_server.h"
+#include "support/working_data.h"
+#include "tabs/planning/planning_dialogs.h"
+#include "tabs/planning/planning_weeks.h"
+#include "tabs/purchasing/commande_dialogs.h"
+#include "tabs/purchasing/fournisseur_dialogs.h"
+#include "tabs/recipes/recipe_dialog.h"
+#include "tabs/reservations/tab_seminars.h"
+#include "tabs/temperatures/auth.h"
+#include "tabs/temperatures/user_selector.h"
+#include "ui/dialog_screen_fit.h"
+#include "ui/fitting_label.h"
+#include "ui/preview_dialog.h"
+#include "utils/clock.h"
+
+#include <QAbstractScrollArea>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QWebEngineView>
+#include <QtTest>
+#include <memory>
+
+using namespace cuivrane;
+using namespace cuivrane::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 4), QTime(10, 0));  // a Wednesday
+
+// Which rows of a list count towards its minimum.
+enum class Rows { Any, Lines, People };
+
+// Rows wholly inside the list's viewport. Lines: rows that are not a spanning
+// band; People: planning detail rows (a person is a band and a detail row).
+int rows_in_view(const QTableView* table, Rows kind) {
+    int count = 0;
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        const QRect rect = table->visualRect(table->model()->index(r, 0));
+        if (!rect.isValid() || rect.top() < 0 || rect.bottom() >= table->viewport()->height()) continue;
+        const bool band = table->columnSpan(r, 0) > 1;
+        if (kind == Rows::Any || !band) ++count;
+    }
+    return count;
+}
+
+// The first scroll area around `widget` below `root` that scrolls sideways.
+QString scrolls_sideways(QWidget* widget, QWidget* root) {
+    for (QWidget* w = widget; w && w != root->parentWidget(); w = w->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+            if (area->horizontalScrollBar()->maximum() > 0)
+                return QString::fromLatin1(area->metaObject()->className()) + QLatin1Char(' ') + area->objectName();
+    return QString();
+}
+
+QWidget* shown_page(WindowFixture& fx, MainWindow& window, const QString& attribute, int inner) {
+    QWidget* page = window.page(attribute);
+    if (!page) return nullptr;
+    window.tabs->setCurrentWidget(page);
+    WindowFixture::settle(150);
+    if (inner >= 0) {
+        auto* tabs = page->findChild<QTabWidget*>();
+        if (!tabs) return nullptr;
+        tabs->setCurrentIndex(inner);
+        WindowFixture::settle(150);
+        page = tabs->currentWidget();
+    }
+    Q_UNUSED(fx);
+    return page;
+}
+
+}  // namespace
+
+class PageFitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pages_fit_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("inner");  // tab of the page's own tab bar; -1: none
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("rows");  // least rows in view at 1200 × 800
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("fields");  // wholly in view without scrolling at 1200 × 800
+
+        const QStringList booking = {"group_combo", "date_edit",      "slot_combo", "persons_spin", "start_time",
+                                     "end_time",    "menu_combo",     "allergens_edit", "notes_edit", "add_button",
+                                     "week_spin",   "filter_date_edit", "reset_filter_button"};
+        struct Case {
+            const char* name;
+            const char* page;
+            int inner;
+            const char* list;
+            int rows;
+            Rows kind;
+            QStringList fields;
+        };
+        const Case cases[] = {
+            {"clients", "reservations_tab", 0, "", 0, Rows::Any, {}},
+            {"menus", "reservations_tab", 1, "", 0, Rows::Any, {}},
+            {"reservations", "reservations_tab", 2, "seminars_table", 4, Rows::Any, booking},
+            {"reservation print", "reservations_tab", 3, "", 0, Rows::Any, {"export_pdf_button", "page_next_button"}},
+            {"suppliers", "fournisseurs_tab", -1, "tableFournisseurs", 4, Rows::Any, {"ajouterFournisseur"}},
+            {"categories", "inventaires_tab", 0, "", 0, Rows::Any, {}},
+            {"inventory", "inventaires_tab", 1, "inventaire_table", 6, Rows::Lines,
+             {"mois", "annee", "charger", "reinitialiser", "total_inventaire", "recherche", "produit", "ajouter"}},
+            {"inventory print", "inventaires_tab", 2, "", 0, Rows::Any, {}},
+            {"orders", "commandes_tab", 0, "", 0, Rows::Any, {}},
+            {"past orders", "commandes_tab", 1, "", 0, Rows::Any, {}},
+            {"plannings", "plannings_tab", 0, "planning_table", 4, Rows::People,
+             {"create_planning_button", "previous_week_button", "next_week_button", "add_person_button"}},
+            {"staff", "plannings_tab", 1, "", 0, Rows::Any, {}},
+            {"hours recapitulation", "plannings_tab", 2, "", 0, Rows::Any, {}},
+            {"planning sheet", "plannings_tab", 3, "", 0, Rows::Any, {}},
+            {"haccp", "temperatures_tab", -1, "", 0, Rows::Any, {}},
+            {"home", "accueil_tab", -1, "", 0, Rows::Any, {}},
+            {"settings", "help_tab", -1, "", 0, Rows::Any, {}},
+            {"technical sheets", "fiches_techniques_tab", -1, "", 0, Rows::Any, {}},
+            {"assistant grocery list", "ai_tab", 0, "", 0, Rows::Any, {}},
+            {"local backups", "backup_tab", 0, "", 0, Rows::Any, {}},
+        };
+        for (const Case& c : cases)
+            QTest::newRow(c.name) << c.page << c.inner << c.list << c.rows << int(c.kind) << c.fields;
+    }
+
+    void pages_fit() {
+        QFETCH(QString, page);
+        QFETCH(int, inner);
+        QFETCH(QString, list);
+        QFETCH(int, rows);
+        QFETCH(int, kind);
+        QFETCH(QStringList, fields);
+        for (const QSize size : {QSize(1200, 800), QSize(1200, 680)}) {
+            const QString at = QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height());
+            WindowFixture fx(size);
+            QFile::link(QStringLiteral(CUIVRANE_BIN_DIR "/ressources"), fx.env.program_dir() + QStringLiteral("/ressources"));
+            // The longest clock line: online, with a holiday ahead.
+            LocalHttpServer holidays;
+            holidays.route("GET", QStringLiteral("/jours-feries/metropole.json"),
+                           LocalHttpServer::Reply::json("{\"2026-04-06\":\"Lundi de Pâques\",\"2026-05-01\":\"1er mai\"}"));
+            fx.env.set_env("CUIVRANE_HOLIDAYS_URL", holidays.base_url().toUtf8());
+            fx.set_network(true);
+            clock::testing::set(kNow);
+            seed_working_data(kNow.date());
+            auto window = fx.make_window();
+            window->resize(size);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QWidget* widget = shown_page(fx, *window, page, inner);
+            QVERIFY(widget);
+            QCOMPARE(window->size(), size);
+
+            // Nothing cut.
+            const QStringList cut = clipped_widgets(widget);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n')) + at));
+
+            // Every list's columns in view: no list scrolls sideways.
+            for (QTableView* table : widget->findChildren<QTableView*>()) {
+                if (!table->isVisible()) continue;
+                QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                         qPrintable(QStringLiteral("the list %1 scrolls sideways").arg(table->objectName()) + at));
+            }
+            if (!list.isEmpty() && size.height() == 800) {
+                auto* table = widget->findChild<QTableView*>(list);
+                QVERIFY(table);
+                const int shown = rows_in_view(table, Rows(kind));
+                QVERIFY2(shown >= rows, qPrintable(QStringLiteral("%1 rows of %2 in view, %3 wanted").arg(shown).arg(list).arg(rows) + at));
+            }
+            // The fields: reachable without sideways scrolling at either size,
+            // wholly in view without scrolling at the default size.
+            for (const QString& name : fields) {
+                auto* field = widget->findChild<QWidget*>(name);
+                QVERIFY2(field && field->isVisible(), qPrintable(name + at));
+                const QString sideways = scrolls_sideways(field, widget);
+                QVERIFY2(sideways.isEmpty(), qPrintable(name + QStringLiteral(" lies in a sideways scroll: ") + sideways + at));
+                if (size.height() == 800)
+                    QVERIFY2(field->visibleRegion().boundingRect() == field->rect(),
+                             qPrintable(name + QStringLiteral(" is not wholly in view") + at));
+            }
+            if (page == QLatin1String("reservations_tab") && inner == 3 && size.height() == 800) {
+                auto* preview = widget->findChild<QWebEngineView*>(QStringLiteral("preview"));
+                QVERIFY(preview);
+                QVERIFY2(preview->height() >= 300, qPrintable(QStringLiteral("preview %1 px high").arg(preview->height())));
+            }
+
+            // The clock line shows whole, the time and the session length included.
+            auto* clock_line = window->findChild<ui::FittingLabel*>(QStringLiteral("date_time_label"));
+            QVERIFY(clock_line);
+            QTRY_VERIFY(clock_line->toolTip().contains(QStringLiteral("Lundi de Pâques")));
+            WindowFixture::settle(50);
+            QVERIFY2(clock_line->text_width(clock_line->text()) <= clock_line->contentsRect().width(),
+                     qPrintable(clock_line->text() + at));
+            QCOMPARE(clock_line->text().count(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"))), 2);
+            clock::testing::clear();
+        }
+    }
+
+    // The tallest and widest dialogs on a 1366 × 768 laptop: the dialog with
+    // its title bar inside the screen's free area, nothing cut.
+    void dialogs_fit_a_laptop_screen_data() {
+        QTest::addColumn<QString>("dialog");
+        for (const char* name : {"article preview", "recipe", "HACCP sign-in", "order preview", "reservation",
+                                 "supplier", "planning person"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void dialogs_fit_a_laptop_screen() {
+        QFETCH(QString, dialog);
+        const QSize screen(1366, 728);  // 768 less the task bar
+        WindowFixture fx(screen);
+        clock::testing::set(kNow);
+        seed_working_data(kNow.date());
+        auto window = fx.make_window();
+        preview_testing::set_view_factory([](QWidget*) -> web::PreviewView* { return nullptr; });
+        std::unique_ptr<QDialog> d;
+        if (dialog == QLatin1String("article preview")) {
+            auto item = std::make_shared<news_feed::FeedItem>();
+            item->title = QStringLiteral("Nouvelle version");
+            d = std::make_unique<PreviewDialog>(item, std::make_shared<news_feed::FeedCaches>());
+        } else if (dialog == QLatin1String("recipe")) {
+            d = std::make_unique<ai_recipes::RecipeDialog>(
+                ai_recipes::Json::parse(R"({"title":"Tarte aux pommes","portions":4,"ingredients":["pommes"],"steps":["cuire"]})"),
+                0, false, QString());
+        } else if (dialog == QLatin1String("HACCP sign-in")) {
+            d = std::make_unique<haccp::UserSelectorDialog>();
+        } else if (dialog == QLatin1String("order preview")) {
+            d = std::make_unique<OrderPreviewDialog>(QStringLiteral("<p>Commande</p>"), QString());
+        } else if (dialog == QLatin1String("reservation")) {
+            d = std::make_unique<EditSeminarDialog>(1, QStringLiteral("04/03/2026"), 1, QStringLiteral("10"), -1,
+                                                    QStringLiteral("Midi"), QString(), QString(), QString(), QString());
+        } else if (dialog == QLatin1String("supplier")) {
+            d = std::make_unique<EditFournisseurDialog>(1, QStringLiteral("MÉTRO"), QString(), QString(), QString(),
+                                                        QStringLiteral("Lundi"), QStringLiteral("Mardi"));
+        } else {
+            d = std::make_unique<PlanningDialog>(nullptr, planning::iso_week_of(kNow.date()));
+        }
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        WindowFixture::settle(100);
+        const QSize room = screen - ui::kDialogFrame;
+        QVERIFY2(d->width() <= room.width() && d->height() <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2 on a free area of %3x%4").arg(d->width()).arg(d->height())
+                                .arg(room.width()).arg(room.height())));
+        const QStringList cut = clipped_widgets(d.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        d.reset();
+        preview_testing::set_view_factory({});
+        clock::testing::clear();
+    }
+};
+
+CUIVRANE_GUI_TEST_MAIN(PageFitTest)
+#include "test_page_fit.moc"
