@@ -187,6 +187,8 @@ void SshdServer::thaw() {
 
 bool SshdServer::is_running() const { return process_ && process_->state() == QProcess::Running; }
 
+bool SshdServer::sessions_ended() const { return !process_ || descendants(process_->processId()).isEmpty(); }
+
 QString SshdServer::known_hosts_line() const {
     const QByteArray pub = read_file(dir_.path() + QStringLiteral("/host_key.pub")).trimmed();
     const QList<QByteArray> parts = pub.split(' ');
