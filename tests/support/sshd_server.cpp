@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <csignal>
 #include <sys/types.h>
@@ -50,14 +51,26 @@ QList<qint64> descendants(qint64 pid) {
     return result;
 }
 
+// The account is shared by every test on the machine. Several may create it
+// or set its password at the same time, and the account files take one
+// writer at a time (the others fail at once): a refused try is made again
+// until the account exists with its password.
 void ensure_user() {
-    if (run_command(QStringLiteral("getent"), {QStringLiteral("passwd"), SshdServer::user()}).exit_code != 0) {
-        // Several tests may create it at the same time: the loser just finds it.
-        run_command(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-s"),
-                                                QStringLiteral("/usr/sbin/nologin"), SshdServer::user()});
+    QDeadlineTimer deadline(kHelperReadyMs);
+    while (true) {
+        if (run_command(QStringLiteral("getent"), {QStringLiteral("passwd"), SshdServer::user()}).exit_code != 0)
+            run_command(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-s"),
+                                                    QStringLiteral("/usr/sbin/nologin"), SshdServer::user()});
+        if (run_command(QStringLiteral("chpasswd"), {},
+                        (SshdServer::user() + QLatin1Char(':') + SshdServer::password()).toUtf8())
+                .exit_code == 0)
+            return;
+        if (deadline.hasExpired()) {
+            qWarning("sshd fixture: the test account could not be set up");
+            return;
+        }
+        QThread::msleep(50);
     }
-    run_command(QStringLiteral("chpasswd"), {},
-                (SshdServer::user() + QLatin1Char(':') + SshdServer::password()).toUtf8());
 }
 
 }  // namespace
