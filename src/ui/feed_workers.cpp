@@ -54,4 +54,6 @@ void run_in_background(std::function<void()> task) {
     }));
 }
 
+bool testing::workers_idle() { return pool()->waitForDone(0); }
+
 }  // namespace cuivrane::news_feed

@@ -48,4 +48,10 @@ using MailboxPtr = std::shared_ptr<Mailbox>;
 // the pool is waited for (briefly), so no worker outlives the application.
 void run_in_background(std::function<void()> task);
 
+namespace testing {
+// True when no background task is queued or running (what they post to the
+// UI thread may still be waiting in its event queue).
+bool workers_idle();
+}  // namespace testing
+
 }  // namespace cuivrane::news_feed

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QTimer>
 
 namespace cuivrane {
 namespace {
@@ -35,8 +34,6 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QCheckBox(tex
     animation_->setDuration(180);
     animation_->setEasingCurve(QEasingCurve::OutCubic);
     connect(this, &QCheckBox::toggled, this, &ToggleSwitch::animate_to_state);
-    // A switch checked before it is first shown is drawn on, without sliding.
-    QTimer::singleShot(0, this, [this] { set_handle_pos(isChecked() ? 1.0 : 0.0); });
 }
 
 void ToggleSwitch::set_handle_pos(qreal pos) {
@@ -46,6 +43,12 @@ void ToggleSwitch::set_handle_pos(qreal pos) {
 
 void ToggleSwitch::animate_to_state(bool checked) {
     animation_->stop();
+    // Nobody sees a hidden switch slide: one checked before it is shown is
+    // drawn in its place at once, whenever it is shown.
+    if (!isVisible()) {
+        set_handle_pos(checked ? 1.0 : 0.0);
+        return;
+    }
     animation_->setStartValue(handle_pos_);
     animation_->setEndValue(checked ? 1.0 : 0.0);
     animation_->start();

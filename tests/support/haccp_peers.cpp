@@ -25,12 +25,12 @@ QString python_bcrypt_hash(const QString& code) {
 
 ExclusiveLock::ExclusiveLock(const QString& db_path) : shell_(std::make_unique<QProcess>()) {
     shell_->start(QStringLiteral("sqlite3"), {db_path});
-    if (!shell_->waitForStarted(10000)) return;
+    if (!shell_->waitForStarted(kHelperReadyMs)) return;
     shell_->write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
     QByteArray out;
     QElapsedTimer clock;
     clock.start();
-    while (!out.contains("locked") && clock.elapsed() < 20000) {
+    while (!out.contains("locked") && clock.elapsed() < kHelperReadyMs) {
         shell_->waitForReadyRead(200);
         out += shell_->readAllStandardOutput();
     }

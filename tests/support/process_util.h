@@ -6,6 +6,11 @@
 
 namespace cuivrane::test {
 
+// How long a helper process (a server, a daemon, a shell) may take to come
+// up on a loaded machine. A bound on a wait for its ready state, never a
+// pause: a quiet machine is ready in well under a second.
+constexpr int kHelperReadyMs = 120000;
+
 struct CommandResult {
     int exit_code = -1;
     bool finished = false;  // false: timed out or could not start

@@ -46,8 +46,8 @@ bool SecretService::start(QString* error) {
     // setsid: gnome-keyring signals its whole process group when it ends; keep the test out of it.
     bus_->start(QStringLiteral("setsid"), {dbus, QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                        QStringLiteral("--address=unix:dir=") + env_.root()});
-    if (!bus_->waitForStarted(5000)) return fail(QStringLiteral("dbus-daemon did not start"));
-    QDeadlineTimer deadline(10000);
+    if (!bus_->waitForStarted(kHelperReadyMs)) return fail(QStringLiteral("dbus-daemon did not start"));
+    QDeadlineTimer deadline(kHelperReadyMs);
     QByteArray out;
     while (!out.contains('\n')) {
         if (deadline.hasExpired() || bus_->state() != QProcess::Running)
@@ -68,7 +68,7 @@ bool SecretService::start(QString* error) {
     keyring_->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     keyring_->start(QStringLiteral("setsid"), {keyring, QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
                               QStringLiteral("--unlock")});
-    if (!keyring_->waitForStarted(5000)) return fail(QStringLiteral("gnome-keyring-daemon did not start"));
+    if (!keyring_->waitForStarted(kHelperReadyMs)) return fail(QStringLiteral("gnome-keyring-daemon did not start"));
     keyring_->write("test-keyring-password");  // creates and unlocks the login keyring
     keyring_->waitForBytesWritten(5000);
     keyring_->closeWriteChannel();

@@ -60,9 +60,9 @@ bool SmtpServer::start(QString* error) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->start(python3(), args);
-    if (!process_->waitForStarted(10000)) return fail(QStringLiteral("python3 did not start"));
+    if (!process_->waitForStarted(kHelperReadyMs)) return fail(QStringLiteral("python3 did not start"));
     QByteArray out;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(kHelperReadyMs);
     while (!out.contains('\n')) {
         if (deadline.hasExpired() || process_->state() != QProcess::Running)
             return fail(QStringLiteral("server did not come up: ") + QString::fromUtf8(process_->readAllStandardError()));

@@ -4,12 +4,11 @@
 #include "support/temp_env.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <csignal>
@@ -52,14 +51,26 @@ QList<qint64> descendants(qint64 pid) {
     return result;
 }
 
+// The account is shared by every test on the machine. Several may create it
+// or set its password at the same time, and the account files take one
+// writer at a time (the others fail at once): a refused try is made again
+// until the account exists with its password.
 void ensure_user() {
-    if (run_command(QStringLiteral("getent"), {QStringLiteral("passwd"), SshdServer::user()}).exit_code != 0) {
-        // Several tests may create it at the same time: the loser just finds it.
-        run_command(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-s"),
-                                                QStringLiteral("/usr/sbin/nologin"), SshdServer::user()});
+    QDeadlineTimer deadline(kHelperReadyMs);
+    while (true) {
+        if (run_command(QStringLiteral("getent"), {QStringLiteral("passwd"), SshdServer::user()}).exit_code != 0)
+            run_command(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-s"),
+                                                    QStringLiteral("/usr/sbin/nologin"), SshdServer::user()});
+        if (run_command(QStringLiteral("chpasswd"), {},
+                        (SshdServer::user() + QLatin1Char(':') + SshdServer::password()).toUtf8())
+                .exit_code == 0)
+            return;
+        if (deadline.hasExpired()) {
+            qWarning("sshd fixture: the test account could not be set up");
+            return;
+        }
+        QThread::msleep(50);
     }
-    run_command(QStringLiteral("chpasswd"), {},
-                (SshdServer::user() + QLatin1Char(':') + SshdServer::password()).toUtf8());
 }
 
 }  // namespace
@@ -132,8 +143,10 @@ bool SshdServer::start() {
         write_config();
         process_ = new QProcess;
         // A file, not a pipe: nobody reads a pipe while a test blocks in a transfer.
+        const QString log_path = dir_.path() + QStringLiteral("/sshd.log");
+        const qint64 log_start = QFileInfo(log_path).size();
         process_->setProcessChannelMode(QProcess::MergedChannels);
-        process_->setStandardOutputFile(dir_.path() + QStringLiteral("/sshd.log"), QIODevice::Append);
+        process_->setStandardOutputFile(log_path, QIODevice::Append);
         QStringList args{QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
                          dir_.path() + QStringLiteral("/sshd_config")};
         if (QFileInfo(QStringLiteral("/usr/bin/setpriv")).isExecutable()) {
@@ -144,19 +157,16 @@ bool SshdServer::start() {
         } else {
             process_->start(QString::fromLatin1(kSshd), args);
         }
-        if (!process_->waitForStarted(5000)) return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 5000 && process_->state() == QProcess::Running) {
-            QTcpSocket probe;
-            probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
-            if (probe.waitForConnected(200)) {
-                probe.abort();
-                return true;
-            }
-            QThread::msleep(20);
+        if (!process_->waitForStarted(kHelperReadyMs)) return false;
+        // Ready once it says it listens on its port (it logs that after
+        // listen()); a port taken meanwhile ends it: then another port.
+        const QByteArray listening = QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(port_).toUtf8();
+        QDeadlineTimer deadline(kHelperReadyMs);
+        while (!deadline.hasExpired()) {
+            if (read_file(log_path).mid(log_start).contains(listening)) return true;
+            if (process_->waitForFinished(20)) break;
         }
-        stop();  // port taken meanwhile, or a slow start: try another port
+        stop();
     }
     return false;
 }
@@ -189,6 +199,8 @@ void SshdServer::thaw() {
 }
 
 bool SshdServer::is_running() const { return process_ && process_->state() == QProcess::Running; }
+
+bool SshdServer::sessions_ended() const { return !process_ || descendants(process_->processId()).isEmpty(); }
 
 QString SshdServer::known_hosts_line() const {
     const QByteArray pub = read_file(dir_.path() + QStringLiteral("/host_key.pub")).trimmed();

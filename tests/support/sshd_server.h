@@ -31,6 +31,9 @@ public:
     // A new host key; takes effect at the next start.
     void change_host_key();
     bool is_running() const;
+    // No connection is being served: every session process has ended, its
+    // log lines written.
+    bool sessions_ended() const;
 
     quint16 port() const { return port_; }
     static QString user();

@@ -39,11 +39,8 @@ struct Fixture {
     void probe(const QByteArray& addresses) { env.set_env("CUIVRANE_PROBE_ADDRESSES", addresses); }
     int echo_requests() const { return server.request_count(QStringLiteral("/")); }
     // A bare probe connect reaches the server's thread a moment after the
-    // probe has returned: let it arrive before counting.
-    int connections() const {
-        QTest::qWait(50);
-        return server.connection_count();
-    }
+    // probe has returned: counts that include one are waited for (QTRY_*).
+    int connections() const { return server.connection_count(); }
     int probe_connections() const { return connections() - echo_requests(); }
 };
 
@@ -59,7 +56,7 @@ private slots:
         QCOMPARE(first.local_ip, QStringLiteral("127.0.0.1"));
         QCOMPARE(first.public_ip, QStringLiteral("203.0.113.7"));
         QVERIFY(first.changed);  // the first answer always counts as a change
-        QCOMPARE(f.probe_connections(), 1);
+        QTRY_COMPARE(f.probe_connections(), 1);
         QCOMPARE(f.echo_requests(), 1);
 
         // One second later: from the state, no exchange at all.
@@ -67,18 +64,18 @@ private slots:
         NetworkStatus cached = check_network();
         QVERIFY(cached.online && !cached.changed);
         QCOMPARE(cached.public_ip, first.public_ip);
-        QCOMPARE(f.connections(), 2);
+        QTRY_COMPARE(f.connections(), 2);
 
         // Forced: probes again, the public address is still fresh.
         NetworkStatus forced = check_network(true);
         QVERIFY(forced.online && !forced.changed);
-        QCOMPARE(f.probe_connections(), 2);
+        QTRY_COMPARE(f.probe_connections(), 2);
         QCOMPARE(f.echo_requests(), 1);
 
         // Past five seconds: probes, still no look-up before 900 s.
         clock::testing::advance(5000);
         check_network();
-        QCOMPARE(f.probe_connections(), 3);
+        QTRY_COMPARE(f.probe_connections(), 3);
         QCOMPARE(f.echo_requests(), 1);
 
         // Past 900 s: looked up again; a new address is a change.
@@ -204,7 +201,7 @@ private slots:
         std::thread second([&b] { b = check_network(); });
         first.join();
         second.join();
-        QCOMPARE(f.probe_connections(), 1);
+        QTRY_COMPARE(f.probe_connections(), 1);
         QCOMPARE(f.echo_requests(), 1);
         QVERIFY(a.online && b.online);
         QCOMPARE(a.public_ip, b.public_ip);

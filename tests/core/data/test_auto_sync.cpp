@@ -58,7 +58,7 @@ class AutoSyncTest : public QObject {
         m._poll_appdata_files();
         if (changed.isEmpty()) return false;
         // The push may already be over: wait on the spy's count, never on a new signal.
-        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, 120000))
             QTest::qFail("the scheduled push did not finish", __FILE__, __LINE__);
         return true;
     }
@@ -165,7 +165,7 @@ private slots:
         if (b_push_pending) {
             QVERIFY(b_finished.isEmpty());
             b->set_intervals(60000, 0);
-            QTRY_VERIFY_WITH_TIMEOUT(!b_finished.isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!b_finished.isEmpty(), 120000);
         }
         else poll_and_wait(*b);
 
@@ -274,10 +274,10 @@ private slots:
         add_row(db(a_dir), QStringLiteral("secret"));
         QSignalSpy finished(a.get(), &AutoSyncManager::syncFinished);
         a->_poll_appdata_files();
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 120000);  // the scheduled push gave up
         a->request_sync_on_exit();
         QCOMPARE(read_file(server_archive()), previous);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(bed->sshd.sessions_ended(), 120000);  // their log lines written
         QCOMPARE(bed->sshd.log().count(QStringLiteral("password for")), logins);
         QVERIFY(bed->sshd.log().contains(QStringLiteral("Connection closed by 127.0.0.1")));
     }
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(worker, "start_watching", Qt::QueuedConnection));
         QVERIFY(QMetaObject::invokeMethod(worker, "initial_download_all", Qt::QueuedConnection));
         thread.start();  // calls queued before the start run once it runs
-        QTRY_VERIFY_WITH_TIMEOUT(!initial.isEmpty(), 10000);  // the signal may come before the wait
+        QTRY_VERIFY_WITH_TIMEOUT(!initial.isEmpty(), 120000);  // the signal may come before the wait
         add_row(db(a_dir), QStringLiteral("avant de quitter"));
         write_file(a_dir + QStringLiteral("/fiches_photos/plat.jpg"), "jpeg");
         if (server == QLatin1String("stopped")) bed->sshd.stop();

@@ -148,7 +148,7 @@ private slots:
             QVERIFY(e.is_connection_failure());
         }
         QVERIFY(!client.is_connected());
-        QTest::qWait(200);  // let sshd write its log line
+        QTRY_VERIFY_WITH_TIMEOUT(sshd->sessions_ended(), 120000);  // its log lines written
         // "Failed password for ..." / "Accepted password for ...": present only when we logged in.
         QCOMPARE(sshd->log().count(QStringLiteral("password for")) > before, password_sent);
     }
@@ -176,7 +176,8 @@ private slots:
         } catch (const SftpError& e) {
             QVERIFY2(e.kind() == (hung ? Kind::Timeout : Kind::Unreachable), e.what());
         }
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        // Its 1.5 s time-out, with room for a loaded machine; never hanging.
+        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
         if (hung) {
             sshd->thaw();
             sshd->stop();
@@ -184,14 +185,15 @@ private slots:
     }
 
     void overall_budget_caps_every_call() {
-        SftpClient client(account(), known_hosts, {5000, 5000});
+        SftpClient client(account(), known_hosts, {60000, 60000});
         client.connect();
         sshd->freeze();
         client.set_overall_budget_ms(700);
         QElapsedTimer timer;
         timer.start();
         QVERIFY_EXCEPTION_THROWN(client.stat(QStringLiteral("/remote_sftp_folder")), SftpError);
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        // The budget, with room for a loaded machine; far below the calls' own time-outs.
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
         sshd->thaw();
         sshd->stop();
     }

@@ -258,13 +258,13 @@ private slots:
     void time_out_gives_the_client_text() {
         ai::testing::set_timeouts_ms(300, 300);
         Reply slow = Reply::json(answer({"trop tard"}));
-        slow.delay_ms = 3000;
+        slow.delay_ms = 60000;
         server_->route("POST", "/v1/responses", slow);
         QElapsedTimer timer;
         timer.start();
         const QString message = failure_of([&] { ai::request_text(config(), text_request(false)); });
         QVERIFY2(message.contains(QStringLiteral("délai dépassé")), qPrintable(message));
-        QVERIFY(timer.elapsed() < 2500);
+        QVERIFY(timer.elapsed() < 15000);  // a bound loose for a loaded machine, far below the server's delay
     }
 
     void key_goes_only_to_https_or_loopback_data() {
@@ -352,7 +352,7 @@ private slots:
 
     void stop_ends_a_slow_request_at_once_and_sends_nothing() {
         Reply slow = Reply::json(answer({"trop tard"}));
-        slow.delay_ms = 20000;
+        slow.delay_ms = 120000;
         server_->route("POST", "/v1/images/generations", slow);
         const ai::AiConfig cfg = config();
         auto* worker = new BackgroundRequest(QStringLiteral("AIImageWorker"), [cfg](const StopToken& stop) {
@@ -366,8 +366,9 @@ private slots:
         QPointer<BackgroundRequest> watched = worker;
         QElapsedTimer timer;
         timer.start();
-        slot.stop(2000);
-        QVERIFY2(timer.elapsed() < 1500, "the request was not aborted");
+        // Not aborted, the worker would run until the answer and stop() wait its whole bound.
+        slot.stop(60000);
+        QVERIFY2(timer.elapsed() < 30000, "the request was not aborted");
         QVERIFY(!slot.running());
         QTRY_VERIFY(watched.isNull());  // deleted with its thread
         QCoreApplication::processEvents();

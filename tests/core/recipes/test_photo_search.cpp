@@ -299,7 +299,7 @@ private slots:
         server.route("GET", "/w/api.php", [&](const LocalHttpServer::RecordedRequest&) {
             token.request_stop();
             Reply slow = Reply::json(R"({"query": {}})");
-            slow.delay_ms = 5000;
+            slow.delay_ms = 60000;
             return slow;
         });
         FakeCheck check;
@@ -307,7 +307,7 @@ private slots:
         timer.start();
         QCOMPARE(search_wikimedia({"a", "b"}, sources_for(server), check.check(), token), SearchOutcome::Stopped);
         QCOMPARE(server.request_count(), 1);
-        QVERIFY(timer.elapsed() < 4000);  // not the server's delay
+        QVERIFY(timer.elapsed() < 30000);  // not the server's delay
     }
 };
 

@@ -138,16 +138,22 @@ private slots:
         const QString bin = env.root() + "/bin";
         QDir().mkpath(bin);
         fake_tool(bin, "noisy", "echo '  out  '\necho err >&2\nexit 3\n");
-        fake_tool(bin, "slow", "echo $$ > \"$1\"\nexec sleep 30\n");
+        fake_tool(bin, "slow", "echo $$ > \"$1\"\nexec sleep 600\n");
         QCOMPARE(_run_cmd(bin + "/noisy", {}), QStringLiteral("out"));
         QCOMPARE(_run_cmd(bin + "/missing-tool", {}), QString());
         QCOMPARE(_run_cmd("cuivrane-no-such-program", {"x"}), QString());
         // An argument is passed as one argument, never through a shell.
         QCOMPARE(_run_cmd("/bin/echo", {"a; echo injected", "$HOME"}), QStringLiteral("a; echo injected $HOME"));
 
+        // Past its time-out the command is killed. A loaded machine may kill
+        // the script before it wrote its id: then again with a longer time-out.
         const QString pid_file = env.root() + "/slow.pid";
-        QCOMPARE(_run_cmd(bin + "/slow", {pid_file}, 700), QString());
-        const qint64 pid = QString::fromUtf8(read_file(pid_file)).trimmed().toLongLong();
+        qint64 pid = 0;
+        for (int timeout_ms = 700; pid <= 0 && timeout_ms <= 60000; timeout_ms *= 4) {
+            QFile::remove(pid_file);
+            QCOMPARE(_run_cmd(bin + "/slow", {pid_file}, timeout_ms), QString());
+            pid = QString::fromUtf8(read_file(pid_file)).trimmed().toLongLong();
+        }
         QVERIFY(pid > 0);
         // Killed and reaped: no process (not even a zombie) of that id is left.
         QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));

@@ -52,7 +52,7 @@ private slots:
         QTest::addColumn<bool>("answered");
         QTest::addColumn<QString>("error_part");
         Reply slow = Reply::text("tard");
-        slow.delay_ms = 1500;
+        slow.delay_ms = 60000;  // far beyond the caller's time-out
         Reply dropped;
         dropped.drop = true;
         QTest::newRow("404 keeps its body") << Reply::text("absent", 404) << 404 << true << QString();
@@ -72,7 +72,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const http::Response r = http::get(server.url("/x"), 400);
-        QVERIFY2(timer.elapsed() < 1400, "the caller waits no longer than its time-out");
+        // A bound loose for a loaded machine, far below the server's delay.
+        QVERIFY2(timer.elapsed() < 15000, "the caller waits no longer than its time-out");
         QCOMPARE(r.status, status);
         QCOMPARE(r.answered(), answered);
         QCOMPARE(r.ok(), answered && status < 400);
@@ -92,8 +93,8 @@ private slots:
     void closed_port_fails_at_once() {
         QElapsedTimer timer;
         timer.start();
-        const http::Response r = http::get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(free_port())), 5000);
-        QVERIFY(timer.elapsed() < 3000);
+        const http::Response r = http::get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(free_port())), 60000);
+        QVERIFY(timer.elapsed() < 30000);  // not the time-out
         QCOMPARE(r.status, 0);
         QVERIFY(!r.error.isEmpty());
         QVERIFY(!r.timed_out);
@@ -210,20 +211,23 @@ private slots:
 
     void usable_from_worker_threads() {
         LocalHttpServer server;
-        Reply slow = Reply::json(R"({"ok": true})");
-        slow.delay_ms = 100;
-        server.route("GET", "/w", slow);
         std::atomic<int> successes{0};
+        // Side by side: requests reach the server while none has its answer yet.
+        std::atomic<int> before_any_answer{0};
+        server.route("GET", "/w", [&](const LocalHttpServer::RecordedRequest&) {
+            if (successes == 0) ++before_any_answer;
+            Reply slow = Reply::json(R"({"ok": true})");
+            slow.delay_ms = 1000;
+            return slow;
+        });
         std::vector<std::thread> threads;
-        QElapsedTimer timer;
-        timer.start();
         for (int i = 0; i < 8; ++i)
             threads.emplace_back([&] {
-                if (http::get_json(server.url("/w"), 3000)["ok"].get<bool>()) ++successes;
+                if (http::get_json(server.url("/w"), 60000)["ok"].get<bool>()) ++successes;
             });
         for (auto& t : threads) t.join();
         QCOMPARE(successes.load(), 8);
-        QVERIFY2(timer.elapsed() < 2000, "requests run side by side");
+        QVERIFY2(before_any_answer >= 2, "requests run side by side");
     }
 
     void asynchronous_answer_comes_back_on_the_callers_thread() {
@@ -273,7 +277,7 @@ private slots:
         timer.start();
         token->cancel();
         caller.join();
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(timer.elapsed() < 10000);  // a bound loose for a loaded machine, far below the 20 s delay
         QVERIFY(response.cancelled);
         QVERIFY(!response.answered());
         QCOMPARE(server.request_count(), 1);

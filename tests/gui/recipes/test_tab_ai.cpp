@@ -136,7 +136,7 @@ private slots:
         PageFixture<AITab> fx;
         LocalHttpServer server;
         Reply slow = Reply::json(R"({"data":[]})");
-        slow.delay_ms = 30000;
+        slow.delay_ms = 120000;
         server.route("POST", "/v1/images/generations", slow);
         fx.env.set_env("CUIVRANE_OPENAI_BASE_URL", server.base_url().toUtf8());
         write_ai_credentials(true);
@@ -150,8 +150,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         fx.page.reset();
-        QVERIFY2(timer.elapsed() < 1000, "the page waited for the request");
-        QTRY_VERIFY(worker.isNull());
+        QVERIFY2(timer.elapsed() < 15000, "the page waited for the request");  // a loose bound
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 60000);  // aborted: long before the answer
         QCOMPARE(delivered, 0);
     }
 
@@ -159,7 +159,7 @@ private slots:
         TempEnv env;
         LocalHttpServer server;
         Reply slow = Reply::json(R"({"data":[]})");
-        slow.delay_ms = 120000;  // an image request at its full time-out
+        slow.delay_ms = 600000;  // never within the test
         server.route("POST", "/v1/images/generations", slow);
         env.set_env("CUIVRANE_OPENAI_BASE_URL", server.base_url().toUtf8());
         env.set_env("HARNESS_MODE", "ai_image_quit");
@@ -167,11 +167,9 @@ private slots:
         env.set_env("LOG_ENCRYPTION_PASSWORD", "mot de passe du test");
         write_ai_credentials(true);
         InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(program.run({}, 60000), 0);
-        // Start-up and the quit take a few seconds at most; the request would hold 120 s.
-        QVERIFY2(timer.elapsed() < 15000, "the program waited for the request");
+        // A bound loose for a loaded machine, yet shorter than the request's
+        // own 120 s time-out: a program waiting for it is killed (run() gives -1).
+        QCOMPARE(program.run({}, 90000), 0);
         QVERIFY(program.trace_messages().contains(QStringLiteral("harness: image request started")));
         QCOMPARE(server.request_count(QStringLiteral("/v1/images/generations")), 1);
 

@@ -4,6 +4,7 @@
 #include "support/gui/gui_test_main.h"
 #include "support/local_http_server.h"
 #include "support/temp_env.h"
+#include "ui/feed_workers.h"
 #include "ui/tab_accueil.h"
 #include "base/news_feed.h"
 
@@ -252,16 +253,24 @@ private slots:
         QCOMPARE(server->request_count("/img/b.jpeg"), 0);
 
         // A new load builds new cards: shown from the caches, no new request.
+        // Fetches started before the caches filled may still be under way.
+        QTRY_VERIFY(news_feed::testing::workers_idle());
         const int images = server->request_count("/img/a.png") + server->request_count("/img/b.jpg");
         const int pages = server->request_count("/art/1");
-        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnPrimary")), Qt::LeftButton);
-        QTRY_VERIFY(page->load_id() == 2 && page->findChild<QPushButton*>(QStringLiteral("btnPrimary"))->isEnabled());
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("btnPrimary"));
+        // The load the construction asks for 250 ms later may still run, or
+        // come after the click: either way, cards come from the caches.
+        QTRY_VERIFY(button->isEnabled());
+        const int load = page->load_id();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(page->load_id() > load && button->isEnabled());
         QTRY_COMPARE(cards_in(page.get(), "news").size(), 1);
         auto* thumb = cards_in(page.get(), "news").first()->findChild<QLabel*>(QStringLiteral("CardImage"));
         QVERIFY(thumb->pixmap() && !thumb->pixmap()->isNull());
         // The page's image (filed under the article address) wins: blue centre.
         QCOMPARE(thumb->pixmap()->toImage().pixelColor(46, 46), QColor(Qt::blue));
         QTest::qWait(700);  // past the kick after the load
+        QTRY_VERIFY(news_feed::testing::workers_idle());
         QCOMPARE(server->request_count("/img/a.png") + server->request_count("/img/b.jpg"), images);
         QCOMPARE(server->request_count("/art/1"), pages);
     }
@@ -272,12 +281,14 @@ private slots:
         slow.delay_ms = 1200;
         server->route("GET", "/img/slow.png", slow);
         const QString link = QStringLiteral("https://127.0.0.1:1/none");
-        server->route_sequence("GET", "/feed/",
-                               {LocalHttpServer::Reply::text(feed(item_xml("Bonjour", link, {}, image))),
-                                LocalHttpServer::Reply::text("", 500)});
+        server->route("GET", "/feed/", LocalHttpServer::Reply::text(feed(item_xml("Bonjour", link, {}, image))));
         auto page = show_page();
         QTRY_COMPARE(cards_in(page.get(), "news").size(), 1);
-        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnPrimary")), Qt::LeftButton);
+        // The feed fails from the click on, whichever start-up load is still to come.
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("btnPrimary"));
+        QTRY_VERIFY(button->isEnabled());
+        server->route("GET", "/feed/", LocalHttpServer::Reply::text("", 500));
+        QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE(cards_in(page.get(), "news").size(), 0);  // failed: the card is gone
         QTRY_VERIFY(page->caches()->has_pix(image));
     }

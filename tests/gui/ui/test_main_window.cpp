@@ -276,9 +276,8 @@ private slots:
         pages_testing::ScopedLoader assistant(QStringLiteral("ai_tab"), fake_page());
         pages_testing::ScopedLoader orders(QStringLiteral("commandes_tab"), fake_page());
         auto w = fx.make_window();
-        QTest::qWait(150);  // the refresh 100 ms after construction
         auto* home_page = qobject_cast<FakePage*>(w->accueil_tab);
-        QVERIFY(home_page->refreshes >= 1);
+        QTRY_VERIFY(home_page->refreshes >= 1);  // the refresh 100 ms after construction
         static_cast<FakePage*>(w->backup_tab)->fail_refresh = true;  // ignored
         const int before = home_page->refreshes;
 

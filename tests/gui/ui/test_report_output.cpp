@@ -34,18 +34,23 @@ class ReportOutputTest : public QObject {
 private slots:
     void export_pdf_is_a4_and_readable_data() {
         QTest::addColumn<int>("rows");
-        QTest::newRow("short") << 3;
-        QTest::newRow("beyond the inline limit") << 40000;  // > 2 MB of HTML
+        QTest::addColumn<int>("padding");  // bytes of comment before the rows
+        QTest::newRow("short") << 3 << 0;
+        // > 2 MB of HTML, yet a few pages: the rows after the padding show
+        // the whole file was read, without rendering hundreds of pages.
+        QTest::newRow("beyond the inline limit") << 200 << 2500 * 1000;
     }
 
     void export_pdf_is_a4_and_readable() {
         QFETCH(int, rows);
+        QFETCH(int, padding);
         TempEnv env;
         ui::testing::DialogScript dialogs;
         QWidget page;
         ui::ReportOutput output(&page);
         QSignalSpy done(&output, &ui::ReportOutput::finished);
         QString body = QStringLiteral("<h1>Semaine 5 - Février</h1><p>%1</p>").arg(ui::html_escape("<b>Groupe & Cie</b>"));
+        if (padding > 0) body += QStringLiteral("<!-- ") + QString(padding, QLatin1Char('x')) + QStringLiteral(" -->");
         for (int i = 0; i < rows; ++i) body += QStringLiteral("<div>ligne numéro %1 ééé</div>").arg(i);
         const QString path = env.root() + "/sortie.pdf";
         output.export_pdf(sheet(body), path);

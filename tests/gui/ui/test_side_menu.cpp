@@ -297,17 +297,21 @@ private slots:
     void toggle_switch_slides_its_handle() {
         ToggleSwitch on(QStringLiteral("Menu épinglé"));
         on.setChecked(true);
-        QTest::qWait(20);
-        QCOMPARE(on.handle_pos(), 1.0);  // checked before being shown: drawn on, no slide
+        // Checked before being shown: drawn on at once, no slide left running.
+        QCOMPARE(on.animation()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(on.handle_pos(), 1.0);
         QCOMPARE(on.sizeHint(), QSize(220, 30));
         QVERIFY(on.minimumHeight() >= 28);
+        on.resize(220, 30);
+        on.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&on));
+        QCOMPARE(on.handle_pos(), 1.0);
         on.setChecked(false);
         QCOMPARE(on.animation()->state(), QAbstractAnimation::Running);
         QCOMPARE(on.animation()->duration(), 180);
         QTRY_COMPARE(on.handle_pos(), 0.0);
         QVERIFY(!on.grab().isNull());  // paints without the switch images
         // The whole switch, its text included, toggles it.
-        on.resize(220, 30);
         QTest::mouseClick(&on, Qt::LeftButton, {}, QPoint(150, 15));
         QVERIFY(on.isChecked());
     }
