@@ -4,16 +4,17 @@
 #include "ui/clickable_label.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
+#include "ui/notifications_button.h"
+#include "ui/page_services.h"
+#include "tabs/data/sync_worker.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-#include "utils/qt_hooks.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <cmath>
 
 namespace cuivrane {
 namespace {
@@ -39,37 +40,39 @@ bool read_auto_sync() { return settings_bool(load_settings(), "auto_sync_enabled
 
 }  // namespace
 
-QObject* MainWindow::sync_manager() const {
-    return hooks::object_property(built_page(QStringLiteral("backup_tab")), "syncManager");
+SyncHost* MainWindow::sync_host() const { return qobject_cast<SyncHost*>(built_page(QStringLiteral("backup_tab"))); }
+
+SyncWorker* MainWindow::sync_manager() const {
+    SyncHost* host = sync_host();
+    return host ? host->sync_worker() : nullptr;
 }
 
 QThread* MainWindow::sync_thread() const {
-    if (auto* thread = qobject_cast<QThread*>(hooks::object_property(built_page(QStringLiteral("backup_tab")), "sync_thread")))
-        return thread;
+    SyncHost* host = sync_host();
+    if (QThread* thread = host ? host->sync_worker_thread() : nullptr) return thread;
     QObject* worker = sync_manager();
     if (worker && worker->thread() != QCoreApplication::instance()->thread()) return worker->thread();
     return nullptr;
 }
 
-bool MainWindow::_invoke_sync(const QString& name) {
-    QObject* worker = sync_manager();
+bool MainWindow::_invoke_sync(void (SyncWorker::*slot)()) {
+    SyncWorker* worker = sync_manager();
     if (!worker) return false;
     try {
-        return hooks::queue(worker, name.toUtf8().constData());
+        return QMetaObject::invokeMethod(worker, slot, Qt::QueuedConnection);
     } catch (...) {
         return false;
     }
 }
 
-namespace {
-void ensure_thread_started(QWidget* backup_page) {
-    if (!backup_page) return;
+void MainWindow::ensure_sync_thread_started() {
+    SyncHost* host = sync_host();
+    if (!host) return;
     try {
-        hooks::call(backup_page, "ensure_sync_thread_started");
+        host->ensure_sync_thread_started();
     } catch (...) {
     }
 }
-}  // namespace
 
 void MainWindow::_set_sync_label(bool enabled) {
     if (!sync_toggle_label) return;
@@ -104,27 +107,27 @@ void MainWindow::_load_sync_toggle_from_settings() {
     _set_sync_label(enabled);
     if (enabled) {
         if (!sync_manager()) return;
-        ensure_thread_started(built_page(QStringLiteral("backup_tab")));
-        _invoke_sync(QStringLiteral("start_watching"));
-        _invoke_sync(QStringLiteral("initial_download_all"));
+        ensure_sync_thread_started();
+        _invoke_sync(&SyncWorker::start_watching);
+        _invoke_sync(&SyncWorker::initial_download_all);
     } else {
-        _invoke_sync(QStringLiteral("stop_watching"));
+        _invoke_sync(&SyncWorker::stop_watching);
     }
 }
 
 void MainWindow::connect_sync_notices() {
-    QObject* worker = sync_manager();
+    SyncWorker* worker = sync_manager();
     if (!worker) return;
     // These four texts stay in French, as the worker's own words.
-    const std::pair<const char*, QString> notices[] = {
-        {"changeDetected()", QStringLiteral("🔄 Changement détecté : synchronisation programmée…")},
-        {"syncStarted()", QStringLiteral("⏫ Upload en cours…")},
-        {"syncFinished()", QStringLiteral("✅ Synchronisation terminée.")},
-        {"initialSyncFinished()", QStringLiteral("✅ Initialisation synchronisation terminée.")},
+    const std::pair<void (SyncWorker::*)(), QString> notices[] = {
+        {&SyncWorker::changeDetected, QStringLiteral("🔄 Changement détecté : synchronisation programmée…")},
+        {&SyncWorker::syncStarted, QStringLiteral("⏫ Upload en cours…")},
+        {&SyncWorker::syncFinished, QStringLiteral("✅ Synchronisation terminée.")},
+        {&SyncWorker::initialSyncFinished, QStringLiteral("✅ Initialisation synchronisation terminée.")},
     };
     for (const auto& [signal, text] : notices) {
         const QString notice = text;
-        hooks::connect_signal(worker, signal, this, [this, notice] { _show_sync_message(notice, 10000); });
+        connect(worker, signal, this, [this, notice] { _show_sync_message(notice, 10000); });
     }
 }
 
@@ -137,12 +140,12 @@ void MainWindow::toggle_auto_sync_via_icon() {
     write_auto_sync(enabled);
     _set_sync_label(enabled);
     if (enabled) {
-        ensure_thread_started(built_page(QStringLiteral("backup_tab")));
-        _invoke_sync(QStringLiteral("start_watching"));
-        _invoke_sync(QStringLiteral("initial_download_all"));
+        ensure_sync_thread_started();
+        _invoke_sync(&SyncWorker::start_watching);
+        _invoke_sync(&SyncWorker::initial_download_all);
         _show_sync_message(QCoreApplication::translate("MainWindow", "🔄 Synchronisation activée."), 3000);
     } else {
-        _invoke_sync(QStringLiteral("stop_watching"));
+        _invoke_sync(&SyncWorker::stop_watching);
         _show_sync_message(QCoreApplication::translate("MainWindow", "⏸️ Synchronisation désactivée."), 3000);
     }
 }
@@ -158,9 +161,9 @@ void MainWindow::check_internet_connectivity(bool force) {
     if (!state.local_ip.isEmpty() && state.local_ip != local_ip_) local_ip_ = state.local_ip;
     public_ip_ = state.public_ip;
 
-    if (notifications_button) {
+    if (NotificationsToolButton* button = bell()) {
         try {
-            hooks::call(notifications_button, "notify_connection_change", {online_, local_ip_, public_ip_, force});
+            button->notify_connection_change(online_, local_ip_, public_ip_, force);
         } catch (...) {
         }
     }
@@ -175,8 +178,8 @@ void MainWindow::check_internet_connectivity(bool force) {
         if (offline_pause_) {
             write_auto_sync(true);
             _set_sync_label(true);
-            ensure_thread_started(built_page(QStringLiteral("backup_tab")));
-            _invoke_sync(QStringLiteral("start_watching"));
+            ensure_sync_thread_started();
+            _invoke_sync(&SyncWorker::start_watching);
             _show_sync_message(QCoreApplication::translate("MainWindow", "🌐 Connexion restaurée : synchronisation réactivée."), 3000);
             offline_pause_ = false;
         } else {
@@ -188,7 +191,7 @@ void MainWindow::check_internet_connectivity(bool force) {
         internet_label->setText(QStringLiteral("❌"));
         internet_label->setToolTip(QCoreApplication::translate("MainWindow", "Non connecté à Internet"));
         if (auto_sync) {
-            _invoke_sync(QStringLiteral("stop_watching"));
+            _invoke_sync(&SyncWorker::stop_watching);
             write_auto_sync(false, true);
             if (!offline_notice_shown_) {
                 _show_sync_message(QCoreApplication::translate("MainWindow", "❌ Pas d’Internet : synchronisation désactivée temporairement."), 0);
@@ -202,24 +205,14 @@ void MainWindow::check_internet_connectivity(bool force) {
 
 void MainWindow::_haccp_check_idle_logout() {
     try {
-        QWidget* page = built_page(QStringLiteral("temperatures_tab"));
-        if (!page) return;
-        if (!hooks::has_method(page, "haccp_is_logged_in", 0) || !hooks::has_method(page, "haccp_auto_logout_seconds", 0))
-            return;
-        const auto logged_in = hooks::call(page, "haccp_is_logged_in");
-        if (!logged_in || !logged_in->toBool()) return;
-        const auto seconds = hooks::call(page, "haccp_auto_logout_seconds");
-        bool ok = false;
-        const double value = seconds ? seconds->toDouble(&ok) : 0.0;
-        const qint64 delay = ok && std::isfinite(value) ? static_cast<qint64>(std::trunc(value)) : 0;
+        auto* page = qobject_cast<HaccpSessionPage*>(built_page(QStringLiteral("temperatures_tab")));
+        if (!page || !page->haccp_is_logged_in()) return;
+        const qint64 delay = page->haccp_auto_logout_seconds();
         if (delay <= 0) return;
         const qint64 now = clock::msecs_since_epoch();
         if (now - haccp_activity_ms_ < delay * 1000) return;
         haccp_activity_ms_ = now;
-        if (hooks::has_method(page, "haccp_logout", 2))
-            hooks::call(page, "haccp_logout", {QString(), true});
-        else
-            hooks::call(page, "haccp_logout");
+        page->haccp_logout(QString(), true);
     } catch (...) {
         log::exception(QStringLiteral("[HACCP] auto-logout timer error"));
     }
