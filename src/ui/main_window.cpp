@@ -6,6 +6,7 @@
 #include "base/settings_manager.h"
 #include "base/themes.h"
 #include "ui/clickable_label.h"
+#include "ui/haccp_idle_guard.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
 #include "ui/notifications_button.h"
@@ -140,10 +141,7 @@ void MainWindow::build() {
     step(4);
     quit_requested_ = false;
     compact_ = false;
-    haccp_activity_ms_ = clock::msecs_since_epoch();
-    haccp_idle_timer_ = new QTimer(this);
-    haccp_idle_timer_->setInterval(1000);
-    connect(haccp_idle_timer_, &QTimer::timeout, this, &MainWindow::_haccp_check_idle_logout);
+    haccp_idle_ = new HaccpIdleGuard([this] { return built_page(QStringLiteral("temperatures_tab")); }, this);
     online_ = false;
     local_ip_.clear();
     public_ip_.clear();
@@ -444,7 +442,7 @@ void MainWindow::build_status_bar() {
 
 void MainWindow::start_timers() {
     if (qApp) qApp->installEventFilter(this);
-    haccp_idle_timer_->start();
+    haccp_idle_->start();
     network_timer_ = new QTimer(this);
     network_timer_->setInterval(2000);
     connect(network_timer_, &QTimer::timeout, this, [this] { check_internet_connectivity(false); });
@@ -748,7 +746,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
     case QEvent::Wheel:
-        record_activity();
+        if (haccp_idle_) haccp_idle_->record_activity();
         break;
     case QEvent::PolishRequest:
         // Until the window first shows, the pages out of view are not styled:
@@ -772,7 +770,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::record_activity() { haccp_activity_ms_ = clock::msecs_since_epoch(); }
+void MainWindow::_haccp_check_idle_logout() { haccp_idle_->check(); }
 
 void MainWindow::install_exception_hook() { set_main_exception_handler(&MainWindow::exception_hook); }
 

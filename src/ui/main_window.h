@@ -31,6 +31,7 @@ namespace cuivrane {
 
 class ClickableLabel;
 class DockableMenu;
+class HaccpIdleGuard;
 class NotificationsToolButton;
 class LazyTabContainer;
 struct PageSpec;
@@ -192,7 +193,6 @@ private:
     void apply_window_size();
     void update_compact_mode();
     void show_fatal_error(const QString& traceback);
-    void record_activity();
     void connect_sync_notices();
     SyncHost* sync_host() const;
     void ensure_sync_thread_started();
@@ -254,8 +254,7 @@ private:
     vendor_api::NoticeTracker notice_tracker_;
     bool notifications_poll_running_ = false;
     bool update_running_ = false;
-    QTimer* haccp_idle_timer_ = nullptr;
-    qint64 haccp_activity_ms_ = 0;
+    HaccpIdleGuard* haccp_idle_ = nullptr;
 
     // Exit state.
     bool quit_requested_ = false;

@@ -1,5 +1,5 @@
 // The window's side of the automatic synchronisation (the switch, the pause
-// while the network is down, the worker's notices) and the HACCP idle sign-out.
+// while the network is down, the worker's notices).
 #include "base/settings_manager.h"
 #include "ui/clickable_label.h"
 #include "ui/main_window.h"
@@ -200,21 +200,6 @@ void MainWindow::check_internet_connectivity(bool force) {
             offline_pause_ = true;
         }
         _set_sync_label(false);  // off, and grey while offline
-    }
-}
-
-void MainWindow::_haccp_check_idle_logout() {
-    try {
-        auto* page = qobject_cast<HaccpSessionPage*>(built_page(QStringLiteral("temperatures_tab")));
-        if (!page || !page->haccp_is_logged_in()) return;
-        const qint64 delay = page->haccp_auto_logout_seconds();
-        if (delay <= 0) return;
-        const qint64 now = clock::msecs_since_epoch();
-        if (now - haccp_activity_ms_ < delay * 1000) return;
-        haccp_activity_ms_ = now;
-        page->haccp_logout(QString(), true);
-    } catch (...) {
-        log::exception(QStringLiteral("[HACCP] auto-logout timer error"));
     }
 }
 
