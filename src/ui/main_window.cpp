@@ -16,6 +16,7 @@
 #include "ui/page_services.h"
 #include "ui/pages.h"
 #include "ui/resource_path.h"
+#include "ui/sync_switch.h"
 #include "ui/utils.h"
 #include "ui/window_geometry.h"
 #include "utils/clock.h"
@@ -145,8 +146,6 @@ void MainWindow::build() {
     online_ = false;
     local_ip_.clear();
     public_ip_.clear();
-    offline_notice_shown_ = false;
-    offline_pause_ = false;
     LOCAL_VERSION = get_local_version();
     step(5);
     base_title_ = mw_tr(kBaseTitle);
@@ -429,6 +428,7 @@ void MainWindow::build_status_bar() {
         if (tabs_ && admin_tab() && tabs_->indexOf(admin_tab()) >= 0) tabs_->setCurrentWidget(admin_tab());
     });
 
+    sync_switch_ = new SyncSwitch([this] { return sync_host(); }, sync_toggle_label, sync_status_label, this);
     build_status_services();
     bar->addWidget(date_time_label, 1);
     bar->addPermanentWidget(sync_toggle_label);

@@ -32,6 +32,7 @@ namespace cuivrane {
 class ClickableLabel;
 class DockableMenu;
 class HaccpIdleGuard;
+class SyncSwitch;
 class NotificationsToolButton;
 class LazyTabContainer;
 struct PageSpec;
@@ -195,7 +196,6 @@ private:
     void show_fatal_error(const QString& traceback);
     void connect_sync_notices();
     SyncHost* sync_host() const;
-    void ensure_sync_thread_started();
     void build_pages_after_show();
     void build_bell();
     void build_status_services();
@@ -233,8 +233,6 @@ private:
     bool online_ = false;
     QString local_ip_;
     QString public_ip_;
-    bool offline_notice_shown_ = false;
-    bool offline_pause_ = false;
     QTimer* network_timer_ = nullptr;
     QTimer* clock_timer_ = nullptr;
     QTimer* notifications_timer_ = nullptr;
@@ -255,6 +253,7 @@ private:
     bool notifications_poll_running_ = false;
     bool update_running_ = false;
     HaccpIdleGuard* haccp_idle_ = nullptr;
+    SyncSwitch* sync_switch_ = nullptr;
 
     // Exit state.
     bool quit_requested_ = false;
