@@ -207,8 +207,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
                                                             : QLocale(QLocale::English, QLocale::UnitedStates));
         startup_trace(QStringLiteral("Locale set: ") + language);
         // 15. Translations, reachable application-wide for the main window.
-        app->setProperty("qt_translator", QVariant::fromValue<QObject*>(load_qt_translations(*app, language)));
-        app->setProperty("app_translator", QVariant::fromValue<QObject*>(load_app_translations(*app, language)));
+        program_translators() = {load_qt_translations(*app, language), load_app_translations(*app, language)};
         startup_trace(QStringLiteral("Translations loaded"));
         // 16. From now on the main window's hook handles main-thread failures.
         set_report_dialog_opener(&open_report_dialog_modal);

@@ -6,20 +6,23 @@
 #include "base/settings_manager.h"
 #include "ui/clickable_label.h"
 #include "ui/dialog_screen_fit.h"
+#include "ui/haccp_idle_guard.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
+#include "ui/notifications_button.h"
 #include "ui/page_containers.h"
 #include "ui/page_errors.h"
 #include "ui/page_parts.h"
+#include "ui/page_services.h"
 #include "ui/pages.h"
 #include "ui/resource_path.h"
+#include "ui/sync_switch.h"
 #include "ui/theme_look.h"
 #include "ui/utils.h"
 #include "ui/window_geometry.h"
 #include "utils/clock.h"
 #include "utils/exception_report.h"
 #include "utils/log.h"
-#include "utils/qt_hooks.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -68,28 +71,6 @@ ReportDialogOpener& report_opener() {
     return opener;
 }
 
-// Where each page attribute lives in the window.
-using PageMember = QWidget* MainWindow::*;
-PageMember page_member(const QString& attribute) {
-    static const std::pair<const char*, PageMember> members[] = {
-        {"accueil_tab", &MainWindow::accueil_tab},
-        {"reservations_tab", &MainWindow::reservations_tab},
-        {"temperatures_tab", &MainWindow::temperatures_tab},
-        {"fournisseurs_tab", &MainWindow::fournisseurs_tab},
-        {"inventaires_tab", &MainWindow::inventaires_tab},
-        {"commandes_tab", &MainWindow::commandes_tab},
-        {"plannings_tab", &MainWindow::plannings_tab},
-        {"ai_tab", &MainWindow::ai_tab},
-        {"fiches_techniques_tab", &MainWindow::fiches_techniques_tab},
-        {"backup_tab", &MainWindow::backup_tab},
-        {"help_tab", &MainWindow::help_tab},
-        {"admin_tab", &MainWindow::admin_tab},
-    };
-    for (const auto& [name, member] : members)
-        if (attribute == QLatin1String(name)) return member;
-    return nullptr;
-}
-
 // The window_size block when it is an object; whole numbers only, else the default of that side.
 QSize stored_window_size(const Settings& block) {
     const auto side = [&block](const char* key, int fallback) {
@@ -101,10 +82,21 @@ QSize stored_window_size(const Settings& block) {
     return {side("width", 1200), side("height", 800)};
 }
 
-void call_hook_quietly(QObject* target, const char* name, const QVariantList& args = {}) {
-    if (!target) return;
+// Rebuilds the texts of a page that offers it; its failures are ignored.
+void refresh_texts_quietly(QObject* target) {
+    auto* page = qobject_cast<TranslatablePage*>(target);
+    if (!page) return;
     try {
-        hooks::call(target, name, args);
+        page->refresh_ui_texts();
+    } catch (...) {
+    }
+}
+
+// Recolours the toolbar's bell; its failures are ignored.
+void recolour_bell(NotificationsToolButton* bell, const QString& color) {
+    if (!bell) return;
+    try {
+        bell->set_theme_icon_color(color);
     } catch (...) {
     }
 }
@@ -137,7 +129,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
     // The stack emits page changes while its pages are deleted, after this object's own members are gone.
-    if (tabs) tabs->disconnect(this);
+    if (tabs_) tabs_->disconnect(this);
 }
 
 void MainWindow::build() {
@@ -153,15 +145,10 @@ void MainWindow::build() {
     step(4);
     quit_requested_ = false;
     compact_ = false;
-    haccp_activity_ms_ = clock::msecs_since_epoch();
-    haccp_idle_timer_ = new QTimer(this);
-    haccp_idle_timer_->setInterval(1000);
-    connect(haccp_idle_timer_, &QTimer::timeout, this, &MainWindow::_haccp_check_idle_logout);
+    haccp_idle_ = new HaccpIdleGuard([this] { return built_page(QStringLiteral("temperatures_tab")); }, this);
     online_ = false;
     local_ip_.clear();
     public_ip_.clear();
-    offline_notice_shown_ = false;
-    offline_pause_ = false;
     LOCAL_VERSION = get_local_version();
     step(5);
     base_title_ = mw_tr(kBaseTitle);
@@ -184,11 +171,11 @@ void MainWindow::build() {
     step(13);
     side_menu->setup_nav_buttons();
     step(14);
-    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::handle_tab_change);
-    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::update_toolbar_tab_name);
+    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::handle_tab_change);
+    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::update_toolbar_tab_name);
     step(15);
     refresh_tabs();
-    update_toolbar_tab_name(tabs->currentIndex());
+    update_toolbar_tab_name(tabs_->currentIndex());
     QTimer::singleShot(100, this, &MainWindow::update_translations);
     step(16);
     if (pages_after_show_.isEmpty()) {
@@ -217,28 +204,27 @@ void MainWindow::apply_app_locale() {
 
 void MainWindow::apply_settings_look() {
     const Settings settings = load_settings();
-    theme = settings_string(settings, "theme", QStringLiteral("light"));
+    theme_ = settings_string(settings, "theme", QStringLiteral("light"));
     const QString language = settings_string(settings, "language", QString()).trimmed();
     if (!language.isEmpty() && qApp && !translators_loaded_from(language)) {
         // The translators of start-up make way for the window's own.
-        for (const char* name : {"qt_translator", "app_translator"}) {
-            if (auto* old = qobject_cast<QTranslator*>(hooks::object_property(qApp, name))) {
-                QCoreApplication::removeTranslator(old);
-                old->deleteLater();
-            }
+        ProgramTranslators& installed = program_translators();
+        for (QTranslator* old : {installed.qt.data(), installed.app.data()}) {
+            if (!old) continue;
+            QCoreApplication::removeTranslator(old);
+            old->deleteLater();
         }
-        qApp->setProperty("qt_translator", QVariant::fromValue<QObject*>(load_qt_translations(*qApp, language)));
-        qApp->setProperty("app_translator", QVariant::fromValue<QObject*>(load_app_translations(*qApp, language)));
+        installed = {load_qt_translations(*qApp, language), load_app_translations(*qApp, language)};
     }
-    ui::apply_application_theme(theme);
+    ui::apply_application_theme(theme_);
 }
 
 // The translators in place already hold this language's catalogues (start-up
 // read the same settings): installing them again would only send every
 // widget a language change.
 bool MainWindow::translators_loaded_from(const QString& language) const {
-    auto* qt = qobject_cast<QTranslator*>(hooks::object_property(qApp, "qt_translator"));
-    auto* app = qobject_cast<QTranslator*>(hooks::object_property(qApp, "app_translator"));
+    const QTranslator* qt = program_translators().qt;
+    const QTranslator* app = program_translators().app;
     if (!qt || !app || qt->isEmpty() || app->isEmpty()) return false;
     const auto same = [](const QTranslator* t, const QString& path) {
         return QFileInfo(t->filePath()) == QFileInfo(path);
@@ -252,11 +238,11 @@ void MainWindow::build_central_area() {
     auto* grid = new QGridLayout(central);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    tabs = new QTabWidget(central);
-    tabs->setObjectName(QStringLiteral("MainTabs"));
-    tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    tabs->tabBar()->hide();
-    grid->addWidget(tabs, 0, 0);
+    tabs_ = new QTabWidget(central);
+    tabs_->setObjectName(QStringLiteral("MainTabs"));
+    tabs_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    tabs_->tabBar()->hide();
+    grid->addWidget(tabs_, 0, 0);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
     setCentralWidget(central);
@@ -297,15 +283,9 @@ QWidget* MainWindow::create_page(const PageSpec& spec) {
     return container;
 }
 
-void MainWindow::set_page_attribute(const QString& attribute, QWidget* widget) {
-    if (const PageMember member = page_member(attribute)) this->*member = widget;
-    setProperty(attribute.toUtf8().constData(), QVariant::fromValue<QObject*>(widget));
-}
+void MainWindow::set_page_attribute(const QString& attribute, QWidget* widget) { pages_.insert(attribute, widget); }
 
-QWidget* MainWindow::page(const QString& attribute) const {
-    if (const PageMember member = page_member(attribute)) return this->*member;
-    return qobject_cast<QWidget*>(hooks::object_property(this, attribute.toUtf8().constData()));
-}
+QWidget* MainWindow::page(const QString& attribute) const { return pages_.value(attribute); }
 
 QWidget* MainWindow::built_page(const QString& attribute) const {
     QWidget* widget = page(attribute);
@@ -313,15 +293,13 @@ QWidget* MainWindow::built_page(const QString& attribute) const {
     return widget;
 }
 
-QObject* MainWindow::tabs_object() const { return tabs; }
-
-QWidget* MainWindow::page_stack() const { return ui::tab_stack(tabs); }
+QWidget* MainWindow::page_stack() const { return ui::tab_stack(tabs_); }
 
 bool MainWindow::in_page_out_of_view(const QObject* object) const {
     const QWidget* stack = page_stack();
     if (!stack) return false;
     for (const QObject* o = object; o; o = o->parent())
-        if (o->parent() == stack) return o != tabs->currentWidget();
+        if (o->parent() == stack) return o != tabs_->currentWidget();
     return false;
 }
 
@@ -331,20 +309,20 @@ void MainWindow::build_pages() {
         set_page_attribute(QLatin1String(spec.attribute), create_page(spec));
     }
     for (const PageSpec& spec : page_table()) {
-        if (QWidget* widget = page(QLatin1String(spec.attribute))) tabs->addTab(widget, mw_tr(spec.label));
+        if (QWidget* widget = page(QLatin1String(spec.attribute))) tabs_->addTab(widget, mw_tr(spec.label));
     }
     add_admin_page_if_missing();
 }
 
 void MainWindow::add_admin_page_if_missing() {
-    if (!tabs) return;
-    if (admin_tab && tabs->indexOf(admin_tab) >= 0) return;
+    if (!tabs_) return;
+    if (admin_tab() && tabs_->indexOf(admin_tab()) >= 0) return;
     try {
         const PageSpec* spec = find_page_spec(QStringLiteral("admin_tab"));
         if (!spec) throw PageLoadError("page d'administration absente de la table des pages");
         QWidget* widget = create_page(*spec);
         set_page_attribute(QStringLiteral("admin_tab"), widget);
-        tabs->addTab(widget, mw_tr(spec->label));
+        tabs_->addTab(widget, mw_tr(spec->label));
     } catch (...) {
         log::exception(QStringLiteral("[ADMIN] Impossible de charger tabs.tab_admin → pas d'onglet Admin."));
     }
@@ -420,8 +398,8 @@ void MainWindow::build_toolbar() {
     // A separator with nothing after it would only be a stray line.
     right_separator->setVisible(report_action->isVisible() || notifications_button);
 
-    bell_color_ = theme == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
-    call_hook_quietly(notifications_button, "set_theme_icon_color", {bell_color_});
+    bell_color_ = theme_ == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
+    recolour_bell(bell(), bell_color_);
 }
 
 void MainWindow::build_status_bar() {
@@ -447,9 +425,10 @@ void MainWindow::build_status_bar() {
     admin_label_in_status->setCursor(Qt::PointingHandCursor);
     admin_label_in_status->hide();
     connect(admin_label_in_status, &ClickableLabel::pressed, this, [this] {
-        if (tabs && admin_tab && tabs->indexOf(admin_tab) >= 0) tabs->setCurrentWidget(admin_tab);
+        if (tabs_ && admin_tab() && tabs_->indexOf(admin_tab()) >= 0) tabs_->setCurrentWidget(admin_tab());
     });
 
+    sync_switch_ = new SyncSwitch([this] { return sync_host(); }, sync_toggle_label, sync_status_label, this);
     build_status_services();
     bar->addWidget(date_time_label, 1);
     bar->addPermanentWidget(sync_toggle_label);
@@ -463,7 +442,7 @@ void MainWindow::build_status_bar() {
 
 void MainWindow::start_timers() {
     if (qApp) qApp->installEventFilter(this);
-    haccp_idle_timer_->start();
+    haccp_idle_->start();
     network_timer_ = new QTimer(this);
     network_timer_->setInterval(2000);
     connect(network_timer_, &QTimer::timeout, this, [this] { check_internet_connectivity(false); });
@@ -536,15 +515,15 @@ void MainWindow::open_report_dialog(const QString& traceback) {
 // Page state
 
 void MainWindow::refresh_tabs() {
-    if (!tabs) return;
+    if (!tabs_) return;
     add_admin_page_if_missing();
-    for (int i = 0; i < tabs->count(); ++i) tabs->setTabEnabled(i, true);
-    const bool has_admin = admin_tab && tabs->indexOf(admin_tab) >= 0;
+    for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabEnabled(i, true);
+    const bool has_admin = admin_tab() && tabs_->indexOf(admin_tab()) >= 0;
     if (admin_label_in_status) {
         admin_label_in_status->setText(has_admin ? QCoreApplication::translate("MainWindow", "⛔ Admin") : QString());
         admin_label_in_status->setVisible(has_admin);
     }
-    if (accueil_tab) tabs->setCurrentWidget(accueil_tab);
+    if (accueil_tab()) tabs_->setCurrentWidget(accueil_tab());
     if (sync_toggle_label) {
         sync_toggle_label->setEnabled(true);
         _set_sync_label(settings_bool(load_settings(), "auto_sync_enabled", false));
@@ -564,7 +543,7 @@ void MainWindow::refresh_inventory_currency() {
     try {
         for (int i = 0; i < inventories->inner_tabs->count(); ++i) {
             QWidget* inner = inventories->inner_tabs->widget(i);
-            if (hooks::has_method(inner, "refresh_ui_texts", 0)) hooks::call(inner, "refresh_ui_texts");
+            if (auto* page = qobject_cast<TranslatablePage*>(inner)) page->refresh_ui_texts();
         }
     } catch (...) {
         // The first failure ends the pass.
@@ -572,13 +551,13 @@ void MainWindow::refresh_inventory_currency() {
 }
 
 void MainWindow::handle_tab_change(int index) {
-    if (tab_change_running_ || !tabs || !help_tab) return;
+    if (tab_change_running_ || !tabs_ || !help_tab()) return;
     tab_change_running_ = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{tab_change_running_};
-    if (auto* container = qobject_cast<LazyTabContainer*>(tabs->widget(index))) container->ensure_loaded();
+    if (auto* container = qobject_cast<LazyTabContainer*>(tabs_->widget(index))) container->ensure_loaded();
     if (side_menu) {
         try {
             side_menu->update_nav_buttons();
@@ -589,10 +568,10 @@ void MainWindow::handle_tab_change(int index) {
 }
 
 void MainWindow::update_toolbar_tab_name(int index) {
-    if (!tabs || index < 0) return;
-    QString label = tabs->tabText(index).replace(QStringLiteral("➜ "), QString());
+    if (!tabs_ || index < 0) return;
+    QString label = tabs_->tabText(index).replace(QStringLiteral("➜ "), QString());
     QIcon icon = get_app_icon();
-    QWidget* current = tabs->widget(index);
+    QWidget* current = tabs_->widget(index);
     try {
         if (side_menu && side_menu->content) {
             for (const DockMenuSide::NavEntry& entry : side_menu->content->nav_buttons()) {
@@ -622,15 +601,14 @@ void MainWindow::update_toolbar_tab_name(int index) {
 }
 
 void MainWindow::update_translations() {
-    if (!tabs) return;
+    if (!tabs_) return;
     for (const char* attribute : {"accueil_tab", "backup_tab", "help_tab", "ai_tab"}) {
-        QWidget* target = built_page(QLatin1String(attribute));
-        if (hooks::has_method(target, "refresh_ui_texts", 0)) call_hook_quietly(target, "refresh_ui_texts");
+        refresh_texts_quietly(built_page(QLatin1String(attribute)));
     }
     for (const PageSpec& spec : page_table()) {
         QWidget* widget = page(QLatin1String(spec.attribute));
-        const int index = widget ? tabs->indexOf(widget) : -1;
-        if (index >= 0) tabs->setTabText(index, mw_tr(spec.label));
+        const int index = widget ? tabs_->indexOf(widget) : -1;
+        if (index >= 0) tabs_->setTabText(index, mw_tr(spec.label));
     }
     if (admin_label_in_status && admin_label_in_status->isVisible()) admin_label_in_status->setText(QCoreApplication::translate("MainWindow", "⛔ Admin"));
     base_title_ = mw_tr(kBaseTitle);
@@ -645,9 +623,9 @@ void MainWindow::update_translations() {
 }
 
 void MainWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange && tabs && !build_failed_) {
+    if (event->type() == QEvent::LanguageChange && tabs_ && !build_failed_) {
         base_title_ = mw_tr(kBaseTitle);
-        const QString label = tabs->tabText(tabs->currentIndex()).remove(QStringLiteral("➜")).trimmed();
+        const QString label = tabs_->tabText(tabs_->currentIndex()).remove(QStringLiteral("➜")).trimmed();
         setWindowTitle(label.isEmpty() ? base_title_ : base_title_ + QStringLiteral(" - ") + label);
         update_translations();
     }
@@ -658,19 +636,19 @@ void MainWindow::changeEvent(QEvent* event) {
 // Theme and side menu
 
 void MainWindow::set_theme(const QString& new_theme) {
-    theme = new_theme;
-    ui::apply_application_theme(theme);
+    theme_ = new_theme;
+    ui::apply_application_theme(theme_);
     Settings settings = load_settings();
-    settings["theme"] = theme.toStdString();
+    settings["theme"] = theme_.toStdString();
     save_settings(settings);
     if (side_menu) {
         try {
-            side_menu->set_theme(theme);
+            side_menu->set_theme(theme_);
         } catch (...) {
         }
     }
-    bell_color_ = theme == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
-    call_hook_quietly(notifications_button, "set_theme_icon_color", {bell_color_});
+    bell_color_ = theme_ == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
+    recolour_bell(bell(), bell_color_);
 }
 
 void MainWindow::set_menu_position(const QString& pos) {
@@ -768,7 +746,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
     case QEvent::Wheel:
-        record_activity();
+        if (haccp_idle_) haccp_idle_->record_activity();
         break;
     case QEvent::PolishRequest:
         // Until the window first shows, the pages out of view are not styled:
@@ -792,7 +770,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::record_activity() { haccp_activity_ms_ = clock::msecs_since_epoch(); }
+void MainWindow::_haccp_check_idle_logout() { haccp_idle_->check(); }
 
 void MainWindow::install_exception_hook() { set_main_exception_handler(&MainWindow::exception_hook); }
 

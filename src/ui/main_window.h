@@ -4,18 +4,11 @@
 // the data-management page's synchronisation worker, the HACCP idle
 // sign-out and the exit sequence.
 //
-// Pages find the window's services by name: the property `tabs`, one dynamic
-// property per page attribute ("commandes_tab"...), the property `theme`, and
-// the invokable methods below. Hooks that the window calls on pages are
-// optional and looked up by name (utils/qt_hooks.h):
-//   any page:            refresh_ui_texts()
-//   HACCP page:          haccp_is_logged_in(), haccp_auto_logout_seconds(), haccp_logout(QString, bool)
-//   data-management page: property syncManager (QObject*), property sync_thread (QObject*, a QThread),
-//                        ensure_sync_thread_started()
-//   its worker:          slots start_watching(), stop_watching(), initial_download_all(),
-//                        request_sync_on_exit(); signals changeDetected(), syncStarted(), syncFinished(),
-//                        initialSyncFinished(), readyToExit(), syncProgress(int)
+// Pages and the side menu reach the window's services through WindowServices
+// (ui/window_services.h); the window reaches what a page offers through the
+// interfaces of ui/page_services.h, and skips a page that does not offer it.
 #include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QProgressDialog>
 #include <QPointer>
@@ -23,6 +16,7 @@
 #include <functional>
 #include "base/status_clock.h"
 #include "base/vendor_api.h"
+#include "ui/window_services.h"
 
 class QAction;
 class QLabel;
@@ -41,40 +35,43 @@ struct InstallResult;
 
 class ClickableLabel;
 class DockableMenu;
+class HaccpIdleGuard;
+class SyncSwitch;
 class NotificationsToolButton;
 class LazyTabContainer;
 struct PageSpec;
+class SyncHost;
+class SyncWorker;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WindowServices {
     Q_OBJECT
-    Q_PROPERTY(QObject* tabs READ tabs_object)
-    Q_PROPERTY(QString theme MEMBER theme)
-    Q_PROPERTY(QString LOCAL_VERSION MEMBER LOCAL_VERSION)
+    Q_INTERFACES(cuivrane::WindowServices)
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // --- Pages (owned by the stack). A lazy page's attribute holds its LazyTabContainer.
-    QTabWidget* tabs = nullptr;
-    QWidget* accueil_tab = nullptr;
-    QWidget* reservations_tab = nullptr;
-    QWidget* temperatures_tab = nullptr;
-    QWidget* fournisseurs_tab = nullptr;
-    QWidget* inventaires_tab = nullptr;
-    QWidget* commandes_tab = nullptr;
-    QWidget* plannings_tab = nullptr;
-    QWidget* ai_tab = nullptr;
-    QWidget* fiches_techniques_tab = nullptr;
-    QWidget* backup_tab = nullptr;
-    QWidget* help_tab = nullptr;
-    QWidget* admin_tab = nullptr;
+    QTabWidget* tabs() const override { return tabs_; }
+    QWidget* accueil_tab() const { return page(QStringLiteral("accueil_tab")); }
+    QWidget* reservations_tab() const { return page(QStringLiteral("reservations_tab")); }
+    QWidget* temperatures_tab() const { return page(QStringLiteral("temperatures_tab")); }
+    QWidget* fournisseurs_tab() const { return page(QStringLiteral("fournisseurs_tab")); }
+    QWidget* inventaires_tab() const { return page(QStringLiteral("inventaires_tab")); }
+    QWidget* commandes_tab() const { return page(QStringLiteral("commandes_tab")); }
+    QWidget* plannings_tab() const { return page(QStringLiteral("plannings_tab")); }
+    QWidget* ai_tab() const { return page(QStringLiteral("ai_tab")); }
+    QWidget* fiches_techniques_tab() const { return page(QStringLiteral("fiches_techniques_tab")); }
+    QWidget* backup_tab() const { return page(QStringLiteral("backup_tab")); }
+    QWidget* help_tab() const { return page(QStringLiteral("help_tab")); }
+    QWidget* admin_tab() const { return page(QStringLiteral("admin_tab")); }
     // The attribute of that name; null when unknown or not (yet) there.
-    QWidget* page(const QString& attribute) const;
+    QWidget* page(const QString& attribute) const override;
     // The page itself: a lazy container's built content (null before), else the attribute.
     QWidget* built_page(const QString& attribute) const;
 
     // --- Window fields used across the program.
-    QString theme = QStringLiteral("light");
+    QString theme() const override { return theme_; }
+    QString local_version() const override { return LOCAL_VERSION; }
     QString LOCAL_VERSION;
     QDateTime start_time;
     DockableMenu* side_menu = nullptr;
@@ -116,16 +113,16 @@ public:
     static void start_network_after_show(bool after_show);
     // Likewise the pages built with the window but not on screen at first
     // (the data and settings pages) are built just after its first showing,
-    // and the synchronisation hooks that need the data page follow them; a
+    // and the synchronisation set-up that needs the data page follows them; a
     // page opened before then is built at once. Off by default: they are then
     // built during construction.
     static void build_hidden_pages_after_show(bool after_show);
 
 public slots:
-    void refresh_tabs();
-    void update_translations();
-    void set_theme(const QString& theme);
-    void set_menu_position(const QString& pos);
+    void refresh_tabs() override;
+    void update_translations() override;
+    void set_theme(const QString& theme) override;
+    void set_menu_position(const QString& pos) override;
     void refresh_inventory_currency();
     void handle_tab_change(int index);
     void update_toolbar_tab_name(int index);
@@ -140,8 +137,6 @@ public slots:
     void _set_sync_label(bool enabled);
     void _show_sync_message(const QString& text, int duration_ms);
     void _load_sync_toggle_from_settings();
-    // Queues a slot of the synchronisation worker; false when there is none or it is missing.
-    bool _invoke_sync(const QString& name);
     void _haccp_check_idle_logout();
 
     // Full screen, tray and window handling.
@@ -162,14 +157,16 @@ public slots:
 
 public:
     // Side-menu accessors over settings.json (per user, key "default").
-    Q_INVOKABLE QString _load_menu_position() const;
-    Q_INVOKABLE void _save_menu_position(const QString& pos);
-    Q_INVOKABLE bool _load_menu_pin_state() const;
-    Q_INVOKABLE void _save_menu_pin_state(bool pinned);
+    QString _load_menu_position() const override;
+    void _save_menu_position(const QString& pos) override;
+    bool _load_menu_pin_state() const override;
+    void _save_menu_pin_state(bool pinned) override;
 
     // The data-management page's worker and its thread, when they exist.
-    QObject* sync_manager() const;
+    SyncWorker* sync_manager() const;
     QThread* sync_thread() const;
+    // Queues a slot of the synchronisation worker; false when there is none.
+    bool _invoke_sync(void (SyncWorker::*slot)());
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -179,7 +176,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QObject* tabs_object() const;
     // The tab widget's own stack, where the pages live.
     QWidget* page_stack() const;
     // True for a widget inside a page of the stack other than the current one.
@@ -202,8 +198,8 @@ private:
     void apply_window_size();
     void update_compact_mode();
     void show_fatal_error(const QString& traceback);
-    void record_activity();
     void connect_sync_notices();
+    SyncHost* sync_host() const;
     void build_pages_after_show();
     void build_bell();
     void build_status_services();
@@ -225,6 +221,9 @@ private:
     void _cancel_exit_timers();
     bool has_tray() const;
 
+    QTabWidget* tabs_ = nullptr;
+    QString theme_ = QStringLiteral("light");
+    QHash<QString, QWidget*> pages_;  // by attribute
     QString base_title_;
     bool compact_ = false;
     bool tab_change_running_ = false;
@@ -238,8 +237,6 @@ private:
     bool online_ = false;
     QString local_ip_;
     QString public_ip_;
-    bool offline_notice_shown_ = false;
-    bool offline_pause_ = false;
     QTimer* network_timer_ = nullptr;
     QTimer* clock_timer_ = nullptr;
     QTimer* notifications_timer_ = nullptr;
@@ -259,8 +256,8 @@ private:
     vendor_api::NoticeTracker notice_tracker_;
     bool notifications_poll_running_ = false;
     bool update_running_ = false;
-    QTimer* haccp_idle_timer_ = nullptr;
-    qint64 haccp_activity_ms_ = 0;
+    HaccpIdleGuard* haccp_idle_ = nullptr;
+    SyncSwitch* sync_switch_ = nullptr;
 
     // Exit state.
     bool quit_requested_ = false;

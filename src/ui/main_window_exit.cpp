@@ -2,9 +2,9 @@
 // back; quitting hands the data files to the server once more through the
 // synchronisation worker, under a progress dialog and bounded waits.
 #include "base/app_paths.h"
+#include "tabs/data/sync_worker.h"
 #include "ui/main_window.h"
 #include "utils/log.h"
-#include "utils/qt_hooks.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -91,10 +91,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (is_dev_mode()) {
         show_wait_dialog(QStringLiteral("Synchronisation en cours…"));
-        QObject* worker = sync_manager();
-        hooks::disconnect_signal(worker, "readyToExit()");
-        hooks::connect_signal(worker, "readyToExit()", this, [this] { _safe_quit_now(); });
-        if (!_invoke_sync(QStringLiteral("request_sync_on_exit"))) {
+        SyncWorker* worker = sync_manager();
+        QObject::disconnect(worker, &SyncWorker::readyToExit, nullptr, nullptr);
+        connect(worker, &SyncWorker::readyToExit, this, [this] { _safe_quit_now(); });
+        if (!_invoke_sync(&SyncWorker::request_sync_on_exit)) {
             _safe_quit_now();
             return;
         }
@@ -114,7 +114,7 @@ void MainWindow::_exit_skip_close(const QString& reason) {
     }
     log::info(QStringLiteral("[EXIT] Fermeture sans sync (PROD) : ") + reason);
     try {
-        _invoke_sync(QStringLiteral("stop_watching"));
+        _invoke_sync(&SyncWorker::stop_watching);
     } catch (...) {
     }
     QTimer::singleShot(timings().offline_quit_delay_ms, this, [this] { _safe_quit_now(); });
@@ -122,7 +122,7 @@ void MainWindow::_exit_skip_close(const QString& reason) {
 
 void MainWindow::_exit_sync_try_start() {
     if (quit_done_) return;
-    QObject* worker = sync_manager();
+    SyncWorker* worker = sync_manager();
     if (!worker) {
         _safe_quit_now();
         return;
@@ -130,8 +130,8 @@ void MainWindow::_exit_sync_try_start() {
     const int attempt = ++exit_attempts_;
     show_wait_dialog(QStringLiteral("Synchronisation en cours…"));
     // One readyToExit ends the program once, whatever earlier attempts connected.
-    hooks::disconnect_signal(worker, "readyToExit()");
-    const auto connection = hooks::connect_signal(worker, "readyToExit()", this, [this, attempt] {
+    QObject::disconnect(worker, &SyncWorker::readyToExit, nullptr, nullptr);
+    const auto connection = connect(worker, &SyncWorker::readyToExit, this, [this, attempt] {
         log::info(QStringLiteral("[EXIT] Sync-on-exit terminée (tentative %1).").arg(attempt));
         _safe_quit_now();
     });
@@ -140,7 +140,7 @@ void MainWindow::_exit_sync_try_start() {
         _safe_quit_now();
         return;
     }
-    if (!_invoke_sync(QStringLiteral("request_sync_on_exit"))) {
+    if (!_invoke_sync(&SyncWorker::request_sync_on_exit)) {
         log::warning(QStringLiteral("[EXIT] request_sync_on_exit() impossible → fermeture forcée."));
         _safe_quit_now();
         return;
@@ -194,9 +194,9 @@ void MainWindow::show_wait_dialog(const QString& message) {
     dialog->setMinimumDuration(0);
     dialog->setValue(0);
     wait_dialog_ = dialog;
-    if (QObject* worker = sync_manager()) {
+    if (SyncWorker* worker = sync_manager()) {
         QPointer<QProgressDialog> target = dialog;
-        wait_dialog_progress_ = hooks::connect_signal_int(worker, "syncProgress(int)", dialog, [target](int value) {
+        wait_dialog_progress_ = connect(worker, &SyncWorker::syncProgress, dialog, [target](int value) {
             if (target) target->setValue(value);
         });
         wait_dialog_progress_connected_ = static_cast<bool>(wait_dialog_progress_);
@@ -217,7 +217,7 @@ void MainWindow::hide_wait_dialog() {
 
 void MainWindow::_stop_syncmanager_thread(int timeout_ms) {
     try {
-        _invoke_sync(QStringLiteral("stop_watching"));
+        _invoke_sync(&SyncWorker::stop_watching);
     } catch (...) {
     }
     QObject* worker = sync_manager();

@@ -184,8 +184,8 @@ void MainWindow::showNormal() {
 void MainWindow::openSettings() {
     showNormal();
     activateWindow();
-    QWidget* settings_page = help_tab;
-    if (settings_page && tabs && tabs->indexOf(settings_page) >= 0) tabs->setCurrentWidget(settings_page);
+    QWidget* settings_page = help_tab();
+    if (settings_page && tabs_ && tabs_->indexOf(settings_page) >= 0) tabs_->setCurrentWidget(settings_page);
 }
 
 void MainWindow::onTrayIconActivated(QSystemTrayIcon::ActivationReason reason) {

@@ -1,157 +1,50 @@
-// The window's side of the automatic synchronisation (the switch, the pause
-// while the network is down, the worker's notices) and the HACCP idle sign-out.
-#include "base/settings_manager.h"
-#include "ui/clickable_label.h"
+// The network check of the status bar, and the window's calls into its
+// synchronisation switch.
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
+#include "ui/notifications_button.h"
+#include "ui/page_services.h"
+#include "ui/sync_switch.h"
 #include "ui/theme_look.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-#include "utils/qt_hooks.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPointer>
-#include <QThread>
-#include <QTimer>
-#include <cmath>
 
 namespace cuivrane {
-namespace {
 
+SyncHost* MainWindow::sync_host() const { return qobject_cast<SyncHost*>(built_page(QStringLiteral("backup_tab"))); }
 
-// The offline pause is remembered beside the switch, so a restart during an
-// outage comes back paused and resumes when the network returns.
-constexpr const char* kPausedMarker = "auto_sync_paused_offline";
+SyncWorker* MainWindow::sync_manager() const { return sync_switch_ ? sync_switch_->worker() : nullptr; }
 
-void write_auto_sync(bool enabled, bool paused_offline = false) {
-    Settings settings = load_settings();
-    settings["auto_sync_enabled"] = enabled;
-    if (paused_offline)
-        settings[kPausedMarker] = true;
-    else
-        settings.erase(kPausedMarker);
-    save_settings(settings);
-}
+QThread* MainWindow::sync_thread() const { return sync_switch_ ? sync_switch_->thread() : nullptr; }
 
-bool read_paused_marker() { return settings_bool(load_settings(), kPausedMarker, false); }
-
-bool read_auto_sync() { return settings_bool(load_settings(), "auto_sync_enabled", false); }
-
-}  // namespace
-
-QObject* MainWindow::sync_manager() const {
-    return hooks::object_property(built_page(QStringLiteral("backup_tab")), "syncManager");
-}
-
-QThread* MainWindow::sync_thread() const {
-    if (auto* thread = qobject_cast<QThread*>(hooks::object_property(built_page(QStringLiteral("backup_tab")), "sync_thread")))
-        return thread;
-    QObject* worker = sync_manager();
-    if (worker && worker->thread() != QCoreApplication::instance()->thread()) return worker->thread();
-    return nullptr;
-}
-
-bool MainWindow::_invoke_sync(const QString& name) {
-    QObject* worker = sync_manager();
-    if (!worker) return false;
-    try {
-        return hooks::queue(worker, name.toUtf8().constData());
-    } catch (...) {
-        return false;
-    }
-}
-
-namespace {
-void ensure_thread_started(QWidget* backup_page) {
-    if (!backup_page) return;
-    try {
-        hooks::call(backup_page, "ensure_sync_thread_started");
-    } catch (...) {
-    }
-}
-}  // namespace
+bool MainWindow::_invoke_sync(void (SyncWorker::*slot)()) { return sync_switch_ && sync_switch_->invoke(slot); }
 
 void MainWindow::_set_sync_label(bool enabled) {
-    if (!sync_toggle_label) return;
-    sync_toggle_label->setText(enabled ? QStringLiteral("🔄 ON") : QStringLiteral("🔄 OFF"));
-    sync_toggle_label->setToolTip(enabled ? QCoreApplication::translate("MainWindow", "Cliquez pour désactiver la synchronisation automatique.")
-                                          : QCoreApplication::translate("MainWindow", "Cliquez pour activer la synchronisation automatique."));
-    // Offline: the theme's muted text, still readable.
-    ui::set_themed_style_sheet(sync_toggle_label, online_ ? QStringLiteral("font-size: 14px; margin-right: 12px;")
-                                                          : QStringLiteral("font-size: 14px; margin-right: 12px; color: ${muted};"));
+    if (sync_switch_) sync_switch_->set_label(enabled);
 }
 
 void MainWindow::_show_sync_message(const QString& text, int duration_ms) {
-    if (!sync_status_label) return;
-    sync_status_label->setText(text);
-    if (duration_ms <= 0) return;
-    // Each notice clears whatever shows when its own time is up.
-    QPointer<QLabel> label = sync_status_label;
-    QTimer::singleShot(duration_ms, this, [label] {
-        if (label) label->clear();
-    });
+    if (sync_switch_) sync_switch_->show_message(text, duration_ms);
 }
 
 void MainWindow::_load_sync_toggle_from_settings() {
-    const bool enabled = read_auto_sync();
-    if (!enabled && read_paused_marker()) {
-        offline_pause_ = true;
-        // Already online at start: resume now rather than wait for a change of network.
-        if (online_) {
-            check_internet_connectivity(true);
-            return;
-        }
-    }
-    _set_sync_label(enabled);
-    if (enabled) {
-        if (!sync_manager()) return;
-        ensure_thread_started(built_page(QStringLiteral("backup_tab")));
-        _invoke_sync(QStringLiteral("start_watching"));
-        _invoke_sync(QStringLiteral("initial_download_all"));
-    } else {
-        _invoke_sync(QStringLiteral("stop_watching"));
-    }
+    if (sync_switch_) sync_switch_->load_from_settings([this] { check_internet_connectivity(true); });
 }
 
 void MainWindow::connect_sync_notices() {
-    QObject* worker = sync_manager();
-    if (!worker) return;
-    // These four texts stay in French, as the worker's own words.
-    const std::pair<const char*, QString> notices[] = {
-        {"changeDetected()", QStringLiteral("🔄 Changement détecté : synchronisation programmée…")},
-        {"syncStarted()", QStringLiteral("⏫ Upload en cours…")},
-        {"syncFinished()", QStringLiteral("✅ Synchronisation terminée.")},
-        {"initialSyncFinished()", QStringLiteral("✅ Initialisation synchronisation terminée.")},
-    };
-    for (const auto& [signal, text] : notices) {
-        const QString notice = text;
-        hooks::connect_signal(worker, signal, this, [this, notice] { _show_sync_message(notice, 10000); });
-    }
+    if (sync_switch_) sync_switch_->connect_notices();
 }
 
 void MainWindow::toggle_auto_sync_via_icon() {
-    if (!online_) {
-        _show_sync_message(QCoreApplication::translate("MainWindow", "❌ Pas d’Internet : impossible de modifier la synchronisation."), 0);
-        return;
-    }
-    const bool enabled = !read_auto_sync();
-    write_auto_sync(enabled);
-    _set_sync_label(enabled);
-    if (enabled) {
-        ensure_thread_started(built_page(QStringLiteral("backup_tab")));
-        _invoke_sync(QStringLiteral("start_watching"));
-        _invoke_sync(QStringLiteral("initial_download_all"));
-        _show_sync_message(QCoreApplication::translate("MainWindow", "🔄 Synchronisation activée."), 3000);
-    } else {
-        _invoke_sync(QStringLiteral("stop_watching"));
-        _show_sync_message(QCoreApplication::translate("MainWindow", "⏸️ Synchronisation désactivée."), 3000);
-    }
+    if (sync_switch_) sync_switch_->toggle();
 }
 
 void MainWindow::check_internet_connectivity(bool force) {
     if (!network_check_installed()) return;  // state unknown: pause nothing, rewrite nothing
-    const bool auto_sync = read_auto_sync();
+    const bool auto_sync = SyncSwitch::enabled_in_settings();
     const NetworkCheckResult state = run_network_check(force);
     if (!force && !state.changed && state.online == online_) return;
 
@@ -160,9 +53,9 @@ void MainWindow::check_internet_connectivity(bool force) {
     if (!state.local_ip.isEmpty() && state.local_ip != local_ip_) local_ip_ = state.local_ip;
     public_ip_ = state.public_ip;
 
-    if (notifications_button) {
+    if (NotificationsToolButton* button = bell()) {
         try {
-            hooks::call(notifications_button, "notify_connection_change", {online_, local_ip_, public_ip_, force});
+            button->notify_connection_change(online_, local_ip_, public_ip_, force);
         } catch (...) {
         }
     }
@@ -173,58 +66,12 @@ void MainWindow::check_internet_connectivity(bool force) {
         if (!public_ip_.isEmpty()) tooltip += QStringLiteral(" (WAN: ") + public_ip_ + QLatin1Char(')');
         internet_label->setText(QStringLiteral("🌐"));
         internet_label->setToolTip(tooltip);
-        offline_notice_shown_ = false;
-        if (offline_pause_) {
-            write_auto_sync(true);
-            _set_sync_label(true);
-            ensure_thread_started(built_page(QStringLiteral("backup_tab")));
-            _invoke_sync(QStringLiteral("start_watching"));
-            _show_sync_message(QCoreApplication::translate("MainWindow", "🌐 Connexion restaurée : synchronisation réactivée."), 3000);
-            offline_pause_ = false;
-        } else {
-            _set_sync_label(auto_sync);  // back to its normal colour
-        }
-        if (state.changed && !force && was_online && !local_ip_.isEmpty())
-            _show_sync_message(QCoreApplication::translate("MainWindow", "🔁 Réseau changé (LAN: ") + local_ip_ + QStringLiteral(")."), 3000);
     } else {
         internet_label->setText(QStringLiteral("❌"));
         internet_label->setToolTip(QCoreApplication::translate("MainWindow", "Non connecté à Internet"));
-        if (auto_sync) {
-            _invoke_sync(QStringLiteral("stop_watching"));
-            write_auto_sync(false, true);
-            if (!offline_notice_shown_) {
-                _show_sync_message(QCoreApplication::translate("MainWindow", "❌ Pas d’Internet : synchronisation désactivée temporairement."), 0);
-                offline_notice_shown_ = true;
-            }
-            offline_pause_ = true;
-        }
-        _set_sync_label(false);  // off, and grey while offline
     }
-}
-
-void MainWindow::_haccp_check_idle_logout() {
-    try {
-        QWidget* page = built_page(QStringLiteral("temperatures_tab"));
-        if (!page) return;
-        if (!hooks::has_method(page, "haccp_is_logged_in", 0) || !hooks::has_method(page, "haccp_auto_logout_seconds", 0))
-            return;
-        const auto logged_in = hooks::call(page, "haccp_is_logged_in");
-        if (!logged_in || !logged_in->toBool()) return;
-        const auto seconds = hooks::call(page, "haccp_auto_logout_seconds");
-        bool ok = false;
-        const double value = seconds ? seconds->toDouble(&ok) : 0.0;
-        const qint64 delay = ok && std::isfinite(value) ? static_cast<qint64>(std::trunc(value)) : 0;
-        if (delay <= 0) return;
-        const qint64 now = clock::msecs_since_epoch();
-        if (now - haccp_activity_ms_ < delay * 1000) return;
-        haccp_activity_ms_ = now;
-        if (hooks::has_method(page, "haccp_logout", 2))
-            hooks::call(page, "haccp_logout", {QString(), true});
-        else
-            hooks::call(page, "haccp_logout");
-    } catch (...) {
-        log::exception(QStringLiteral("[HACCP] auto-logout timer error"));
-    }
+    const bool lan_changed = online_ && state.changed && !force && was_online;
+    if (sync_switch_) sync_switch_->network_checked(online_, auto_sync, lan_changed ? local_ip_ : QString());
 }
 
 }  // namespace cuivrane

@@ -3,12 +3,12 @@
 #include "utils/atomic_file.h"
 
 #include "ui/pages.h"
+#include "ui/window_services.h"
 #include "ui/resource_path.h"
 #include "ui/toggle_switch.h"
 #include "ui/utils.h"
 #include "utils/atomic_file.h"
 #include "utils/json_parse.h"
-#include "utils/qt_hooks.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -96,8 +96,8 @@ DockMenuSide::DockMenuSide(QMainWindow* main_window, const QString& side, QWidge
     setObjectName(QStringLiteral("DockMenu"));
     setAttribute(Qt::WA_StyledBackground, true);
     setFrameShape(QFrame::NoFrame);
-    if (main_window_) {
-        const QString theme = main_window_->property("theme").toString();
+    if (WindowServices* window = services()) {
+        const QString theme = window->theme();
         if (!theme.isEmpty()) theme_ = theme;
     }
     for (const PageSpec& spec : page_table()) {
@@ -148,8 +148,8 @@ DockMenuSide::DockMenuSide(QMainWindow* main_window, const QString& side, QWidge
     });
 
     try {
-        const auto pinned = hooks::call(main_window_, "_load_menu_pin_state");
-        pinned_ = pinned && pinned->toBool();
+        WindowServices* window = services();
+        pinned_ = window && window->_load_menu_pin_state();
     } catch (...) {
         pinned_ = false;
     }
@@ -160,14 +160,18 @@ DockMenuSide::DockMenuSide(QMainWindow* main_window, const QString& side, QWidge
     QTimer::singleShot(0, this, [this] { set_expanded(pinned_, false); });
 }
 
+WindowServices* DockMenuSide::services() const { return qobject_cast<WindowServices*>(main_window_.data()); }
+
 QTabWidget* DockMenuSide::tabs() const {
-    return qobject_cast<QTabWidget*>(hooks::object_property(main_window_, "tabs"));
+    WindowServices* window = services();
+    return window ? window->tabs() : nullptr;
 }
 
 QWidget* DockMenuSide::page_attribute(const char* attribute) const {
+    WindowServices* window = services();
+    if (!window) return nullptr;
     for (const QString& name : attribute_candidates(attribute)) {
-        if (auto* page = qobject_cast<QWidget*>(hooks::object_property(main_window_, name.toUtf8().constData())))
-            return page;
+        if (QWidget* page = window->page(name)) return page;
     }
     return nullptr;
 }
@@ -210,8 +214,7 @@ void DockMenuSide::setup_nav_buttons() {
         if (!same) rebuild_nav_buttons(wanted);
 
         try {
-            const auto pinned = hooks::call(main_window_, "_load_menu_pin_state");
-            if (pinned) pinned_ = pinned->toBool();
+            if (WindowServices* window = services()) pinned_ = window->_load_menu_pin_state();
         } catch (...) {
         }
         set_switch_silently(pinned_);
@@ -409,7 +412,7 @@ void DockMenuSide::on_pin_toggled(bool checked) {
     pinned_ = checked;
     set_switch_silently(checked);
     try {
-        hooks::call(main_window_, "_save_menu_pin_state", {checked});
+        if (WindowServices* window = services()) window->_save_menu_pin_state(checked);
     } catch (...) {
     }
     set_expanded(pinned_ ? true : expanded_, true);
@@ -524,9 +527,8 @@ DockableMenu::DockableMenu(QMainWindow* main_window, const QString& path, const 
 
 QString DockableMenu::load_side() const {
     try {
-        const auto answer = hooks::call(main_window_, "_load_menu_position");
-        if (answer) {
-            const QString side = answer->toString().trimmed().toLower();
+        if (auto* window = qobject_cast<WindowServices*>(main_window_.data())) {
+            const QString side = window->_load_menu_position().trimmed().toLower();
             if (side == QLatin1String("left") || side == QLatin1String("right")) return side;
         }
     } catch (...) {
@@ -541,7 +543,7 @@ QString DockableMenu::load_side() const {
 void DockableMenu::save_side(const QString& side) {
     const QString normalized = normalize_menu_side(side);
     try {
-        hooks::call(main_window_, "_save_menu_position", {normalized});
+        if (auto* window = qobject_cast<WindowServices*>(main_window_.data())) window->_save_menu_position(normalized);
     } catch (...) {
     }
     Json copy = read_settings_copy(settings_path);
@@ -570,7 +572,8 @@ void DockableMenu::apply_position(const QString& pos, bool immediate) {
             main_window_->addDockWidget(area, this);
         }
         content->set_side(side, true);
-        const QString theme = main_window_->property("theme").toString();
+        auto* window = qobject_cast<WindowServices*>(main_window_.data());
+        const QString theme = window ? window->theme() : QString();
         content->set_theme(theme.isEmpty() ? QStringLiteral("light") : theme);
         if (!immediate) content->setup_nav_buttons();
         save_side(side);

@@ -4,11 +4,9 @@
 // hover, narrows again when the pointer leaves, on a click elsewhere and after
 // a page was chosen, unless it is pinned open.
 //
-// The menu reaches the main window only by name, and every access is
-// optional: the property `tabs` (the page stack), the page attributes
-// (dynamic properties holding the page widgets), the property `theme`, and
-// the invokable accessors _load_menu_position, _save_menu_position,
-// _load_menu_pin_state and _save_menu_pin_state.
+// The menu reaches the main window through its WindowServices (the page
+// stack, the pages by attribute, the theme, the menu's stored position and
+// pin state); a window without them gets a menu without page buttons.
 #include <QDockWidget>
 #include <QFrame>
 #include <QIcon>
@@ -28,6 +26,7 @@ class QVBoxLayout;
 namespace cuivrane {
 
 class ToggleSwitch;
+class WindowServices;
 
 class DockMenuSide : public QFrame {
     Q_OBJECT
@@ -85,6 +84,8 @@ private:
         const char* icon;
     };
     void rebuild_nav_buttons(const QVector<NavButtonSpec>& wanted);
+    // The window's services; null when the window does not offer them.
+    WindowServices* services() const;
     QTabWidget* tabs() const;
     QWidget* page_attribute(const char* attribute) const;
     void apply_button_mode(bool recalc_width = true);

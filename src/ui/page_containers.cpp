@@ -1,10 +1,10 @@
 #include "ui/page_containers.h"
 
 #include "ui/main_window.h"
+#include "ui/page_services.h"
 #include "ui/pages.h"
 #include "ui/resource_path.h"
 #include "utils/log.h"
-#include "utils/qt_hooks.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -109,8 +109,8 @@ void InnerPagesContainer::finish_layout() {
     auto* home = new QPushButton(QStringLiteral("<< ") + QCoreApplication::translate("MainWindow", "Accueil"), header_);
     home->setObjectName(QStringLiteral("InnerPagesHomeButton"));
     connect(home, &QPushButton::clicked, this, [this] {
-        if (main_window && main_window->tabs && main_window->accueil_tab)
-            main_window->tabs->setCurrentWidget(main_window->accueil_tab);
+        if (main_window && main_window->tabs() && main_window->accueil_tab())
+            main_window->tabs()->setCurrentWidget(main_window->accueil_tab());
     });
     static_cast<QHBoxLayout*>(header_->layout())->addWidget(home);
 }
@@ -136,10 +136,11 @@ InventairesTab::InventairesTab(MainWindow* window)
     }
     const std::vector<QWidget*> built = add_inner_pages(inventaires_inner_pages(), "InventairesTab", "Inventaires");
     categories_tab = built.empty() ? nullptr : built.front();
-    if (categories_tab && fournisseurs_tab) {
+    auto* categories = qobject_cast<CategoriesSource*>(categories_tab);
+    if (categories && qobject_cast<RefreshablePage*>(fournisseurs_tab)) {
         QPointer<QWidget> suppliers = fournisseurs_tab;
-        hooks::connect_signal(categories_tab, "categoriesUpdated()", this, [suppliers] {
-            if (suppliers) hooks::call(suppliers, "refresh_data");
+        categories->connect_categories_updated(this, [suppliers] {
+            if (auto* page = qobject_cast<RefreshablePage*>(suppliers.data())) page->refresh_data();
         });
     }
     if (hidden_failed) add_error_page("Inventaires");

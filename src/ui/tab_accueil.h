@@ -2,6 +2,7 @@
 // The home page: the product site's news feed in two columns of cards (news
 // and updates), kept current while visible, with thumbnails found for each
 // article and the article preview on a click.
+#include "ui/page_services.h"
 #include "ui/feed_workers.h"
 #include "base/news_feed.h"
 
@@ -75,8 +76,9 @@ signals:
     void failed(int load_id, const QString& message);
 };
 
-class AccueilTab : public QWidget {
+class AccueilTab : public QWidget, public TranslatablePage {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::TranslatablePage)
 public:
     static constexpr int MAX_NEWS = 8;
     static constexpr int MAX_UPDATES = 10;
@@ -85,7 +87,7 @@ public:
     explicit AccueilTab(QWidget* main_window = nullptr);
     ~AccueilTab() override;
 
-    Q_INVOKABLE void refresh_ui_texts() {}
+    void refresh_ui_texts() override {}
     void refresh();
     void _maybe_refresh(bool force);
     bool _should_refresh() const;

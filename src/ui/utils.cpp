@@ -178,4 +178,9 @@ QTranslator* load_app_translations(QCoreApplication& app, const QString& lang_co
     return load_catalogue(app, app_catalogue_path(lang_code));
 }
 
+ProgramTranslators& program_translators() {
+    static ProgramTranslators translators;
+    return translators;
+}
+
 }  // namespace cuivrane

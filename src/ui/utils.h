@@ -1,11 +1,12 @@
 #pragma once
 // Application icon and translation catalogues shipped beside the program.
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 class QCoreApplication;
-class QTranslator;
 
 namespace cuivrane {
 
@@ -28,5 +29,12 @@ QString app_catalogue_path(const QString& lang_code);
 QTranslator* load_qt_translations(QCoreApplication& app, const QString& lang_code = QStringLiteral("fr"));
 // Same for locales/<code>.qm.
 QTranslator* load_app_translations(QCoreApplication& app, const QString& lang_code);
+// The two translators of the program's language in place (start-up's, then
+// the main window's own for another language); null before any.
+struct ProgramTranslators {
+    QPointer<QTranslator> qt;
+    QPointer<QTranslator> app;
+};
+ProgramTranslators& program_translators();
 
 }  // namespace cuivrane

@@ -50,7 +50,7 @@ bool is_database_side_file(const QString& rel) {
 }  // namespace
 
 AutoSyncManager::AutoSyncManager(RemoteStore store)
-    : QObject(nullptr), store_(std::move(store)), ledger_(store_.config().data_dir) {
+    : SyncWorker(nullptr), store_(std::move(store)), ledger_(store_.config().data_dir) {
     ledger_.load();
 }
 

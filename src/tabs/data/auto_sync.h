@@ -3,7 +3,7 @@
 // establishment's computers through sync_auto.zip on the server.
 //
 // AutoSyncManager lives in a thread of its own (the data management page's
-// sync_thread): its slots are called queued by name, its timers run in that
+// sync_thread): its slots are called queued, its timers run in that
 // thread, and every server exchange blocks only that thread. Receivers of its
 // signals in the main thread get them queued there.
 //
@@ -26,6 +26,7 @@
 // - a push that failed is tried again at the next poll that reaches the server.
 #include "tabs/data/remote_store.h"
 #include "tabs/data/sync_ledger.h"
+#include "tabs/data/sync_worker.h"
 
 #include <QObject>
 #include <QString>
@@ -36,7 +37,7 @@ class QTimer;
 
 namespace cuivrane {
 
-class AutoSyncManager : public QObject {
+class AutoSyncManager : public SyncWorker {
     Q_OBJECT
 public:
     static constexpr int POLL_INTERVAL_MS = 60000;
@@ -60,20 +61,14 @@ public:
     bool is_watching() const { return watching_now_; }
 
 signals:
-    void changeDetected();
-    void syncStarted();
-    void syncFinished();
-    void initialSyncFinished();
-    void readyToExit();
-    void syncProgress(int percent);
     // Local files kept before a pull replaced them, and the notice for the user.
     void conflictCopiesSaved(const QStringList& copies, const QString& message);
 
 public slots:
-    void start_watching();
-    void stop_watching();
-    void initial_download_all();
-    void request_sync_on_exit();
+    void start_watching() override;
+    void stop_watching() override;
+    void initial_download_all() override;
+    void request_sync_on_exit() override;
     // One poll at once (the poll timer's work).
     void _poll_appdata_files();
 

@@ -17,7 +17,6 @@
 #include "utils/clock.h"
 #include "utils/file_replace.h"
 #include "utils/log.h"
-#include "utils/qt_hooks.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -203,7 +202,7 @@ BackupTab::~BackupTab() {
     if (connectivity_timer) connectivity_timer->stop();
     if (auto_backup_timer) auto_backup_timer->stop();
     if (sync_thread->isRunning()) {
-        hooks::queue(syncManager, "stop_watching");
+        QMetaObject::invokeMethod(syncManager, &AutoSyncManager::stop_watching, Qt::QueuedConnection);
         sync_thread->quit();
         if (!sync_thread->wait(7000)) {
             // Never destroy a running thread: leave it, and its worker, to the process's end.
@@ -218,8 +217,8 @@ BackupTab::~BackupTab() {
         if (thread) thread->wait(deadline);
 }
 
-QObject* BackupTab::sync_manager_object() const { return syncManager; }
-QObject* BackupTab::sync_thread_object() const { return sync_thread; }
+SyncWorker* BackupTab::sync_worker() const { return syncManager; }
+QThread* BackupTab::sync_worker_thread() const { return sync_thread; }
 
 RemoteStore BackupTab::remote_store() const { return RemoteStore(*config_); }
 
@@ -506,7 +505,7 @@ void BackupTab::reset_application() {
                                                                  "Cette opération supprimera toutes les données existantes.")))
         return;
     if (sync_thread->isRunning()) {
-        hooks::queue(syncManager, "stop_watching");
+        QMetaObject::invokeMethod(syncManager, &AutoSyncManager::stop_watching, Qt::QueuedConnection);
         sync_thread->quit();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool stopped = sync_thread->wait(RESET_SYNC_WAIT_MS);
@@ -564,11 +563,11 @@ void BackupTab::check_connectivity() {
                    const bool online = answer == QLatin1String("1");
                    if (sync_thread->isRunning()) {
                        if (!online) {
-                           hooks::queue(syncManager, "stop_watching");
+                           QMetaObject::invokeMethod(syncManager, &AutoSyncManager::stop_watching, Qt::QueuedConnection);
                        } else if (syncManager->has_watched() && !syncManager->is_watching()
                                   && settings_bool(load_settings(), "auto_sync_enabled", false)) {
-                           hooks::queue(syncManager, "start_watching");
-                           hooks::queue(syncManager, "initial_download_all");
+                           QMetaObject::invokeMethod(syncManager, &AutoSyncManager::start_watching, Qt::QueuedConnection);
+                           QMetaObject::invokeMethod(syncManager, &AutoSyncManager::initial_download_all, Qt::QueuedConnection);
                        }
                    }
                    emit connectivityChecked(online);

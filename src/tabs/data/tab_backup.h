@@ -1,8 +1,7 @@
 #pragma once
 // "Gestion des données": local and remote backups as cards, restores, the
 // scheduled jobs, the two resets, and the synchronisation worker that the
-// main window drives (found by name: syncManager, sync_thread,
-// ensure_sync_thread_started).
+// main window drives (offered to it as the page's SyncHost).
 //
 // Every exchange with the server runs on a worker thread and its result is
 // applied here on the window's thread, so an unreachable server never
@@ -10,6 +9,7 @@
 #include "tabs/data/auto_backup_widget.h"
 #include "tabs/data/backup_card_widget.h"
 #include "tabs/data/remote_store.h"
+#include "ui/page_services.h"
 
 #include <QPointer>
 #include <QThread>
@@ -27,18 +27,18 @@ namespace cuivrane {
 
 class AutoSyncManager;
 
-class BackupTab : public QWidget, public AutoBackupHost {
+class BackupTab : public QWidget, public AutoBackupHost, public SyncHost {
     Q_OBJECT
-    Q_PROPERTY(QObject* syncManager READ sync_manager_object CONSTANT)
-    Q_PROPERTY(QObject* sync_thread READ sync_thread_object CONSTANT)
+    Q_INTERFACES(cuivrane::SyncHost)
 public:
     explicit BackupTab(QWidget* parent = nullptr);
     // Tests point the page at their own server account.
     BackupTab(RemoteStore::Config config, QWidget* parent);
     ~BackupTab() override;
 
-    QObject* sync_manager_object() const;
-    QObject* sync_thread_object() const;
+    // SyncHost
+    SyncWorker* sync_worker() const override;
+    QThread* sync_worker_thread() const override;
     AutoSyncManager* syncManager = nullptr;
     QThread* sync_thread = nullptr;
 
@@ -74,7 +74,7 @@ public:
     QTimer* auto_backup_timer = nullptr;
 
 public slots:
-    void ensure_sync_thread_started();
+    void ensure_sync_thread_started() override;
 
 signals:
     void localBackupsRefreshed();

@@ -1,5 +1,6 @@
 #pragma once
 // The categories page: product categories and the suppliers that deliver them.
+#include "ui/page_services.h"
 #include <QWidget>
 
 class QLineEdit;
@@ -7,10 +8,16 @@ class QTableWidget;
 
 namespace cuivrane {
 
-class CategoriesTab : public QWidget {
+class CategoriesTab : public QWidget, public CategoriesSource {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::CategoriesSource)
 public:
     explicit CategoriesTab(QWidget* parent = nullptr);
+
+    // CategoriesSource
+    QMetaObject::Connection connect_categories_updated(QObject* context, std::function<void()> on_update) override {
+        return connect(this, &CategoriesTab::categoriesUpdated, context, std::move(on_update));
+    }
 
 signals:
     // After a category was added, changed or deleted.

@@ -10,7 +10,7 @@
 #include "ui/page_parts.h"
 #include "ui/text_document_pdf.h"
 #include "ui/theme_look.h"
-#include "utils/qt_hooks.h"
+#include "ui/window_services.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -409,8 +409,9 @@ void CommandesTab::delete_commande_by_id(qint64 line_id) {
 
 void CommandesTab::goto_fournisseurs_tab() {
     try {
-        auto* tabs = qobject_cast<QTabWidget*>(hooks::object_property(main_window_, "tabs"));
-        auto* page = qobject_cast<QWidget*>(hooks::object_property(main_window_, "fournisseurs_tab"));
+        auto* window = qobject_cast<WindowServices*>(main_window_.data());
+        QTabWidget* tabs = window ? window->tabs() : nullptr;
+        QWidget* page = window ? window->page(QStringLiteral("fournisseurs_tab")) : nullptr;
         if (tabs && page && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
     } catch (const std::exception& e) {
         commandes_log_exception(QStringLiteral("Goto fournisseurs tab failed"),

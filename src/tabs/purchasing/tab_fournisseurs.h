@@ -1,5 +1,6 @@
 #pragma once
 // The suppliers page: list with search, add, edit, delete, the PDF list and its printing.
+#include "ui/page_services.h"
 #include <QWidget>
 
 class QLabel;
@@ -8,8 +9,9 @@ class QTableWidget;
 
 namespace cuivrane {
 
-class FournisseursTab : public QWidget {
+class FournisseursTab : public QWidget, public RefreshablePage {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::RefreshablePage)
 public:
     explicit FournisseursTab(QWidget* parent = nullptr);
 
@@ -20,7 +22,7 @@ public:
 
 public slots:
     void load_fournisseurs();
-    void refresh_data();
+    void refresh_data() override;
     Q_INVOKABLE void refresh_ui_texts() {}
     void handle_add_fournisseur_dialog();
     void edit_fournisseur(int row);

@@ -2,6 +2,7 @@
 // The "Impression/Export" page of the inventories: the month's report
 // previewed, saved as PDF or printed, the month as a CSV file and the year
 // as a workbook of twelve sheets.
+#include "ui/page_services.h"
 #include <QString>
 #include <QWidget>
 
@@ -15,8 +16,9 @@ namespace ui {
 class ReportOutput;
 }
 
-class ImpressionsInventaireTab : public QWidget {
+class ImpressionsInventaireTab : public QWidget, public TranslatablePage {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::TranslatablePage)
 public:
     explicit ImpressionsInventaireTab(QWidget* parent = nullptr);
 
@@ -41,7 +43,7 @@ public slots:
     void export_excel();
     void export_pdf();
     void print_document();
-    Q_INVOKABLE void refresh_ui_texts();
+    void refresh_ui_texts() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 // The "Inventaires" page: the stock counted at the end of a month, one line
 // per product, grouped by category with the value of each group and of the
 // whole month, and last month's list offered when a month starts empty.
+#include "ui/page_services.h"
 #include <QWidget>
 #include <optional>
 
@@ -16,8 +17,9 @@ namespace cuivrane {
 
 struct InventaireLine;
 
-class InventairesItemsTab : public QWidget {
+class InventairesItemsTab : public QWidget, public TranslatablePage {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::TranslatablePage)
 public:
     explicit InventairesItemsTab(QWidget* parent = nullptr);
 
@@ -41,7 +43,7 @@ public slots:
     void add_inventaire();
     void edit_inventaire(int row);
     void delete_inventaire(int row);
-    Q_INVOKABLE void refresh_ui_texts();
+    void refresh_ui_texts() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

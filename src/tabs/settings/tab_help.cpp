@@ -11,10 +11,10 @@
 #include "ui/dialogs.h"
 #include "ui/resource_path.h"
 #include "ui/theme_look.h"
+#include "ui/window_services.h"
 #include "utils/atomic_file.h"
 #include "base/encrypted_log.h"
 #include "utils/log.h"
-#include "utils/qt_hooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -318,9 +318,9 @@ void HelpTab::setup_ui() {
     column->addWidget(_wrap_card_title(QStringLiteral("ℹ️  Informations"), info));
     il->addWidget(_accent_line());
     QString version = QStringLiteral("—");
-    if (main_window_) {
-        const QVariant v = main_window_->property("LOCAL_VERSION");
-        if (v.isValid() && !v.toString().isEmpty()) version = v.toString();
+    if (auto* window = qobject_cast<WindowServices*>(main_window_.data())) {
+        const QString local = window->local_version();
+        if (!local.isEmpty()) version = local;
     }
     version_ = new QLabel(QStringLiteral("<b>Version :</b> ") + version.toHtmlEscaped(), info);
     version_->setObjectName(QStringLiteral("versionLabel"));
@@ -378,9 +378,11 @@ void HelpTab::_soft_status(const QString& text) {
     log_info(text);
 }
 
-void HelpTab::call_window(const char* method, const QVariantList& args, const QString& failure_prefix) {
+void HelpTab::call_window(const std::function<void(WindowServices&)>& call, const QString& failure_prefix) {
+    auto* window = qobject_cast<WindowServices*>(main_window_.data());
+    if (!window) return;
     try {
-        hooks::call(main_window_.data(), method, args);
+        call(*window);
     } catch (const std::exception& e) {
         log_warning(failure_prefix + QString::fromUtf8(e.what()));
     }
@@ -403,7 +405,7 @@ void HelpTab::change_language() {
         return;
     }
     save_setting("language", value);
-    call_window("update_translations", {}, QStringLiteral("update_translations failed: "));
+    call_window([](WindowServices& w) { w.update_translations(); }, QStringLiteral("update_translations failed: "));
 }
 
 void HelpTab::change_theme() {
@@ -417,23 +419,25 @@ void HelpTab::change_theme() {
     }
     save_setting("theme", value);
     apply_theme(value);
-    call_window("set_theme", {value}, QStringLiteral("set_theme failed: "));
+    call_window([&value](WindowServices& w) { w.set_theme(value); }, QStringLiteral("set_theme failed: "));
 }
 
 void HelpTab::change_devise() {
     save_setting("devise", devise_->currentData().toString());
-    call_window("refresh_tabs", {}, QStringLiteral("refresh_tabs failed: "));
+    call_window([](WindowServices& w) { w.refresh_tabs(); }, QStringLiteral("refresh_tabs failed: "));
 }
 
 void HelpTab::change_menu_position() {
     QString value = menu_->currentData().toString();
     if (value != QLatin1String("left") && value != QLatin1String("right")) value = QStringLiteral("left");
     save_setting("menu_position", value);
+    auto* window = qobject_cast<WindowServices*>(main_window_.data());
+    if (!window) return;
     try {
-        hooks::call(main_window_.data(), "set_menu_position", {value});
+        window->set_menu_position(value);
     } catch (const std::exception&) {
         try {
-            hooks::call(main_window_.data(), "refresh_tabs");
+            window->refresh_tabs();
         } catch (const std::exception&) {
         }
     }
@@ -499,7 +503,7 @@ void HelpTab::open_etablissement_dialog() {
         log_info(QStringLiteral("Établissement enregistré dans app_settings.ini."));
         refresh_etablissement_summary();
         _soft_status(QStringLiteral("Établissement mis à jour"));
-        call_window("refresh_tabs", {}, QStringLiteral("refresh_tabs failed: "));
+        call_window([](WindowServices& w) { w.refresh_tabs(); }, QStringLiteral("refresh_tabs failed: "));
         return;
     }
 }

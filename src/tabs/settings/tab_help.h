@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -20,6 +21,8 @@ class QPushButton;
 class QTimer;
 
 namespace cuivrane {
+
+class WindowServices;
 
 class SystemInfoReader;
 
@@ -89,7 +92,9 @@ private:
     void _update_sys_cards_layout();
     void _soft_status(const QString& text);
     void _set_badge(const QString& key, const QString& text, const QString& kind);
-    void call_window(const char* method, const QVariantList& args, const QString& failure_prefix);
+    // Runs `call` on the window's services when the window offers them;
+    // its failure is logged after `failure_prefix`.
+    void call_window(const std::function<void(WindowServices&)>& call, const QString& failure_prefix);
     void save_setting(const char* key, const QVariant& value);
     static QFrame* _accent_line();
     static QWidget* _wrap_card_title(const QString& title, QGroupBox* card);

@@ -4,6 +4,7 @@
 // change of user, idle delay asked by the main window), relays the record
 // modules' settings changes to the settings store, and opens modules only
 // for sessions allowed to.
+#include "ui/page_services.h"
 #include "tabs/temperatures/auth.h"
 #include "tabs/temperatures/settings_store.h"
 
@@ -35,18 +36,19 @@ int auto_logout_seconds_of(const HaccpSettings& settings);
 QPixmap guest_avatar_pixmap(int size = 40);
 }  // namespace haccp
 
-class TemperaturesTab : public QWidget {
+class TemperaturesTab : public QWidget, public HaccpSessionPage {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::HaccpSessionPage)
 public:
     // `module_folder` empty: tabs/temperatures/modules of the program folder.
     // Throws when the accounts tables cannot be prepared.
     explicit TemperaturesTab(QWidget* parent = nullptr, const QString& module_folder = QString());
     ~TemperaturesTab() override;
 
-    // Hooks of the main window's idle sign-out.
-    Q_INVOKABLE bool haccp_is_logged_in() const { return session_ != nullptr; }
-    Q_INVOKABLE int haccp_auto_logout_seconds() const;
-    Q_INVOKABLE void haccp_logout(const QString& reason = QString(), bool silent = true);
+    // HaccpSessionPage, for the main window's idle sign-out.
+    bool haccp_is_logged_in() const override { return session_ != nullptr; }
+    int haccp_auto_logout_seconds() const override;
+    void haccp_logout(const QString& reason = QString(), bool silent = true) override;
 
     HaccpSessionPtr session() const { return session_; }
     const HaccpSettings& live_settings() const { return *settings_; }

@@ -18,7 +18,6 @@
 #include "tabs/data/tab_backup.h"
 #include "tabs/settings/app_settings_store.h"
 #include "ui/dialogs.h"
-#include "utils/qt_hooks.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -542,7 +541,7 @@ private slots:
         DialogScript script;
         BackupTab page(bed.config(get_data_dir()), nullptr);
         page.ensure_sync_thread_started();
-        QVERIFY(hooks::queue(page.syncManager, "start_watching"));
+        QVERIFY(QMetaObject::invokeMethod(page.syncManager, &AutoSyncManager::start_watching, Qt::QueuedConnection));
         QTRY_VERIFY(page.syncManager->is_watching());
         QSignalSpy checked(&page, &BackupTab::connectivityChecked);
         bed.sshd.stop();
@@ -554,7 +553,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(page.syncManager->is_watching(), 10000);
         // Switched off by the user: the check leaves it off.
-        hooks::queue(page.syncManager, "stop_watching");
+        QMetaObject::invokeMethod(page.syncManager, &AutoSyncManager::stop_watching, Qt::QueuedConnection);
         QTRY_VERIFY(!page.syncManager->is_watching());
         write_file(get_data_dir() + QStringLiteral("/settings.json"), "{\"auto_sync_enabled\": false}");
         page.check_connectivity();

@@ -55,7 +55,8 @@ private slots:
         auto* page_a = qobject_cast<BackupTab*>(a->page(QStringLiteral("backup_tab")));
         auto* page_b = qobject_cast<BackupTab*>(b->page(QStringLiteral("backup_tab")));
         QVERIFY(page_a && page_b);
-        // The switch found the page's thread and worker by name and started them.
+        // The switch reached the page's thread and worker and started them.
+        QCOMPARE(a->sync_manager(), static_cast<SyncWorker*>(page_a->syncManager));
         QTRY_VERIFY_WITH_TIMEOUT(page_a->syncManager->is_watching() && page_b->syncManager->is_watching(), 20000);
         QVERIFY(page_a->sync_thread->isRunning());
 

@@ -19,10 +19,10 @@ private slots:
     void built_on_first_view() {
         WindowFixture fx;
         auto w = fx.make_window();
-        auto* container = qobject_cast<LazyTabContainer*>(w->plannings_tab);
+        auto* container = qobject_cast<LazyTabContainer*>(w->plannings_tab());
         QVERIFY(container);
         QCOMPARE(container->content(), nullptr);
-        w->tabs->setCurrentWidget(w->plannings_tab);
+        w->tabs()->setCurrentWidget(w->plannings_tab());
         auto* page = qobject_cast<GestionPlanningsWidget*>(container->content());
         QVERIFY(page);
         QCOMPARE(page->tabs->count(), 4);

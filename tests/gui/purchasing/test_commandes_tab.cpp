@@ -639,13 +639,13 @@ private slots:
         WindowFixture fx;
         fx.env.set_env("CUIVRANE_CREDENTIAL_STORE", "file");
         auto w = fx.make_window();
-        w->tabs->setCurrentWidget(w->commandes_tab);
+        w->tabs()->setCurrentWidget(w->commandes_tab());
         auto* page = qobject_cast<CommandesTab*>(w->built_page(QStringLiteral("commandes_tab")));
         QVERIFY(page);
         QVERIFY(page->retry_timer()->isActive());
         QCOMPARE(page->retry_timer()->interval(), 30000);
         button(page, "gererFournisseurs")->click();
-        QCOMPARE(w->tabs->currentWidget(), w->fournisseurs_tab);
+        QCOMPARE(w->tabs()->currentWidget(), w->fournisseurs_tab());
     }
 };
 

@@ -14,6 +14,7 @@
 #include "tabs/purchasing/inventaire_store.h"
 #include "tabs/purchasing/tab_impressions_inventaire.h"
 #include "ui/dialogs.h"
+#include "ui/page_services.h"
 #include "ui/report_output.h"
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"
@@ -104,7 +105,9 @@ private slots:
         Settings s = load_settings();
         s["devise"] = "CHF";
         save_settings(s);
-        QVERIFY(QMetaObject::invokeMethod(page, "refresh_ui_texts"));
+        auto* translatable = qobject_cast<TranslatablePage*>(page);  // as the window reaches it
+        QVERIFY(translatable);
+        translatable->refresh_ui_texts();
         QVERIFY(page->preview_html().contains("5 CHF"));
 
         // Zoom: steps of 0.1, never below 0.2.

@@ -15,6 +15,7 @@
 #include "tabs/purchasing/inventaire_store.h"
 #include "tabs/purchasing/tab_inventaires_items.h"
 #include "ui/dialogs.h"
+#include "ui/page_services.h"
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"
 
@@ -132,7 +133,9 @@ private slots:
         s["devise"] = "$";
         save_settings(s);
         clock::testing::advance(5000);
-        QVERIFY(QMetaObject::invokeMethod(f.page.get(), "refresh_ui_texts"));
+        auto* translatable = qobject_cast<TranslatablePage*>(f.page.get());  // as the window reaches it
+        QVERIFY(translatable);
+        translatable->refresh_ui_texts();
         QTRY_COMPARE(loaded.count(), 3);
         QCOMPARE(row_texts(t, 1).mid(4), QStringList({"0,50 $", "5,00 $"}));
         QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire : 5,00 $"));

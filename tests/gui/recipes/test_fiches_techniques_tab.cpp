@@ -140,7 +140,7 @@ private slots:
         WindowFixture fx;
         auto window = fx.make_window();
         QVERIFY(!window->built_page("fiches_techniques_tab"));
-        window->tabs->setCurrentWidget(window->fiches_techniques_tab);
+        window->tabs()->setCurrentWidget(window->fiches_techniques_tab());
         auto* page = qobject_cast<FichesTechniquesTab*>(window->built_page("fiches_techniques_tab"));
         QVERIFY(page);
         QTRY_COMPARE(page->findChild<QLabel*>("compteFiches")->text(),

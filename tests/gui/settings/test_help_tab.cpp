@@ -4,6 +4,7 @@
 #include "base/app_paths.h"
 #include "platform/autostart.h"
 #include "base/settings_manager.h"
+#include "support/gui/fake_window_services.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/window_fixture.h"
@@ -36,22 +37,7 @@
 using namespace cuivrane;
 using namespace cuivrane::test;
 
-class FakeWindow : public QMainWindow {
-    Q_OBJECT
-    Q_PROPERTY(QString LOCAL_VERSION MEMBER LOCAL_VERSION)
-public:
-    QString LOCAL_VERSION = QStringLiteral("3.1.4 <rc>");
-    QStringList calls;
-    bool fail_menu = false;
-public slots:
-    void update_translations() { calls << "update_translations"; }
-    void set_theme(const QString& t) { calls << "set_theme:" + t; }
-    void refresh_tabs() { calls << "refresh_tabs"; }
-    void set_menu_position(const QString& p) {
-        calls << "set_menu_position:" + p;
-        if (fail_menu) throw std::runtime_error("menu broken");
-    }
-};
+using FakeWindow = FakeWindowServices;
 
 namespace {
 
@@ -155,7 +141,7 @@ private slots:
     void the_real_window_takes_the_choices() {
         WindowFixture fx;
         auto w = fx.make_window();
-        auto* page = qobject_cast<HelpTab*>(w->help_tab);
+        auto* page = qobject_cast<HelpTab*>(w->help_tab());
         QVERIFY(page);
         QCOMPARE(page->findChild<QLabel*>("versionLabel")->text(),
                  QStringLiteral("<b>Version :</b> ") + w->LOCAL_VERSION.toHtmlEscaped());
@@ -163,9 +149,9 @@ private slots:
         QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Langue indisponible"));
         page->findChild<QComboBox*>("menuCombo")->setCurrentText("Droite");
         QCOMPARE(w->_load_menu_position(), QStringLiteral("right"));
-        w->tabs->setCurrentWidget(w->fournisseurs_tab);
+        w->tabs()->setCurrentWidget(w->fournisseurs_tab());
         page->findChild<QComboBox*>("deviseCombo")->setCurrentText("Dollar ($)");
-        QCOMPARE(w->tabs->currentWidget(), w->accueil_tab);  // refresh_tabs brings the home page forward
+        QCOMPARE(w->tabs()->currentWidget(), w->accueil_tab());  // refresh_tabs brings the home page forward
         QCOMPARE(settings_by_python()["devise"].toString(), QStringLiteral("$"));
     }
 

@@ -346,7 +346,7 @@ private slots:
         auto window = fx.make_window();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->tabs->setCurrentWidget(window->page("temperatures_tab"));
+        window->tabs()->setCurrentWidget(window->page("temperatures_tab"));
         WindowFixture::settle(100);
         auto* page = qobject_cast<TemperaturesTab*>(window->built_page("temperatures_tab"));
         QVERIFY(page);
@@ -385,7 +385,7 @@ private slots:
         auto window = fx.make_window();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->tabs->setCurrentWidget(window->page("temperatures_tab"));
+        window->tabs()->setCurrentWidget(window->page("temperatures_tab"));
         WindowFixture::settle(100);
         auto* page = qobject_cast<TemperaturesTab*>(window->built_page("temperatures_tab"));
         QVERIFY(page);

@@ -1,13 +1,16 @@
 // The main window as a page host: lazy pages, pages built with the window,
-// the containers of inner pages, refresh_tabs, translations hooks, theme,
+// the containers of inner pages, refresh_tabs, texts rebuilt after a language change, theme,
 // window size and compact mode, the toolbar title and the fatal error view.
 #include "support/gui/window_fixture.h"
+#include "tabs/data/auto_sync.h"
+#include "tabs/data/tab_backup.h"
 #include "tabs/settings/tab_help.h"
 #include "base/themes.h"
 #include "ui/clickable_label.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
 #include "ui/page_containers.h"
+#include "ui/page_services.h"
 #include "ui/pages.h"
 #include "ui/tab_accueil.h"
 #include "ui/utils.h"
@@ -29,41 +32,47 @@ using namespace cuivrane::test;
 
 namespace {
 
-// A page that counts its constructions and the calls of its text hook.
-class FakePage : public QWidget {
+// A page that counts its constructions and the rebuilds of its texts.
+class FakePage : public QWidget, public TranslatablePage {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::TranslatablePage)
 public:
     explicit FakePage(QWidget* parent = nullptr) : QWidget(parent) { ++built; }
     static inline int built = 0;
     int refreshes = 0;
     bool fail_refresh = false;
-    Q_INVOKABLE void refresh_ui_texts() {
+    void refresh_ui_texts() override {
         ++refreshes;
         if (fail_refresh) throw std::runtime_error("refresh failed");
     }
 };
 
-// A page without any hook.
+// A page that offers the window nothing.
 class PlainPage : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
 };
 
-class CategoriesPage : public QWidget {
+class CategoriesPage : public QWidget, public CategoriesSource {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::CategoriesSource)
 public:
     using QWidget::QWidget;
+    QMetaObject::Connection connect_categories_updated(QObject* context, std::function<void()> on_update) override {
+        return connect(this, &CategoriesPage::categoriesUpdated, context, std::move(on_update));
+    }
 signals:
     void categoriesUpdated();
 };
 
-class SuppliersPage : public QWidget {
+class SuppliersPage : public QWidget, public RefreshablePage {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::RefreshablePage)
 public:
     using QWidget::QWidget;
     int refreshed = 0;
-    Q_INVOKABLE void refresh_data() { ++refreshed; }
+    void refresh_data() override { ++refreshed; }
 };
 
 PageLoader counting(int* calls, std::function<QWidget*()> make) {
@@ -92,19 +101,19 @@ private slots:
         pages_testing::ScopedLoader loader(QStringLiteral("commandes_tab"), counting(&calls, [] { return new PlainPage; }));
         auto w = fx.make_window();
         QCOMPARE(calls, 0);
-        auto* container = lazy(w->commandes_tab);
+        auto* container = lazy(w->commandes_tab());
         QVERIFY(container);
         QCOMPARE(container->text(), QStringLiteral("⏳ Commandes : chargement…"));
         QCOMPARE(container->content(), nullptr);
 
-        w->tabs->setCurrentWidget(w->commandes_tab);
+        w->tabs()->setCurrentWidget(w->commandes_tab());
         QCOMPARE(calls, 1);
         QVERIFY(qobject_cast<PlainPage*>(container->content()));
         QCOMPARE(container->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
         QCOMPARE(w->built_page(QStringLiteral("commandes_tab")), container->content());
 
-        w->tabs->setCurrentWidget(w->accueil_tab);
-        w->tabs->setCurrentWidget(w->commandes_tab);
+        w->tabs()->setCurrentWidget(w->accueil_tab());
+        w->tabs()->setCurrentWidget(w->commandes_tab());
         QVERIFY(container->ensure_loaded());
         QCOMPARE(calls, 1);
     }
@@ -125,20 +134,20 @@ private slots:
         pages_testing::ScopedLoader working(QStringLiteral("fournisseurs_tab"),
                                             counting(&supplier_calls, [] { return new PlainPage; }));
         auto w = fx.make_window();
-        auto* container = lazy(w->commandes_tab);
+        auto* container = lazy(w->commandes_tab());
         QVERIFY(!container->ensure_loaded());
         QVERIFY2(container->text().startsWith(kErrorHead), qPrintable(container->text()));
         if (!returns_nothing) QVERIFY(container->text().contains(QStringLiteral("table commande illisible")));
         QVERIFY(fx.logged(QStringLiteral("Erreur lazy-load onglet Commandes:\n")));
 
         // Never tried again, and the rest of the window works.
-        w->tabs->setCurrentWidget(w->accueil_tab);
-        w->tabs->setCurrentWidget(w->commandes_tab);
+        w->tabs()->setCurrentWidget(w->accueil_tab());
+        w->tabs()->setCurrentWidget(w->commandes_tab());
         QVERIFY(container->ensure_loaded());
         QCOMPARE(calls, 1);
-        w->tabs->setCurrentWidget(w->fournisseurs_tab);
+        w->tabs()->setCurrentWidget(w->fournisseurs_tab());
         QCOMPARE(supplier_calls, 1);
-        QVERIFY(qobject_cast<PlainPage*>(lazy(w->fournisseurs_tab)->content()));
+        QVERIFY(qobject_cast<PlainPage*>(lazy(w->fournisseurs_tab())->content()));
     }
 
     void container_without_loader_says_so() {
@@ -149,6 +158,28 @@ private slots:
         QVERIFY(container.ensure_loaded());
     }
 
+    // The real pages offer the window what it asks of them: a page that lost
+    // its offer would be skipped without a word.
+    void real_pages_offer_their_services() {
+        WindowFixture fx;
+        auto w = fx.make_window();
+        QVERIFY(qobject_cast<TranslatablePage*>(w->accueil_tab()));
+        auto* data = qobject_cast<BackupTab*>(w->built_page(QStringLiteral("backup_tab")));
+        QVERIFY(data);
+        QVERIFY(data->syncManager);
+        QCOMPARE(w->sync_manager(), static_cast<SyncWorker*>(data->syncManager));
+        QCOMPARE(w->sync_thread(), data->sync_thread);
+        w->tabs()->setCurrentWidget(w->inventaires_tab());
+        auto* inventories = qobject_cast<InventairesTab*>(w->built_page(QStringLiteral("inventaires_tab")));
+        QVERIFY(inventories);
+        QVERIFY(qobject_cast<CategoriesSource*>(inventories->categories_tab.data()));
+        QVERIFY(qobject_cast<RefreshablePage*>(inventories->fournisseurs_tab.data()));
+        QCOMPARE(inventories->inner_tabs->count(), 3);
+        for (int i = 1; i < 3; ++i) QVERIFY(qobject_cast<TranslatablePage*>(inventories->inner_tabs->widget(i)));
+        w->tabs()->setCurrentWidget(w->temperatures_tab());
+        QVERIFY(qobject_cast<HaccpSessionPage*>(w->built_page(QStringLiteral("temperatures_tab"))));
+    }
+
     void pages_missing_from_this_build_show_the_loading_error() {
         // A page whose class is missing from the build: built with the window, its
         // place shows the error view at once; lazy, on first view only.
@@ -156,16 +187,16 @@ private slots:
         pages_testing::ScopedLoader assistant(QStringLiteral("ai_tab"), page_loaders::unavailable("AITab"));
         WindowFixture fx;
         auto w = fx.make_window();
-        QVERIFY(qobject_cast<AccueilTab*>(w->accueil_tab));
-        auto* backup = lazy(w->backup_tab);
+        QVERIFY(qobject_cast<AccueilTab*>(w->accueil_tab()));
+        auto* backup = lazy(w->backup_tab());
         QVERIFY(backup);
         QVERIFY(backup->text().startsWith(kErrorHead));
         QVERIFY(backup->text().contains(QStringLiteral("BackupTab")));
         // The settings page exists: it is built with the window.
-        QVERIFY(qobject_cast<HelpTab*>(w->help_tab));
-        QVERIFY(!lazy(w->ai_tab)->text().contains(QStringLiteral("AITab")));
-        w->tabs->setCurrentWidget(w->ai_tab);
-        QVERIFY(lazy(w->ai_tab)->text().contains(QStringLiteral("AITab")));
+        QVERIFY(qobject_cast<HelpTab*>(w->help_tab()));
+        QVERIFY(!lazy(w->ai_tab())->text().contains(QStringLiteral("AITab")));
+        w->tabs()->setCurrentWidget(w->ai_tab());
+        QVERIFY(lazy(w->ai_tab())->text().contains(QStringLiteral("AITab")));
         QCOMPARE(w->built_page(QStringLiteral("ai_tab")), nullptr);
     }
 
@@ -176,11 +207,11 @@ private slots:
         pages_testing::ScopedLoader settings(QStringLiteral("help_tab"), fake_page());
         auto w = fx.make_window(false);
         QCOMPARE(FakePage::built, 2);
-        QVERIFY(qobject_cast<FakePage*>(w->accueil_tab));
-        QVERIFY(qobject_cast<FakePage*>(w->help_tab));
-        QCOMPARE(w->tabs->indexOf(w->accueil_tab), 0);
-        QCOMPARE(w->tabs->indexOf(w->help_tab), 10);
-        QCOMPARE(w->property("help_tab").value<QObject*>(), w->help_tab);
+        QVERIFY(qobject_cast<FakePage*>(w->accueil_tab()));
+        QVERIFY(qobject_cast<FakePage*>(w->help_tab()));
+        QCOMPARE(w->tabs()->indexOf(w->accueil_tab()), 0);
+        QCOMPARE(w->tabs()->indexOf(w->help_tab()), 10);
+        QCOMPARE(w->page(QStringLiteral("help_tab")), w->help_tab());
     }
 
     void retry_once_gives_a_second_chance_data() {
@@ -200,32 +231,32 @@ private slots:
                                                return new PlainPage;
                                            }));
         auto w = fx.make_window();
-        w->tabs->setCurrentWidget(w->temperatures_tab);
+        w->tabs()->setCurrentWidget(w->temperatures_tab());
         QCOMPARE(calls, 2);
-        QCOMPARE(lazy(w->temperatures_tab)->content() != nullptr, built);
+        QCOMPARE(lazy(w->temperatures_tab())->content() != nullptr, built);
         if (!built) QVERIFY(fx.logged(QStringLiteral("Erreur lazy-load onglet Températures (HACCP):")));
     }
 
     void refresh_tabs_brings_home_forward_with_one_admin_page() {
         WindowFixture fx;
         auto w = fx.make_window();
-        QCOMPARE(w->tabs->count(), 12);
-        QCOMPARE(w->tabs->indexOf(w->admin_tab), 11);
-        QCOMPARE(w->tabs->tabText(11), QStringLiteral("⛔ Admin"));
-        QVERIFY(w->tabs->tabBar()->isHidden());
-        w->tabs->setCurrentWidget(w->fournisseurs_tab);
-        w->tabs->setTabEnabled(3, false);
+        QCOMPARE(w->tabs()->count(), 12);
+        QCOMPARE(w->tabs()->indexOf(w->admin_tab()), 11);
+        QCOMPARE(w->tabs()->tabText(11), QStringLiteral("⛔ Admin"));
+        QVERIFY(w->tabs()->tabBar()->isHidden());
+        w->tabs()->setCurrentWidget(w->fournisseurs_tab());
+        w->tabs()->setTabEnabled(3, false);
         w->refresh_tabs();
         w->refresh_tabs();
-        QCOMPARE(w->tabs->currentWidget(), w->accueil_tab);
-        QCOMPARE(w->tabs->count(), 12);
-        QVERIFY(w->tabs->isTabEnabled(3));
+        QCOMPARE(w->tabs()->currentWidget(), w->accueil_tab());
+        QCOMPARE(w->tabs()->count(), 12);
+        QVERIFY(w->tabs()->isTabEnabled(3));
         QVERIFY(!w->admin_label_in_status->isHidden());
         QCOMPARE(w->admin_label_in_status->text(), QStringLiteral("⛔ Admin"));
         // The red label opens the administration page.
         QTest::mouseClick(w->admin_label_in_status, Qt::LeftButton);
-        QCOMPARE(w->tabs->currentWidget(), w->admin_tab);
-        QCOMPARE(lazy(w->admin_tab)->loader_name(), QStringLiteral("Admin"));
+        QCOMPARE(w->tabs()->currentWidget(), w->admin_tab());
+        QCOMPARE(lazy(w->admin_tab())->loader_name(), QStringLiteral("Admin"));
     }
 
     void stack_order_and_labels() {
@@ -235,9 +266,9 @@ private slots:
                                       "Plannings", "Nos recettes", "Fiches techniques", "Gestion des données",
                                       "Paramètres", "⛔ Admin"};
         QStringList labels;
-        for (int i = 0; i < w->tabs->count(); ++i) labels << w->tabs->tabText(i);
+        for (int i = 0; i < w->tabs()->count(); ++i) labels << w->tabs()->tabText(i);
         QCOMPARE(labels, expected);
-        QCOMPARE(lazy(w->fiches_techniques_tab)->text(), QStringLiteral("⏳ Fiches techniques : chargement…"));
+        QCOMPARE(lazy(w->fiches_techniques_tab())->text(), QStringLiteral("⏳ Fiches techniques : chargement…"));
     }
 
     void toolbar_and_title_follow_the_current_page() {
@@ -245,12 +276,12 @@ private slots:
         pages_testing::ScopedLoader settings(QStringLiteral("help_tab"), fake_page());
         auto w = fx.make_window();
         QCOMPARE(w->toolbar_title_label->text(), QStringLiteral("➜ Accueil"));
-        w->tabs->setCurrentWidget(w->help_tab);
+        w->tabs()->setCurrentWidget(w->help_tab());
         QCOMPARE(w->toolbar_title_label->text(), QStringLiteral("➜ Paramètres"));
         QCOMPARE(w->windowTitle(),
                  QStringLiteral("Cuivrane - Plateforme de gestion et de pilotage des établissements - Paramètres"));
         // The administration page has no menu button: its label comes from the stack.
-        w->tabs->setCurrentWidget(w->admin_tab);
+        w->tabs()->setCurrentWidget(w->admin_tab());
         QCOMPARE(w->toolbar_title_label->text(), QStringLiteral("➜ ⛔ Admin"));
     }
 
@@ -268,7 +299,7 @@ private slots:
         QCOMPARE(w->menu_action->toolTip(), QStringLiteral("Fermer le menu"));
     }
 
-    void translations_refresh_calls_the_page_hooks() {
+    void translations_refresh_the_pages_that_offer_it() {
         WindowFixture fx;
         pages_testing::ScopedLoader home(QStringLiteral("accueil_tab"), fake_page());
         pages_testing::ScopedLoader data(QStringLiteral("backup_tab"), fake_page());
@@ -276,20 +307,20 @@ private slots:
         pages_testing::ScopedLoader assistant(QStringLiteral("ai_tab"), fake_page());
         pages_testing::ScopedLoader orders(QStringLiteral("commandes_tab"), fake_page());
         auto w = fx.make_window();
-        auto* home_page = qobject_cast<FakePage*>(w->accueil_tab);
+        auto* home_page = qobject_cast<FakePage*>(w->accueil_tab());
         QTRY_VERIFY(home_page->refreshes >= 1);  // the refresh 100 ms after construction
-        static_cast<FakePage*>(w->backup_tab)->fail_refresh = true;  // ignored
+        static_cast<FakePage*>(w->backup_tab())->fail_refresh = true;  // ignored
         const int before = home_page->refreshes;
 
-        w->tabs->setCurrentWidget(w->commandes_tab);  // built, but not a page the refresh calls
+        w->tabs()->setCurrentWidget(w->commandes_tab());  // built, but not a page the refresh calls
         w->update_translations();
         QCOMPARE(home_page->refreshes, before + 1);
-        QVERIFY(static_cast<FakePage*>(w->help_tab)->refreshes >= 2);
-        QCOMPARE(static_cast<FakePage*>(lazy(w->commandes_tab)->content())->refreshes, 0);
+        QVERIFY(static_cast<FakePage*>(w->help_tab())->refreshes >= 2);
+        QCOMPARE(static_cast<FakePage*>(lazy(w->commandes_tab())->content())->refreshes, 0);
         // The assistant page only once built.
-        w->tabs->setCurrentWidget(w->ai_tab);
+        w->tabs()->setCurrentWidget(w->ai_tab());
         w->update_translations();
-        QCOMPARE(static_cast<FakePage*>(lazy(w->ai_tab)->content())->refreshes, 1);
+        QCOMPARE(static_cast<FakePage*>(lazy(w->ai_tab())->content())->refreshes, 1);
         QCOMPARE(w->windowTitle(), QStringLiteral("Cuivrane - Plateforme de gestion et de pilotage des établissements"));
     }
 
@@ -304,7 +335,7 @@ private slots:
                                           page_loaders::unavailable("ImpressionTab"));
         pages_testing::ScopedLoader home(QStringLiteral("accueil_tab"), fake_page());
         auto w = fx.make_window();
-        w->tabs->setCurrentWidget(w->reservations_tab);
+        w->tabs()->setCurrentWidget(w->reservations_tab());
         auto* container = qobject_cast<ReservationsTab*>(w->built_page(QStringLiteral("reservations_tab")));
         QVERIFY(container);
         QCOMPARE(container->main_window, w.get());
@@ -321,7 +352,7 @@ private slots:
         auto* back = container->findChild<QPushButton*>(QStringLiteral("InnerPagesHomeButton"));
         QCOMPARE(back->text(), QStringLiteral("<< Accueil"));
         back->click();
-        QCOMPARE(w->tabs->currentWidget(), w->accueil_tab);
+        QCOMPARE(w->tabs()->currentWidget(), w->accueil_tab());
     }
 
     void inventories_container_links_categories_to_suppliers_and_currency() {
@@ -346,7 +377,7 @@ private slots:
                                                  return print = new FakePage(host);
                                              });
         auto w = fx.make_window();
-        w->tabs->setCurrentWidget(w->inventaires_tab);
+        w->tabs()->setCurrentWidget(w->inventaires_tab());
         auto* container = qobject_cast<InventairesTab*>(w->built_page(QStringLiteral("inventaires_tab")));
         QVERIFY(container);
         QCOMPARE(container->inner_tabs->count(), 3);  // no error page
@@ -357,7 +388,7 @@ private slots:
         emit categories->categoriesUpdated();
         QCOMPARE(suppliers->refreshed, 1);
 
-        // A currency change reaches the inner pages that offer the hook; the first failure ends the pass.
+        // A currency change reaches the inner pages that offer it; the first failure ends the pass.
         w->refresh_tabs();
         QCOMPARE(inventory->refreshes, 1);
         QCOMPARE(print->refreshes, 1);
@@ -374,40 +405,37 @@ private slots:
         WindowFixture fx;
         for (const char* folder : {"locales", "qt_translations"})
             QVERIFY(QFile::link(QStringLiteral(CUIVRANE_BIN_DIR) + '/' + folder, fx.env.program_dir() + '/' + folder));
-        const auto current = [](const char* name) { return qApp->property(name).value<QObject*>(); };
-        QObject* qt = load_qt_translations(*qApp, QStringLiteral("fr"));
-        QObject* app = load_app_translations(*qApp, QStringLiteral("fr"));
-        qApp->setProperty("qt_translator", QVariant::fromValue(qt));
-        qApp->setProperty("app_translator", QVariant::fromValue(app));
+        ProgramTranslators& current = program_translators();
+        QTranslator* qt = load_qt_translations(*qApp, QStringLiteral("fr"));
+        QTranslator* app = load_app_translations(*qApp, QStringLiteral("fr"));
+        current = {qt, app};
         fx.write_settings(R"({"language": "fr"})");
         {
             auto w = fx.make_window();
-            QCOMPARE(current("qt_translator"), qt);
-            QCOMPARE(current("app_translator"), app);
+            QCOMPARE(current.qt.data(), qt);
+            QCOMPARE(current.app.data(), app);
         }
         fx.write_settings(R"({"language": "en"})");
         {
             auto w = fx.make_window();
-            QVERIFY(current("app_translator") != app);
-            QCOMPARE(qobject_cast<QTranslator*>(current("app_translator"))->filePath(), app_catalogue_path(QStringLiteral("en")));
+            QVERIFY(current.app.data() != app);
+            QCOMPARE(current.app->filePath(), app_catalogue_path(QStringLiteral("en")));
         }
-        for (const char* name : {"qt_translator", "app_translator"}) {
-            QCoreApplication::removeTranslator(qobject_cast<QTranslator*>(current(name)));
-            qApp->setProperty(name, QVariant());
-        }
+        for (QTranslator* installed : {current.qt.data(), current.app.data()}) QCoreApplication::removeTranslator(installed);
+        current = {};
     }
 
     void theme_is_applied_stored_and_passed_to_the_menu() {
         WindowFixture fx;
         fx.write_settings(R"({"theme": "dark", "language": ""})");
         auto w = fx.make_window();
-        QCOMPARE(w->theme, QStringLiteral("dark"));
+        QCOMPARE(w->theme(), QStringLiteral("dark"));
         QCOMPARE(w->side_menu->content->theme(), QStringLiteral("dark"));
         w->set_theme(QStringLiteral("light"));
         QCOMPARE(qApp->styleSheet(), light_theme());
         QCOMPARE(QString::fromStdString(fx.settings()["theme"].get<std::string>()), QStringLiteral("light"));
         QCOMPARE(w->side_menu->content->theme(), QStringLiteral("light"));
-        QCOMPARE(w->property("theme").toString(), QStringLiteral("light"));
+        QCOMPARE(w->theme(), QStringLiteral("light"));
     }
 
     void window_size_from_the_screen_data() {
@@ -516,7 +544,7 @@ private slots:
         QVERIFY(fx.logged(QStringLiteral("[FATAL] Crash MainWindow init:\n")));
         // What was built before the failure is still there.
         QVERIFY(w->side_menu);
-        QVERIFY(w->tabs);
+        QVERIFY(w->tabs());
         auto* button = w->findChild<QPushButton*>(QStringLiteral("FatalErrorReportButton"));
         QCOMPARE(button->text(), QStringLiteral("Ouvrir le rapport de bug"));
         QVERIFY(!button->isEnabled());  // no report dialog in this build

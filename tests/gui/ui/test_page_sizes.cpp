@@ -54,7 +54,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QWidget* widget = window->page(page);
         QVERIFY(widget);
-        window->tabs->setCurrentWidget(widget);
+        window->tabs()->setCurrentWidget(widget);
         WindowFixture::settle(100);
         if (inner >= 0) {
             auto* tabs = widget->findChild<QTabWidget*>();

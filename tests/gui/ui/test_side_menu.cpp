@@ -2,6 +2,7 @@
 // outside clicks, the pin switch and its persistence, the docking side, the
 // button table against any main window, and the toggle switch.
 #include "base/menu_settings.h"
+#include "support/gui/fake_window_services.h"
 #include "support/gui/window_fixture.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
@@ -121,10 +122,10 @@ private slots:
         ShownWindow s(fx);
         if (pinned) QTest::mouseClick(s.panel->pin_switch, Qt::LeftButton);
         s.panel->set_expanded(true, false);
-        QToolButton* orders = s.panel->button_for(s.window->commandes_tab);
+        QToolButton* orders = s.panel->button_for(s.window->commandes_tab());
         QVERIFY(orders);
         QTest::mouseClick(orders, Qt::LeftButton);
-        QCOMPARE(s.window->tabs->currentWidget(), s.window->commandes_tab);
+        QCOMPARE(s.window->tabs()->currentWidget(), s.window->commandes_tab());
         QVERIFY(orders->isChecked());
         QCOMPARE(orders->property("active").toBool(), true);
         QCOMPARE(s.panel->nav_buttons().first().button->property("active").toBool(), false);
@@ -245,11 +246,11 @@ private slots:
     void a_rebuild_keeps_the_mark_and_rereads_the_pin() {
         WindowFixture fx;
         ShownWindow s(fx);
-        s.window->tabs->setCurrentWidget(s.window->plannings_tab);
+        s.window->tabs()->setCurrentWidget(s.window->plannings_tab());
         s.window->_save_menu_pin_state(true);
         s.window->update_translations();  // rebuilds the buttons
         WindowFixture::settle();
-        QToolButton* plannings = s.panel->button_for(s.window->plannings_tab);
+        QToolButton* plannings = s.panel->button_for(s.window->plannings_tab());
         QVERIFY(plannings);
         QVERIFY(plannings->isChecked());
         QCOMPARE(plannings->property("active").toBool(), true);
@@ -258,16 +259,16 @@ private slots:
     }
 
     void buttons_follow_the_main_windows_attributes() {
-        // Any main window offering `tabs` and page attributes by name gets its buttons.
+        // Any main window offering the window's services gets the buttons of its pages.
         WindowFixture fx;
-        QMainWindow host;
+        FakeWindowServices host;
         auto* stack = new QTabWidget(&host);
         host.setCentralWidget(stack);
-        host.setProperty("tabs", QVariant::fromValue<QObject*>(stack));
+        host.stack = stack;
         for (const char* name : {"accueil_tab", "commandes_tab", "fiches_tab", "help_tab"}) {
             auto* page = new QWidget;
             stack->addTab(page, QLatin1String(name));
-            host.setProperty(name, QVariant::fromValue<QObject*>(page));
+            host.pages.insert(QLatin1String(name), page);
         }
         DockMenuSide panel(&host);
         WindowFixture::settle();
@@ -276,21 +277,21 @@ private slots:
         QCOMPARE(labels, QStringList({"Accueil", "Commandes", "Fiches techniques", "Paramètres"}));
         QCOMPARE(panel.theme(), QStringLiteral("light"));  // the host has no theme
         QVERIFY(!panel.always_open());                     // nor pin accessor
-        panel.navigate_to_tab(host.property("fiches_tab").value<QWidget*>());
+        panel.navigate_to_tab(host.pages.value(QStringLiteral("fiches_tab")));
         QCOMPARE(stack->currentIndex(), 2);
     }
 
     void waits_for_the_page_stack() {
         WindowFixture fx;
-        QMainWindow host;
+        FakeWindowServices host;
         DockMenuSide panel(&host);
         WindowFixture::settle();
         QVERIFY(panel.nav_buttons().isEmpty());
         auto* stack = new QTabWidget(&host);
         auto* page = new QWidget;
         stack->addTab(page, QStringLiteral("Accueil"));
-        host.setProperty("tabs", QVariant::fromValue<QObject*>(stack));
-        host.setProperty("accueil_tab", QVariant::fromValue<QObject*>(page));
+        host.stack = stack;
+        host.pages.insert(QStringLiteral("accueil_tab"), page);
         QTRY_COMPARE(panel.nav_buttons().size(), 1);  // retried every 120 ms
     }
 

@@ -2,11 +2,14 @@
 // synchronisation switch, the pause while the network is down, the worker's
 // notices, the HACCP idle sign-out and the exit sequence with its waits.
 #include "base/app_paths.h"
+#include "support/gui/fake_sync_host.h"
 #include "support/gui/window_fixture.h"
 #include "ui/clickable_label.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/network_seam.h"
+#include "ui/page_services.h"
 #include "ui/pages.h"
+#include "tabs/data/sync_worker.h"
 #include "utils/clock.h"
 
 #include <QApplication>
@@ -23,91 +26,21 @@ using namespace cuivrane::test;
 
 namespace {
 
-// A synchronisation worker that records the calls it receives in its thread.
-class FakeSyncWorker : public QObject {
-    Q_OBJECT
-public:
-    // Milliseconds before readyToExit after a final sync request; negative: never.
-    std::atomic<int> answer_after_ms{-1};
-
-    QStringList calls() const {
-        QMutexLocker lock(&mutex_);
-        return calls_;
-    }
-    int count(const QString& name) const { return calls().count(name); }
-
-public slots:
-    void start_watching() { record(QStringLiteral("start_watching")); }
-    void stop_watching() { record(QStringLiteral("stop_watching")); }
-    void initial_download_all() { record(QStringLiteral("initial_download_all")); }
-    void request_sync_on_exit() {
-        record(QStringLiteral("request_sync_on_exit"));
-        const int delay = answer_after_ms;
-        if (delay < 0) return;
-        emit syncProgress(0);
-        QThread::msleep(50);
-        emit syncProgress(100);
-        QThread::msleep(static_cast<unsigned long>(delay));
-        emit readyToExit();
-    }
-
-signals:
-    void changeDetected();
-    void syncStarted();
-    void syncFinished();
-    void initialSyncFinished();
-    void readyToExit();
-    void syncProgress(int value);
-
-private:
-    void record(const QString& name) {
-        QMutexLocker lock(&mutex_);
-        calls_ << name;
-    }
-    mutable QMutex mutex_;
-    QStringList calls_;
-};
-
-// The data-management page's side that the window uses.
-class FakeBackupPage : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QObject* syncManager READ sync_manager)
-    Q_PROPERTY(QObject* sync_thread READ thread_object)
-public:
-    FakeBackupPage() {
-        worker = new FakeSyncWorker;
-        worker->moveToThread(&thread);
-    }
-    ~FakeBackupPage() override {
-        thread.quit();
-        thread.wait();
-        delete worker;
-    }
-    QObject* sync_manager() const { return worker; }
-    QObject* thread_object() { return &thread; }
-    Q_INVOKABLE void ensure_sync_thread_started() {
-        ++start_requests;
-        if (!thread.isRunning()) thread.start();
-    }
-    FakeSyncWorker* worker;
-    QThread thread;
-    int start_requests = 0;
-};
-
 // The HACCP page's side of the idle sign-out.
-class FakeHaccpPage : public QWidget {
+class FakeHaccpPage : public QWidget, public HaccpSessionPage {
     Q_OBJECT
+    Q_INTERFACES(cuivrane::HaccpSessionPage)
 public:
     bool logged_in = true;
-    QVariant delay = 300;
+    int delay = 300;
     bool fail = false;
     QStringList logouts;
-    Q_INVOKABLE bool haccp_is_logged_in() const { return logged_in; }
-    Q_INVOKABLE QVariant haccp_auto_logout_seconds() const {
+    bool haccp_is_logged_in() const override { return logged_in; }
+    int haccp_auto_logout_seconds() const override {
         if (fail) throw std::runtime_error("settings unreadable");
         return delay;
     }
-    Q_INVOKABLE void haccp_logout(const QString& reason, bool silent) {
+    void haccp_logout(const QString& reason, bool silent) override {
         logouts << QStringLiteral("%1|%2").arg(reason, silent ? "silent" : "loud");
         logged_in = false;
     }
@@ -271,7 +204,7 @@ private slots:
         QFETCH(QString, text);
         WindowFixture fx;
         SyncWindow s(fx);
-        QMetaObject::invokeMethod(s.worker, signal.toUtf8().constData(), Qt::DirectConnection);
+        QVERIFY(QMetaObject::invokeMethod(s.worker, signal.toUtf8().constData(), Qt::DirectConnection));
         QTRY_COMPARE(s.window->sync_status_label->text(), text);
     }
 
@@ -286,7 +219,7 @@ private slots:
         // Nothing before the page is built.
         clock::testing::advance(1000 * 1000);
         w->_haccp_check_idle_logout();
-        w->tabs->setCurrentWidget(w->temperatures_tab);
+        w->tabs()->setCurrentWidget(w->temperatures_tab());
         QVERIFY(page);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
         QApplication::sendEvent(w->toolbar_title_label, &press);  // any key anywhere counts
@@ -300,14 +233,14 @@ private slots:
     }
 
     void idle_sign_out_does_nothing_without_a_delay_data() {
-        QTest::addColumn<QVariant>("delay");
+        QTest::addColumn<int>("delay");
         QTest::addColumn<bool>("logged_in");
-        QTest::newRow("zero") << QVariant(0) << true;
-        QTest::newRow("not a number") << QVariant(QStringLiteral("bientôt")) << true;
-        QTest::newRow("nobody signed in") << QVariant(60) << false;
+        QTest::newRow("zero") << 0 << true;
+        QTest::newRow("negative") << -30 << true;
+        QTest::newRow("nobody signed in") << 60 << false;
     }
     void idle_sign_out_does_nothing_without_a_delay() {
-        QFETCH(QVariant, delay);
+        QFETCH(int, delay);
         QFETCH(bool, logged_in);
         WindowFixture fx;
         FakeHaccpPage* page = nullptr;
@@ -317,7 +250,7 @@ private slots:
         });
         clock::testing::set(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
         auto w = fx.make_window();
-        w->tabs->setCurrentWidget(w->temperatures_tab);
+        w->tabs()->setCurrentWidget(w->temperatures_tab());
         page->delay = delay;
         page->logged_in = logged_in;
         clock::testing::advance(24 * 3600 * 1000);
@@ -332,7 +265,7 @@ private slots:
             return page = new FakeHaccpPage;
         });
         auto w = fx.make_window();
-        w->tabs->setCurrentWidget(w->temperatures_tab);
+        w->tabs()->setCurrentWidget(w->temperatures_tab());
         page->fail = true;
         QTRY_VERIFY(fx.logged(QStringLiteral("[HACCP] auto-logout timer error")));  // from the 1 s timer
     }
@@ -398,7 +331,7 @@ private slots:
         QVERIFY(fx.logged(QStringLiteral("[EXIT] Sync-on-exit timeout final → fermeture forcée.")));
         // A late answer ends nothing twice.
         QTest::qWait(100);
-        QMetaObject::invokeMethod(s.worker, "readyToExit", Qt::DirectConnection);
+        emit s.worker->readyToExit();
         QTest::qWait(50);
         QCOMPARE(fx.quit_calls(), 1);
     }
@@ -441,21 +374,21 @@ private slots:
         g_backup = nullptr;
         auto window = fx.make_window();
 
-        QVERIFY(window->accueil_tab && !qobject_cast<LazyTabContainer*>(window->accueil_tab));
-        for (QWidget* page : {window->backup_tab, window->help_tab}) {
+        QVERIFY(window->accueil_tab() && !qobject_cast<LazyTabContainer*>(window->accueil_tab()));
+        for (QWidget* page : {window->backup_tab(), window->help_tab()}) {
             auto* container = qobject_cast<LazyTabContainer*>(page);
             QVERIFY(container && !container->is_loaded());
         }
         QCOMPARE(built, 0);
         QCOMPARE(window->sync_toggle_label->text(), QStringLiteral("🔄 ON"));
         if (opened_before) {
-            window->tabs->setCurrentWidget(window->backup_tab);
+            window->tabs()->setCurrentWidget(window->backup_tab());
             QCOMPARE(built, 1);
         }
 
         window->show();
-        QTRY_VERIFY(qobject_cast<LazyTabContainer*>(window->help_tab)->is_loaded());
-        QVERIFY(qobject_cast<LazyTabContainer*>(window->backup_tab)->is_loaded());
+        QTRY_VERIFY(qobject_cast<LazyTabContainer*>(window->help_tab())->is_loaded());
+        QVERIFY(qobject_cast<LazyTabContainer*>(window->backup_tab())->is_loaded());
         QCOMPARE(built, 1);
         QCOMPARE(window->built_page(QStringLiteral("backup_tab")), g_backup);
         QCOMPARE(g_backup->start_requests, 1);

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     window->show();
     QTest::qWaitForWindowExposed(window.get());
     QWidget* page = window->page(args[4]);
-    if (page) window->tabs->setCurrentWidget(page);
+    if (page) window->tabs()->setCurrentWidget(page);
     test::WindowFixture::settle(300);
     if (args.size() > 5 && page && args[5].toInt() >= 0) {
         if (auto* inner = page->findChild<QTabWidget*>()) inner->setCurrentIndex(args[5].toInt());

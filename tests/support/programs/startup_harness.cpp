@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
         hooks.before_event_loop = [](QWidget* window) {
             auto* main = qobject_cast<cuivrane::MainWindow*>(window);
             if (!main) return;
-            main->tabs->setCurrentWidget(main->page(QStringLiteral("ai_tab")));
+            main->tabs()->setCurrentWidget(main->page(QStringLiteral("ai_tab")));
             QTimer::singleShot(0, qApp, [main] {
                 auto* tab = qobject_cast<cuivrane::AITab*>(main->built_page(QStringLiteral("ai_tab")));
                 if (!tab) {
