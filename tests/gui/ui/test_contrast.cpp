@@ -73,7 +73,7 @@ struct SeededWindow {
         if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");
         QWidget* widget = window->page(page);
         if (!widget) return;
-        window->tabs->setCurrentWidget(widget);
+        window->tabs()->setCurrentWidget(widget);
         WindowFixture::settle(150);
         if (inner >= 0) {
             if (auto* tabs = widget->findChild<QTabWidget*>()) tabs->setCurrentIndex(inner);

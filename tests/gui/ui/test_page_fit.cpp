@@ -68,7 +68,7 @@ QString scrolls_sideways(QWidget* widget, QWidget* root) {
 QWidget* shown_page(WindowFixture& fx, MainWindow& window, const QString& attribute, int inner) {
     QWidget* page = window.page(attribute);
     if (!page) return nullptr;
-    window.tabs->setCurrentWidget(page);
+    window.tabs()->setCurrentWidget(page);
     WindowFixture::settle(150);
     if (inner >= 0) {
         auto* tabs = page->findChild<QTabWidget*>();
