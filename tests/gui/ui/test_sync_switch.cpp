@@ -8,6 +8,7 @@
 #include "support/temp_env.h"
 #include "ui/clickable_label.h"
 #include "ui/sync_switch.h"
+#include "ui/theme_look.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -73,7 +74,8 @@ private slots:
         QVERIFY(!enabled());
         QVERIFY(paused());
         QCOMPARE(s.toggle.text(), QStringLiteral("🔄 OFF"));
-        QVERIFY(s.toggle.styleSheet().contains(QStringLiteral("#94a3b8")));  // grey while offline
+        // The theme's muted text while offline.
+        QVERIFY(s.toggle.styleSheet().contains(ui::theme_colour(QStringLiteral("muted")).name(), Qt::CaseInsensitive));
         QCOMPARE(s.status.text(), QStringLiteral("❌ Pas d’Internet : synchronisation désactivée temporairement."));
         QTRY_COMPARE(s.page->worker->count("stop_watching"), 1);
         // Still down: the notice is not shown again.
