@@ -26,7 +26,9 @@ RemoteStore::Config RemoteTestBed::config(const QString& data_dir, const QString
     const auto a = account(folder_id);
     c.account = [a] { return a; };
     c.known_hosts = known_hosts_;
-    c.timeouts = {2000, 3000};
+    // Time-outs a loaded machine keeps within (the server here always
+    // answers or refuses at once; a test that freezes it bounds its own wait).
+    c.timeouts = {30000, 30000};
     c.data_dir = data_dir;
     c.locks = std::make_shared<RemoteLocks>(data_dir + QStringLiteral("/remote_locks.json"));
     c.locks->load();

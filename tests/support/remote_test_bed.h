@@ -18,7 +18,7 @@ public:
     bool start() { return sshd.start(); }
 
     SftpCredentials account(const QString& folder_id = QStringLiteral("etab")) const;
-    // A store on `data_dir` for the account above (short time-outs).
+    // A store on `data_dir` for the account above.
     RemoteStore::Config config(const QString& data_dir, const QString& folder_id = QStringLiteral("etab")) const;
     QString known_hosts() const { return known_hosts_; }
     // Where the establishment's remote folder lies on this machine.

@@ -37,7 +37,8 @@ class SftpClientTest : public QObject {
     SftpAccount account(const QString& password = SshdServer::password()) const {
         return {QStringLiteral("127.0.0.1"), sshd->port(), SshdServer::user(), password};
     }
-    SftpTimeouts short_timeouts() const { return {2000, 2000}; }
+    // Time-outs a loaded machine keeps within: none of these tests waits for one.
+    SftpTimeouts loose_timeouts() const { return {30000, 30000}; }
 
 private slots:
     void initTestCase() {
@@ -58,7 +59,7 @@ private slots:
         const QString src = local.path() + QStringLiteral("/big.bin");
         const QByteArray first = seeded_bytes(3 * 1024 * 1024 + 123);  // many chunks, odd tail
         write_file(src, first);
-        SftpClient client(account(), known_hosts, short_timeouts());
+        SftpClient client(account(), known_hosts, loose_timeouts());
         client.connect();
         client.mkdir(QStringLiteral("/remote_sftp_folder/rt"));
         quint64 last_done = 0;
@@ -139,7 +140,7 @@ private slots:
                               + other.known_hosts_line().section(QLatin1Char(' '), 1) + QLatin1Char('\n')).toUtf8());
         }
         const int before = sshd->log().count(QStringLiteral("password for"));
-        SftpClient client(account(password), path, short_timeouts());
+        SftpClient client(account(password), path, loose_timeouts());
         try {
             client.connect();
             QFAIL("the connection must be refused");
@@ -160,7 +161,8 @@ private slots:
     }
     void server_down_or_hung_fails_within_bounds() {
         QFETCH(bool, hung);
-        SftpClient client(account(), known_hosts, {1500, 1500});
+        // Connecting may take a loaded machine long; a hung exchange has 1.5 s.
+        SftpClient client(account(), known_hosts, {60000, 1500});
         if (hung) {
             client.connect();
             sshd->freeze();
@@ -176,7 +178,8 @@ private slots:
         } catch (const SftpError& e) {
             QVERIFY2(e.kind() == (hung ? Kind::Timeout : Kind::Unreachable), e.what());
         }
-        // Its 1.5 s time-out, with room for a loaded machine; never hanging.
+        // A refused connection fails at once, a hung exchange after its 1.5 s,
+        // with room for a loaded machine; never the 60 s connection time-out.
         QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
         if (hung) {
             sshd->thaw();
@@ -202,7 +205,7 @@ private slots:
         const QString target = QStringLiteral("/remote_sftp_folder/cut/archive.zip");
         const QString src = local.path() + QStringLiteral("/cut.bin");
         write_file(src, seeded_bytes(8 * 1024 * 1024));
-        SftpClient client(account(), known_hosts, short_timeouts());
+        SftpClient client(account(), known_hosts, loose_timeouts());
         client.connect();
         client.mkdir(QStringLiteral("/remote_sftp_folder/cut"));
         write_file(sshd->local_path(target), "previous archive");
@@ -227,17 +230,17 @@ private slots:
     }
 
     void connections_release_their_sockets() {
-        SftpClient warm(account(), known_hosts, short_timeouts());
+        SftpClient warm(account(), known_hosts, loose_timeouts());
         warm.connect();
         warm.disconnect();
         const int before = open_fd_count();
         for (int i = 0; i < 5; ++i) {
-            SftpClient client(account(), known_hosts, short_timeouts());
+            SftpClient client(account(), known_hosts, loose_timeouts());
             client.connect();
             client.list_dir(QStringLiteral("/remote_sftp_folder"));
         }
         for (int i = 0; i < 3; ++i) {  // refused ones too
-            SftpClient client(account(QStringLiteral("bad")), known_hosts, short_timeouts());
+            SftpClient client(account(QStringLiteral("bad")), known_hosts, loose_timeouts());
             QVERIFY_EXCEPTION_THROWN(client.connect(), SftpError);
         }
         QCOMPARE(open_fd_count(), before);

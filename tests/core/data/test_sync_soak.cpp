@@ -14,6 +14,25 @@
 using namespace cuivrane;
 using namespace cuivrane::test;
 
+namespace {
+// Threads of synchronisation workers: quit and waited for (a bounded time)
+// when stopped or destroyed; one still running is left, never deleted.
+struct WorkerThreads {
+    QList<QThread*> threads;
+    bool stop() {
+        bool all = true;
+        for (QThread* t : threads) {
+            t->quit();
+            if (t->wait(120000)) delete t;
+            else all = false;
+        }
+        threads.clear();
+        return all;
+    }
+    ~WorkerThreads() { stop(); }
+};
+}  // namespace
+
 class SyncSoakTest : public QObject {
     Q_OBJECT
     std::unique_ptr<SyncPair> pair;
@@ -38,8 +57,11 @@ private slots:
             committed = rows_of(plannings_db(pair->a_dir));
         }
         for (int round = 0; round < 2; ++round) {
-            QList<QThread*> threads;
             std::atomic<int> exchanges[2] = {{0}, {0}};
+            // The workers count into `exchanges`: their threads end before it
+            // goes, also when a check fails midway.
+            WorkerThreads workers;
+            QList<QThread*>& threads = workers.threads;
             for (int side = 0; side < 2; ++side) {
                 auto* worker = new AutoSyncManager(RemoteStore(pair->config(side == 0 ? pair->a_dir : pair->b_dir)));
                 worker->set_intervals(1000, 200);
@@ -56,16 +78,13 @@ private slots:
             for (QThread* t : threads) t->start();
             on_a.start();
             on_b.start();
-            // Several exchanges on each side while the writers go on.
+            // Several exchanges on each side while the writers go on (a bound
+            // for a loaded machine, where each exchange may take a minute).
             QTRY_VERIFY2_WITH_TIMEOUT(exchanges[0] >= 4 && exchanges[1] >= 4,
-                                      qPrintable(pair->bed->sshd.log().right(3000)), 240000);
+                                      qPrintable(pair->bed->sshd.log().right(3000)), 600000);
             on_a.stop();
             on_b.stop();
-            for (QThread* t : threads) {
-                t->quit();
-                QVERIFY(t->wait(120000));
-                delete t;
-            }
+            QVERIFY(workers.stop());
             QVERIFY(!on_a.committed().isEmpty() && !on_b.committed().isEmpty());
             committed << on_a.committed() << on_b.committed();
             verify_kept(committed);

@@ -279,13 +279,15 @@ private slots:
             if (param(r, "gsrsearch") != "q3") return Reply::json(R"({"query": {}})");
             if (failure == "timeout") {
                 Reply slow = Reply::json(R"({"query": {}})");
-                slow.delay_ms = 3000;
+                slow.delay_ms = 120000;
                 return slow;
             }
             return failure == "garbage" ? Reply::text("<html>busy</html>") : Reply::json("{}", 503);
         });
         PhotoSources sources = sources_for(server);
-        sources.wikimedia_query_ms = 300;
+        // Short enough to keep the test quick, long enough for a loaded
+        // machine to answer the other queries in time.
+        sources.wikimedia_query_ms = 5000;
         FakeCheck check;
         QCOMPARE(search_wikimedia({"q1", "q2", "q3", "q4", "q5"}, sources, check.check(), kNeverStop),
                  SearchOutcome::NotFound);
@@ -303,9 +305,11 @@ private slots:
             return slow;
         });
         FakeCheck check;
+        PhotoSources sources = sources_for(server);
+        sources.wikimedia_query_ms = 120000;  // only the stop can end the query early
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(search_wikimedia({"a", "b"}, sources_for(server), check.check(), token), SearchOutcome::Stopped);
+        QCOMPARE(search_wikimedia({"a", "b"}, sources, check.check(), token), SearchOutcome::Stopped);
         QCOMPARE(server.request_count(), 1);
         QVERIFY(timer.elapsed() < 30000);  // not the server's delay
     }

@@ -182,7 +182,10 @@ private slots:
         big += "</div>";
         article("/a/big", big);
         PreviewDialog dialog(item("/a/big"), nullptr);
-        QTRY_VERIFY(dialog.done());
+        // Reading 2 MB may outlast the dialog's 10 s watchdog on a loaded
+        // machine: the size is under test here, the watchdog further up.
+        dialog.watchdog()->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.done(), 120000);
         QVERIFY(dialog.shown_document().toUtf8().size() < kMaxPreviewDocumentBytes);
         QVERIFY(dialog.shown_document().contains(QStringLiteral("Le résumé &lt;court&gt; de l’article.")));
         QTRY_VERIFY_WITH_TIMEOUT(page_html(web_view_of(dialog)).contains(QStringLiteral("Le résumé")), 15000);
