@@ -53,6 +53,15 @@ QList<FeedCard*> cards_in(QWidget* page, const char* column_kind) {
     return out;
 }
 
+// The first news card shows a picture. Cards are rebuilt by every load, and
+// a new one has no picture until it arrives: false meanwhile, never a crash.
+bool first_card_has_picture(QWidget* page) {
+    const QList<FeedCard*> cards = cards_in(page, "news");
+    if (cards.isEmpty()) return false;
+    const auto* image = cards.first()->findChild<QLabel*>(QStringLiteral("CardImage"));
+    return image && image->pixmap() && !image->pixmap()->isNull();
+}
+
 QString column_text(QWidget* page, const char* kind) {
     for (ColumnWrap* col : page->findChildren<ColumnWrap*>()) {
         const auto* sep = col->findChild<QFrame*>(QStringLiteral("ColumnSep"));
@@ -248,7 +257,7 @@ private slots:
         QTRY_COMPARE(cards_in(page.get(), "news").size(), 1);
         QTRY_VERIFY(page->caches()->has_pix(link));
         QTRY_VERIFY(page->caches()->has_pix(image));
-        QTRY_VERIFY(!cards_in(page.get(), "news").first()->findChild<QLabel*>(QStringLiteral("CardImage"))->pixmap()->isNull());
+        QTRY_VERIFY(first_card_has_picture(page.get()));
         QVERIFY(server->request_count("/img/b.jpg") >= 1);
         QCOMPARE(server->request_count("/img/b.jpeg"), 0);
 
