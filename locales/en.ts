@@ -2697,6 +2697,10 @@ Aucun point d&apos;entrée trouvé (create_widget / ModuleWidget / *Module).</so
         <source>Erreur lors de la modification du séminaire / réservation : </source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Heure de fin</source>
+        <translation>End time</translation>
+    </message>
 </context>
 <context>
     <name>TemperaturesTab</name>

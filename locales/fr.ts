@@ -2721,6 +2721,10 @@ Aucun point d'entrée trouvé (create_widget / ModuleWidget / *Module).</transla
         <source>Erreur lors de la modification du séminaire / réservation : </source>
         <translation>Erreur lors de la modification du séminaire / réservation : </translation>
     </message>
+    <message>
+        <source>Heure de fin</source>
+        <translation>Heure de fin</translation>
+    </message>
 </context>
 <context>
     <name>TemperaturesTab</name>
