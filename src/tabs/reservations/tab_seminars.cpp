@@ -93,8 +93,8 @@ QComboBox* make_choice_combo(QWidget* parent, const QString& name, Qt::CaseSensi
     combo->setEditable(true);
     // A typed text never becomes an item without a value.
     combo->setInsertPolicy(QComboBox::NoInsert);
-    // Sized by the form, not by the longest group or menu name; the list
-    // that drops down shows names whole.
+    // Sized by the form, not by the longest group or menu name (the list that
+    // drops down shows names whole); the edit dialog widens it again.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLength);
     combo->setMinimumContentsLength(9);
     auto* completer = new QCompleter(combo->model(), combo);
@@ -178,6 +178,8 @@ EditSeminarDialog::EditSeminarDialog(qint64 sem_id, const QString& date_text, qi
     form->setSpacing(10);
 
     group_combo_ = make_choice_combo(this, QStringLiteral("group_combo"), Qt::CaseSensitive);
+    // The dialog is as wide as the names it offers (within the screen).
+    group_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     fill_clients(group_combo_, load_clients_for_seminar());
     const int client_index = group_combo_->findData(client_id_);
     group_combo_->setCurrentIndex(client_id_ != -1 && client_index > 0 ? client_index : 0);
@@ -217,6 +219,7 @@ EditSeminarDialog::EditSeminarDialog(qint64 sem_id, const QString& date_text, qi
     form->addRow(QCoreApplication::translate("EditSeminarDialog", "Nombre de personnes :"), persons_spin_);
 
     menu_combo_ = make_choice_combo(this, QStringLiteral("menu_combo"), Qt::CaseSensitive);
+    menu_combo_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     fill_menus(menu_combo_, QCoreApplication::translate("EditSeminarDialog", "Aucun menu"), load_menus_list());
     const int menu_index = menu_combo_->findData(menu_id);
     menu_combo_->setCurrentIndex(menu_id != NO_MENU && menu_index > 0 ? menu_index : 0);

@@ -2,8 +2,8 @@
 // (1200 × 800) and at the window a 1366 × 768 laptop gives (1200 × 680): the
 // lists are the pages' main content and show several rows, their columns and
 // the forms' fields sit in view without sideways scrolling, nothing is cut,
-// and the status bar's clock line shows whole. Then the main dialogs on a
-// 1366 × 768 screen.
+// and the status bar's clock line shows whole; the reservations also at
+// 1920 × 1080. Then the main dialogs on a 1366 × 768 screen.
 #include "support/gui/clipping.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
@@ -91,6 +91,7 @@ private slots:
         QTest::addColumn<int>("inner");  // tab of the page's own tab bar; -1: none
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("rows");  // least rows in view at 1200 × 800
+        QTest::addColumn<int>("wide_rows");  // least rows in view at 1920 × 1080; 0: not looked at
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("fields");  // wholly in view without scrolling at 1200 × 800
 
@@ -105,11 +106,12 @@ private slots:
             int rows;
             Rows kind;
             QStringList fields;
+            int wide_rows = 0;
         };
         const Case cases[] = {
             {"clients", "reservations_tab", 0, "", 0, Rows::Any, {}},
             {"menus", "reservations_tab", 1, "", 0, Rows::Any, {}},
-            {"reservations", "reservations_tab", 2, "seminars_table", 4, Rows::Any, booking},
+            {"reservations", "reservations_tab", 2, "seminars_table", 4, Rows::Any, booking, 8},
             {"reservation print", "reservations_tab", 3, "", 0, Rows::Any, {"export_pdf_button", "page_next_button"}},
             {"suppliers", "fournisseurs_tab", -1, "tableFournisseurs", 4, Rows::Any, {"ajouterFournisseur"}},
             {"categories", "inventaires_tab", 0, "", 0, Rows::Any, {}},
@@ -131,7 +133,7 @@ private slots:
             {"local backups", "backup_tab", 0, "", 0, Rows::Any, {}},
         };
         for (const Case& c : cases)
-            QTest::newRow(c.name) << c.page << c.inner << c.list << c.rows << int(c.kind) << c.fields;
+            QTest::newRow(c.name) << c.page << c.inner << c.list << c.rows << c.wide_rows << int(c.kind) << c.fields;
     }
 
     void pages_fit() {
@@ -139,9 +141,13 @@ private slots:
         QFETCH(int, inner);
         QFETCH(QString, list);
         QFETCH(int, rows);
+        QFETCH(int, wide_rows);
         QFETCH(int, kind);
         QFETCH(QStringList, fields);
-        for (const QSize size : {QSize(1200, 800), QSize(1200, 680)}) {
+        QList<QSize> sizes = {QSize(1200, 800), QSize(1200, 680)};
+        if (wide_rows > 0) sizes << QSize(1920, 1080);
+        for (const QSize size : sizes) {
+            const bool wide = size.width() > 1200;
             const QString at = QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height());
             WindowFixture fx(size);
             QFile::link(QStringLiteral(CUIVRANE_BIN_DIR "/ressources"), fx.env.program_dir() + QStringLiteral("/ressources"));
@@ -171,11 +177,13 @@ private slots:
                 QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
                          qPrintable(QStringLiteral("the list %1 scrolls sideways").arg(table->objectName()) + at));
             }
-            if (!list.isEmpty() && size.height() == 800) {
+            if (!list.isEmpty() && size.height() != 680) {
                 auto* table = widget->findChild<QTableView*>(list);
                 QVERIFY(table);
                 const int shown = rows_in_view(table, Rows(kind));
-                QVERIFY2(shown >= rows, qPrintable(QStringLiteral("%1 rows of %2 in view, %3 wanted").arg(shown).arg(list).arg(rows) + at));
+                const int wanted = wide ? wide_rows : rows;
+                QVERIFY2(shown >= wanted,
+                         qPrintable(QStringLiteral("%1 rows of %2 in view, %3 wanted").arg(shown).arg(list).arg(wanted) + at));
             }
             // The fields: reachable without sideways scrolling at either size,
             // wholly in view without scrolling at the default size.
@@ -184,7 +192,7 @@ private slots:
                 QVERIFY2(field && field->isVisible(), qPrintable(name + at));
                 const QString sideways = scrolls_sideways(field, widget);
                 QVERIFY2(sideways.isEmpty(), qPrintable(name + QStringLiteral(" lies in a sideways scroll: ") + sideways + at));
-                if (size.height() == 800)
+                if (size.height() >= 800)
                     QVERIFY2(field->visibleRegion().boundingRect() == field->rect(),
                              qPrintable(name + QStringLiteral(" is not wholly in view") + at));
             }
