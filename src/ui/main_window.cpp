@@ -5,10 +5,13 @@
 #include "base/menu_settings.h"
 #include "base/settings_manager.h"
 #include "ui/clickable_label.h"
+#include "ui/clock_line.h"
 #include "ui/dialog_screen_fit.h"
+#include "ui/exit_sequence.h"
 #include "ui/haccp_idle_guard.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
+#include "ui/network_status.h"
 #include "ui/notifications_button.h"
 #include "ui/page_containers.h"
 #include "ui/page_errors.h"
@@ -19,6 +22,8 @@
 #include "ui/sync_switch.h"
 #include "ui/theme_look.h"
 #include "ui/utils.h"
+#include "ui/vendor_service.h"
+#include "ui/window_tray.h"
 #include "ui/window_geometry.h"
 #include "utils/clock.h"
 #include "utils/exception_report.h"
@@ -115,6 +120,9 @@ void set_report_dialog_opener(ReportDialogOpener opener) { report_opener() = std
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     log::debug(QStringLiteral("Création du MainWindow..."));
     start_time = clock::now();
+    // The tray and the exit sequence exist even when the build fails, so the window can always close.
+    tray_ = new WindowTray(this);
+    exit_ = new ExitSequence([this] { return sync_switch_; }, [this] { return is_online(); }, this);
     // Every dialog of the program fits the screen it opens on.
     ui::install_dialog_screen_fit(QCoreApplication::instance());
     try {
@@ -143,12 +151,8 @@ void MainWindow::build() {
     step(3);
     apply_settings_look();
     step(4);
-    quit_requested_ = false;
     compact_ = false;
     haccp_idle_ = new HaccpIdleGuard([this] { return built_page(QStringLiteral("temperatures_tab")); }, this);
-    online_ = false;
-    local_ip_.clear();
-    public_ip_.clear();
     LOCAL_VERSION = get_local_version();
     step(5);
     base_title_ = mw_tr(kBaseTitle);
@@ -396,57 +400,16 @@ void MainWindow::build_toolbar() {
     report_action->setVisible(static_cast<bool>(report_opener()));
     connect(report_action, &QAction::triggered, this, [this] { open_report_dialog(); });
     // A separator with nothing after it would only be a stray line.
-    right_separator->setVisible(report_action->isVisible() || notifications_button);
+    right_separator->setVisible(report_action->isVisible() || bell_);
 
     bell_color_ = theme_ == QLatin1String("dark") ? QStringLiteral("#ffffff") : QStringLiteral("#0f172a");
     recolour_bell(bell(), bell_color_);
 }
 
-void MainWindow::build_status_bar() {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("MainStatusBar"));
-
-    sync_toggle_label = new ClickableLabel(bar);
-    sync_toggle_label->setObjectName(QStringLiteral("sync_toggle_label"));
-    sync_toggle_label->setCursor(Qt::PointingHandCursor);
-    connect(sync_toggle_label, &ClickableLabel::pressed, this, &MainWindow::toggle_auto_sync_via_icon);
-
-    sync_status_label = new QLabel(bar);
-    sync_status_label->setObjectName(QStringLiteral("sync_status_label"));
-    sync_status_label->setStyleSheet(QStringLiteral("font-style: italic; margin-right: 12px;"));
-
-    internet_label = new QLabel(QStringLiteral("⏳"), bar);
-    internet_label->setObjectName(QStringLiteral("internet_label"));
-    internet_label->setToolTip(QCoreApplication::translate("MainWindow", "Vérification de la connexion…"));
-
-    admin_label_in_status = new ClickableLabel(bar);
-    admin_label_in_status->setObjectName(QStringLiteral("admin_label_in_status"));
-    ui::set_themed_style_sheet(admin_label_in_status, QStringLiteral("font-size: 14px; color: ${danger_strong};"));
-    admin_label_in_status->setCursor(Qt::PointingHandCursor);
-    admin_label_in_status->hide();
-    connect(admin_label_in_status, &ClickableLabel::pressed, this, [this] {
-        if (tabs_ && admin_tab() && tabs_->indexOf(admin_tab()) >= 0) tabs_->setCurrentWidget(admin_tab());
-    });
-
-    sync_switch_ = new SyncSwitch([this] { return sync_host(); }, sync_toggle_label, sync_status_label, this);
-    build_status_services();
-    bar->addWidget(date_time_label, 1);
-    bar->addPermanentWidget(sync_toggle_label);
-    bar->addPermanentWidget(sync_status_label);
-    bar->addPermanentWidget(version_label);
-    bar->addPermanentWidget(internet_label);
-    bar->addPermanentWidget(admin_label_in_status);
-    bar->addPermanentWidget(fullscreen_label);
-    _set_sync_label(false);
-}
-
 void MainWindow::start_timers() {
     if (qApp) qApp->installEventFilter(this);
     haccp_idle_->start();
-    network_timer_ = new QTimer(this);
-    network_timer_->setInterval(2000);
-    connect(network_timer_, &QTimer::timeout, this, [this] { check_internet_connectivity(false); });
-    network_timer_->start();
+    network_->start();
     if (!network_after_show()) QTimer::singleShot(0, this, &MainWindow::start_network_services);
 }
 
@@ -467,7 +430,17 @@ void MainWindow::start_network_services() {
     if (network_services_started_) return;
     network_services_started_ = true;
     check_internet_connectivity(true);
-    start_status_services();
+    clock_line_->start();
+    try {
+        vendor_->apply_update_offer();
+    } catch (...) {
+        log::exception(QStringLiteral("Offre de mise à jour"));
+    }
+    tray_->build(vendor_->update_offered(), vendor_->remote_version());
+    try {
+        vendor_->start_notifications_poll();
+    } catch (...) {
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -519,13 +492,13 @@ void MainWindow::refresh_tabs() {
     add_admin_page_if_missing();
     for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabEnabled(i, true);
     const bool has_admin = admin_tab() && tabs_->indexOf(admin_tab()) >= 0;
-    if (admin_label_in_status) {
-        admin_label_in_status->setText(has_admin ? QCoreApplication::translate("MainWindow", "⛔ Admin") : QString());
-        admin_label_in_status->setVisible(has_admin);
+    if (admin_label_in_status_) {
+        admin_label_in_status_->setText(has_admin ? QCoreApplication::translate("MainWindow", "⛔ Admin") : QString());
+        admin_label_in_status_->setVisible(has_admin);
     }
     if (accueil_tab()) tabs_->setCurrentWidget(accueil_tab());
-    if (sync_toggle_label) {
-        sync_toggle_label->setEnabled(true);
+    if (sync_toggle_label_) {
+        sync_toggle_label_->setEnabled(true);
         _set_sync_label(settings_bool(load_settings(), "auto_sync_enabled", false));
     }
     refresh_inventory_currency();
@@ -610,7 +583,7 @@ void MainWindow::update_translations() {
         const int index = widget ? tabs_->indexOf(widget) : -1;
         if (index >= 0) tabs_->setTabText(index, mw_tr(spec.label));
     }
-    if (admin_label_in_status && admin_label_in_status->isVisible()) admin_label_in_status->setText(QCoreApplication::translate("MainWindow", "⛔ Admin"));
+    if (admin_label_in_status_ && admin_label_in_status_->isVisible()) admin_label_in_status_->setText(QCoreApplication::translate("MainWindow", "⛔ Admin"));
     base_title_ = mw_tr(kBaseTitle);
     setWindowTitle(base_title_);
     if (side_menu) {
@@ -759,10 +732,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // window has painted itself on screen (queued after this event).
         if (!pages_after_show_.isEmpty() && watched == windowHandle() && windowHandle()->isExposed())
             QTimer::singleShot(0, this, &MainWindow::build_pages_after_show);
-        break;
-    case QEvent::MouseButtonRelease:
-        if (watched == version_label && version_label && version_label->property("updateAvailable").toBool())
-            QTimer::singleShot(0, this, &MainWindow::download_and_update);
         break;
     default:
         break;

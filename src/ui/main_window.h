@@ -1,8 +1,9 @@
 #pragma once
 // The program's one window: the page stack with its pages (most built on
-// first view), the side menu, the toolbar, the status-bar services that drive
-// the data-management page's synchronisation worker, the HACCP idle
-// sign-out and the exit sequence.
+// first view), the side menu, the toolbar and the status bar. Its services
+// are objects of their own that it owns (network state, clock line, vendor
+// service, tray, exit sequence, synchronisation switch, HACCP idle sign-out);
+// its slots named for the rest of the program are short calls into them.
 //
 // Pages and the side menu reach the window's services through WindowServices
 // (ui/window_services.h); the window reaches what a page offers through the
@@ -15,7 +16,6 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include "base/status_clock.h"
-#include "base/vendor_api.h"
 #include "ui/window_services.h"
 
 class QAction;
@@ -29,13 +29,14 @@ class QToolBar;
 
 namespace cuivrane {
 
-namespace update {
-struct InstallResult;
-}
-
 class ClickableLabel;
+class ClockLine;
 class DockableMenu;
+class ExitSequence;
 class HaccpIdleGuard;
+class NetworkStatus;
+class VendorService;
+class WindowTray;
 class SyncSwitch;
 class NotificationsToolButton;
 class LazyTabContainer;
@@ -78,29 +79,31 @@ public:
     QToolBar* main_toolbar = nullptr;
     QAction* menu_action = nullptr;
     QAction* report_action = nullptr;
-    QWidget* notifications_button = nullptr;  // the toolbar's bell, when it exists
-    QSystemTrayIcon* tray_icon = nullptr;     // the tray icon, when the system has a tray
     QLabel* toolbar_title_icon = nullptr;
     QLabel* toolbar_title_label = nullptr;
     bool is_compact() const { return compact_; }
-    bool is_online() const { return online_; }
+    bool is_online() const;
     bool build_failed() const { return build_failed_; }
     QString base_title() const { return base_title_; }
 
-    // --- Status-bar widgets of the synchronisation switch and the network state.
-    ClickableLabel* sync_toggle_label = nullptr;
-    QLabel* sync_status_label = nullptr;
-    QLabel* internet_label = nullptr;
-    ClickableLabel* admin_label_in_status = nullptr;
-    QLabel* date_time_label = nullptr;
-    QLabel* version_label = nullptr;
-    ClickableLabel* fullscreen_label = nullptr;
-    NotificationsToolButton* bell() const;
+    // --- Status bar: the synchronisation switch, the network state, the
+    // admin badge, the clock line, the version and the full-screen switch.
+    ClickableLabel* sync_toggle_label() const { return sync_toggle_label_; }
+    QLabel* sync_status_label() const { return sync_status_label_; }
+    QLabel* internet_label() const;
+    ClickableLabel* admin_label_in_status() const { return admin_label_in_status_; }
+    QLabel* date_time_label() const;
+    QLabel* version_label() const;
+    ClickableLabel* fullscreen_label() const { return fullscreen_label_; }
+    // The toolbar's bell, when it exists.
+    NotificationsToolButton* bell() const { return bell_; }
+    // The tray icon, when the desktop has a tray.
+    QSystemTrayIcon* tray_icon() const;
     // The update offer made at construction.
-    bool update_offered() const { return update_available_; }
-    QString remote_version() const { return remote_version_; }
-    const status_clock::HolidayMap& holidays() const { return holidays_; }
-    QProgressDialog* wait_dialog() const { return wait_dialog_; }
+    bool update_offered() const;
+    QString remote_version() const;
+    const status_clock::HolidayMap& holidays() const;
+    QProgressDialog* wait_dialog() const;
 
     // Unhandled main-thread exceptions from here on: report, then exit code 1.
     static void install_exception_hook();
@@ -202,24 +205,7 @@ private:
     SyncHost* sync_host() const;
     void build_pages_after_show();
     void build_bell();
-    void build_status_services();
-    void start_status_services();
-    void apply_update_offer();
-    void build_tray();
-    void fetch_holidays();
-    void maybe_refetch_holidays();
-    void finish_update(QProgressDialog* dialog);
-    void after_update(QProgressDialog* dialog, const update::InstallResult& result);
-
-    // Exit sequence steps.
-    void _exit_sync_try_start();
-    void _exit_sync_schedule_timeout();
-    void _exit_skip_close(const QString& reason);
-    void _safe_quit_now();
-    void _stop_syncmanager_thread(int timeout_ms);
-    void _reset_exit_sync_state();
-    void _cancel_exit_timers();
-    bool has_tray() const;
+    void on_network_checked(bool online, bool force, bool auto_sync, const QString& changed_lan);
 
     QTabWidget* tabs_ = nullptr;
     QString theme_ = QStringLiteral("light");
@@ -232,41 +218,21 @@ private:
     QList<QPointer<LazyTabContainer>> pages_after_show_;
     bool size_applied_ = false;
     QString bell_color_ = QStringLiteral("#0f172a");
+    NotificationsToolButton* bell_ = nullptr;
 
-    // Network and synchronisation state.
-    bool online_ = false;
-    QString local_ip_;
-    QString public_ip_;
-    QTimer* network_timer_ = nullptr;
-    QTimer* clock_timer_ = nullptr;
-    QTimer* notifications_timer_ = nullptr;
+    ClickableLabel* sync_toggle_label_ = nullptr;
+    QLabel* sync_status_label_ = nullptr;
+    ClickableLabel* admin_label_in_status_ = nullptr;
+    ClickableLabel* fullscreen_label_ = nullptr;
 
-    // Holidays: fetched once; after a failure again when the network is up (at most hourly).
-    enum class HolidayFetch { None, Running, Loaded, Failed };
-    status_clock::HolidayMap holidays_;
-    status_clock::HolidayState holiday_state_;
-    HolidayFetch holiday_fetch_ = HolidayFetch::None;
-    qint64 holiday_attempt_ms_ = 0;
-    bool holiday_failed_offline_ = false;
-
-    // Vendor services.
-    bool update_notice_posted_ = false;
-    bool update_available_ = false;
-    QString remote_version_;
-    vendor_api::NoticeTracker notice_tracker_;
-    bool notifications_poll_running_ = false;
-    bool update_running_ = false;
+    // The window's services, each a small object of its own.
+    NetworkStatus* network_ = nullptr;
+    ClockLine* clock_line_ = nullptr;
+    VendorService* vendor_ = nullptr;
+    WindowTray* tray_ = nullptr;
+    ExitSequence* exit_ = nullptr;
     HaccpIdleGuard* haccp_idle_ = nullptr;
     SyncSwitch* sync_switch_ = nullptr;
-
-    // Exit state.
-    bool quit_requested_ = false;
-    int exit_attempts_ = 0;
-    bool quit_done_ = false;
-    QPointer<QTimer> exit_timeout_timer_;
-    QPointer<QProgressDialog> wait_dialog_;
-    bool wait_dialog_progress_connected_ = false;
-    QMetaObject::Connection wait_dialog_progress_;
 };
 
 // Seams of the window for tests and for parts of the program added later.
@@ -289,8 +255,6 @@ void set_tray_available(int available);
 // Interval of the holidays retry after a failure (one hour by default).
 void set_holiday_retry_ms(qint64 ms);
 }  // namespace main_window_testing
-// Whether a tray icon can be shown here.
-bool tray_available();
 
 // Opens the problem-report dialog with an optional traceback. Until one is
 // installed, the report action is hidden and the error view's button disabled.

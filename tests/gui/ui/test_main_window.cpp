@@ -251,10 +251,10 @@ private slots:
         QCOMPARE(w->tabs()->currentWidget(), w->accueil_tab());
         QCOMPARE(w->tabs()->count(), 12);
         QVERIFY(w->tabs()->isTabEnabled(3));
-        QVERIFY(!w->admin_label_in_status->isHidden());
-        QCOMPARE(w->admin_label_in_status->text(), QStringLiteral("⛔ Admin"));
+        QVERIFY(!w->admin_label_in_status()->isHidden());
+        QCOMPARE(w->admin_label_in_status()->text(), QStringLiteral("⛔ Admin"));
         // The red label opens the administration page.
-        QTest::mouseClick(w->admin_label_in_status, Qt::LeftButton);
+        QTest::mouseClick(w->admin_label_in_status(), Qt::LeftButton);
         QCOMPARE(w->tabs()->currentWidget(), w->admin_tab());
         QCOMPARE(lazy(w->admin_tab())->loader_name(), QStringLiteral("Admin"));
     }

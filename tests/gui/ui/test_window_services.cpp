@@ -1,7 +1,9 @@
-// The window's status-bar services against local servers standing in for
-// the vendor API and the holidays service: clock line, holidays fetches,
-// full screen, update offer, tray menu, vendor notices, the update itself,
-// the problem report and the remembered offline pause.
+// The window's status-bar services put together, against local servers
+// standing in for the vendor API and the holidays service: the holidays
+// retried when the network returns, full screen, the update offer in the
+// label, bell and tray, close and quit with a tray, the update itself, the
+// problem report and the remembered offline pause. Each service's own
+// behaviour is tested beside it.
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
 #include "support/local_http_server.h"
@@ -60,28 +62,7 @@ private slots:
         vendor_api::testing::forget_remote_version();
     }
 
-    void clock_line_shows_the_holiday_and_session_length() {
-        auto w = window();
-        QTRY_VERIFY(w->date_time_label->text().contains(QStringLiteral("14 juillet</u></b>")) ||
-                    w->date_time_label->text().contains(QStringLiteral("Férié: 14 juillet")));
-        clock::testing::advance(5000);
-        w->update_date_and_time();
-        QVERIFY(w->date_time_label->text().endsWith(QStringLiteral("00:00:05")));
-        QCOMPARE(w->date_time_label->textFormat(), Qt::RichText);
-    }
-
-    void holidays_fetched_once_after_success() {
-        auto w = window();
-        QTRY_COMPARE(w->holidays().size(), 2);
-        fx_->set_network(false);
-        w->check_internet_connectivity();
-        fx_->set_network(true);
-        w->check_internet_connectivity();
-        clock::testing::advance(2LL * 3600 * 1000);
-        QTest::qWait(1200);  // a clock tick
-        QCOMPARE(holidays_->request_count(), 1);
-    }
-
+    // The window's network state drives the clock line's retry.
     void holidays_fetched_again_when_the_network_returns() {
         holidays_->route("GET", QStringLiteral("/jours-feries/metropole.json"), Reply::text("busy", 500));
         auto w = window(false);
@@ -92,7 +73,7 @@ private slots:
         fx_->set_network(true);
         w->check_internet_connectivity();
         QTRY_COMPARE(holidays_->request_count(), 2);
-        QTRY_VERIFY(w->date_time_label->text().contains(QStringLiteral("Noël")));
+        QTRY_VERIFY(w->date_time_label()->text().contains(QStringLiteral("Noël")));
         QTest::qWait(1200);
         QCOMPARE(holidays_->request_count(), 2);
     }
@@ -100,24 +81,24 @@ private slots:
     void fullscreen_switch() {
         auto w = window();
         w->show();
-        w->fullscreen_label->pressed();
+        w->fullscreen_label()->pressed();
         QVERIFY(w->isFullScreen());
-        QCOMPARE(w->fullscreen_label->text(), QStringLiteral("🗗"));
-        w->fullscreen_label->pressed();
+        QCOMPARE(w->fullscreen_label()->text(), QStringLiteral("🗗"));
+        w->fullscreen_label()->pressed();
         QVERIFY(!w->isFullScreen());
         QVERIFY(w->isMaximized());
-        QCOMPARE(w->fullscreen_label->text(), QStringLiteral("⛶"));
+        QCOMPARE(w->fullscreen_label()->text(), QStringLiteral("⛶"));
     }
 
     void no_update_offered_when_versions_match() {
         api_->route("GET", QStringLiteral("/v1/version"), Reply::json("{\"version\":\"V2.0.0\"}"));
         main_window_testing::set_tray_available(1);
         auto w = window();
-        QCOMPARE(w->version_label->text(), QStringLiteral("Version 2.0.0"));
-        QCOMPARE(w->version_label->toolTip(), QStringLiteral("Application à jour"));
-        QCOMPARE(w->version_label->property("updateAvailable").toBool(), false);
+        QCOMPARE(w->version_label()->text(), QStringLiteral("Version 2.0.0"));
+        QCOMPARE(w->version_label()->toolTip(), QStringLiteral("Application à jour"));
+        QCOMPARE(w->version_label()->property("updateAvailable").toBool(), false);
         QStringList entries;
-        for (QAction* a : w->tray_icon->contextMenu()->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : w->tray_icon()->contextMenu()->actions()) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(entries, (QStringList{"Cuivrane", "-", "Afficher", "Réduire", "-", "Paramètres", "-", "Quitter"}));
     }
 
@@ -125,13 +106,13 @@ private slots:
         api_->route("GET", QStringLiteral("/v1/version"), Reply::json("{\"version\":\" v2.0.1 \"}"));
         main_window_testing::set_tray_available(1);
         auto w = window();
-        QCOMPARE(w->version_label->text(), QStringLiteral("Nouvelle version v2.0.1 disponible!"));
-        QCOMPARE(w->version_label->textFormat(), Qt::PlainText);
-        QCOMPARE(w->version_label->property("updateAvailable").toBool(), true);
+        QCOMPARE(w->version_label()->text(), QStringLiteral("Nouvelle version v2.0.1 disponible!"));
+        QCOMPARE(w->version_label()->textFormat(), Qt::PlainText);
+        QCOMPARE(w->version_label()->property("updateAvailable").toBool(), true);
         QTRY_COMPARE(w->bell()->total_count(), 1);
         QVERIFY(w->bell()->items().first()->is_update_notice());
         QStringList entries;
-        QList<QAction*> actions = w->tray_icon->contextMenu()->actions();
+        QList<QAction*> actions = w->tray_icon()->contextMenu()->actions();
         for (QAction* a : actions) entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(entries, (QStringList{"Cuivrane", "-", "Afficher", "Réduire", "-", "Paramètres", "Mise à jour vv2.0.1 dispo",
                                        "Télécharger la mise à jour", "-", "Quitter"}));
@@ -143,12 +124,12 @@ private slots:
         main_window_testing::set_tray_available(1);
         auto w = window();
         w->show();
-        QVERIFY(w->tray_icon);
+        QVERIFY(w->tray_icon());
         w->close();
         QVERIFY(!w->isVisible());
         QCOMPARE(fx_->quit_calls(), 0);
         QAction* quit = nullptr;
-        for (QAction* a : w->tray_icon->contextMenu()->actions())
+        for (QAction* a : w->tray_icon()->contextMenu()->actions())
             if (a->objectName() == QLatin1String("tray_quit")) quit = a;
         QVERIFY(quit);
         quit->trigger();
@@ -158,24 +139,10 @@ private slots:
     void without_a_tray_close_quits() {
         main_window_testing::set_tray_available(0);
         auto w = window();
-        QVERIFY(!w->tray_icon);
+        QVERIFY(!w->tray_icon());
         w->show();
         w->close();
         QTRY_COMPARE(fx_->quit_calls(), 1);
-    }
-
-    void vendor_notices_are_keyed_so_the_bell_stays_bounded() {
-        QByteArray items = "[";
-        for (int i = 0; i < 600; ++i) items += (i ? "," : "") + QStringLiteral("{\"id\":\"%1\",\"title\":\"<b>T%1</b>\",\"level\":\"WARNING\"}").arg(i).toUtf8();
-        api_->route("GET", QStringLiteral("/v1/notifications"), Reply::json("{\"ok\":true,\"data\":" + items + "]}"));
-        auto w = window();
-        QTRY_COMPARE(w->bell()->total_count(), 600);
-        w->_sync_admin_notifications();
-        QTRY_COMPARE(api_->request_count(QStringLiteral("/v1/notifications")), 2);
-        QTest::qWait(100);
-        QCOMPARE(w->bell()->total_count(), 600);
-        QCOMPARE(w->bell()->items().first()->title, QStringLiteral("<b>T0</b>"));
-        QCOMPARE(w->bell()->items().first()->level, QStringLiteral("warning"));
     }
 
     void update_outcomes_data() {
@@ -311,7 +278,7 @@ private slots:
         fx_->set_network(true);
         w->check_internet_connectivity();
         QCOMPARE(read(), QByteArray("True None"));
-        QCOMPARE(w->sync_toggle_label->text(), QStringLiteral("🔄 ON"));
+        QCOMPARE(w->sync_toggle_label()->text(), QStringLiteral("🔄 ON"));
     }
 
     void restart_during_outage_when_back_online_at_start() {

@@ -88,8 +88,8 @@ private slots:
         SyncWindow s(fx, true, enabled ? R"({"auto_sync_enabled": true})" : R"({"auto_sync_enabled": false})");
         QCOMPARE(s.backup->start_requests, enabled ? 1 : 0);
         if (enabled) QTRY_COMPARE(s.worker->calls(), calls);
-        QCOMPARE(s.window->sync_toggle_label->text(), enabled ? QStringLiteral("🔄 ON") : QStringLiteral("🔄 OFF"));
-        QCOMPARE(s.window->sync_toggle_label->toolTip(),
+        QCOMPARE(s.window->sync_toggle_label()->text(), enabled ? QStringLiteral("🔄 ON") : QStringLiteral("🔄 OFF"));
+        QCOMPARE(s.window->sync_toggle_label()->toolTip(),
                  enabled ? QStringLiteral("Cliquez pour désactiver la synchronisation automatique.")
                          : QStringLiteral("Cliquez pour activer la synchronisation automatique."));
     }
@@ -97,28 +97,28 @@ private slots:
     void switch_flips_the_setting_when_online() {
         WindowFixture fx;
         SyncWindow s(fx);
-        QTest::mouseClick(s.window->sync_toggle_label, Qt::LeftButton);
+        QTest::mouseClick(s.window->sync_toggle_label(), Qt::LeftButton);
         QVERIFY(auto_sync(fx));
-        QCOMPARE(s.window->sync_toggle_label->text(), QStringLiteral("🔄 ON"));
-        QCOMPARE(s.window->sync_status_label->text(), QStringLiteral("🔄 Synchronisation activée."));
+        QCOMPARE(s.window->sync_toggle_label()->text(), QStringLiteral("🔄 ON"));
+        QCOMPARE(s.window->sync_status_label()->text(), QStringLiteral("🔄 Synchronisation activée."));
         QCOMPARE(s.backup->start_requests, 1);
         // The stop queued at start-up (switch off) ran first, once the thread started.
         QTRY_COMPARE(s.worker->calls(), QStringList({"stop_watching", "start_watching", "initial_download_all"}));
 
-        QTest::mouseClick(s.window->sync_toggle_label, Qt::LeftButton);
+        QTest::mouseClick(s.window->sync_toggle_label(), Qt::LeftButton);
         QVERIFY(!auto_sync(fx));
-        QCOMPARE(s.window->sync_toggle_label->text(), QStringLiteral("🔄 OFF"));
-        QCOMPARE(s.window->sync_status_label->text(), QStringLiteral("⏸️ Synchronisation désactivée."));
+        QCOMPARE(s.window->sync_toggle_label()->text(), QStringLiteral("🔄 OFF"));
+        QCOMPARE(s.window->sync_status_label()->text(), QStringLiteral("⏸️ Synchronisation désactivée."));
         QTRY_COMPARE(s.worker->calls().last(), QStringLiteral("stop_watching"));
     }
 
     void switch_changes_nothing_offline() {
         WindowFixture fx;
         SyncWindow s(fx, false);
-        QTest::mouseClick(s.window->sync_toggle_label, Qt::LeftButton);
+        QTest::mouseClick(s.window->sync_toggle_label(), Qt::LeftButton);
         QVERIFY(!auto_sync(fx));
-        QCOMPARE(s.window->sync_toggle_label->text(), QStringLiteral("🔄 OFF"));
-        QCOMPARE(s.window->sync_status_label->text(),
+        QCOMPARE(s.window->sync_toggle_label()->text(), QStringLiteral("🔄 OFF"));
+        QCOMPARE(s.window->sync_status_label()->text(),
                  QStringLiteral("❌ Pas d’Internet : impossible de modifier la synchronisation."));
         QCOMPARE(s.backup->start_requests, 0);
     }
@@ -126,27 +126,27 @@ private slots:
     void network_loss_pauses_and_return_resumes() {
         WindowFixture fx;
         SyncWindow s(fx, true, R"({"auto_sync_enabled": true})");
-        QCOMPARE(s.window->internet_label->text(), QStringLiteral("🌐"));
-        QCOMPARE(s.window->internet_label->toolTip(),
+        QCOMPARE(s.window->internet_label()->text(), QStringLiteral("🌐"));
+        QCOMPARE(s.window->internet_label()->toolTip(),
                  QStringLiteral("Connecté à Internet (LAN: 192.168.1.20) (WAN: 203.0.113.7)"));
         QTRY_COMPARE(s.worker->count("start_watching"), 1);
 
         fx.set_network(false);
         s.window->check_internet_connectivity();
-        QCOMPARE(s.window->internet_label->text(), QStringLiteral("❌"));
+        QCOMPARE(s.window->internet_label()->text(), QStringLiteral("❌"));
         QVERIFY(!auto_sync(fx));
-        QCOMPARE(s.window->sync_toggle_label->text(), QStringLiteral("🔄 OFF"));
+        QCOMPARE(s.window->sync_toggle_label()->text(), QStringLiteral("🔄 OFF"));
         const QString notice = QStringLiteral("❌ Pas d’Internet : synchronisation désactivée temporairement.");
-        QCOMPARE(s.window->sync_status_label->text(), notice);
+        QCOMPARE(s.window->sync_status_label()->text(), notice);
         QTRY_COMPARE(s.worker->count("stop_watching"), 1);
         s.window->check_internet_connectivity(true);  // still down: the notice stays, once
-        QCOMPARE(s.window->sync_status_label->text(), notice);
+        QCOMPARE(s.window->sync_status_label()->text(), notice);
 
         fx.set_network(true);
         s.window->check_internet_connectivity();
         QVERIFY(auto_sync(fx));
-        QCOMPARE(s.window->sync_toggle_label->text(), QStringLiteral("🔄 ON"));
-        QCOMPARE(s.window->sync_status_label->text(), QStringLiteral("🌐 Connexion restaurée : synchronisation réactivée."));
+        QCOMPARE(s.window->sync_toggle_label()->text(), QStringLiteral("🔄 ON"));
+        QCOMPARE(s.window->sync_status_label()->text(), QStringLiteral("🌐 Connexion restaurée : synchronisation réactivée."));
         QTRY_COMPARE(s.worker->count("start_watching"), 2);
         QCOMPARE(s.worker->count("initial_download_all"), 1);  // no new initial pull
     }
@@ -159,10 +159,10 @@ private slots:
         fx.set_network(true);
         s.window->check_internet_connectivity();
         QVERIFY(!auto_sync(fx));
-        QCOMPARE(s.window->sync_toggle_label->text(), QStringLiteral("🔄 OFF"));
+        QCOMPARE(s.window->sync_toggle_label()->text(), QStringLiteral("🔄 OFF"));
         QTest::qWait(50);
         QCOMPARE(s.worker->count("start_watching"), 0);
-        QVERIFY(s.window->sync_status_label->text().isEmpty());
+        QVERIFY(s.window->sync_status_label()->text().isEmpty());
     }
 
     void unchanged_network_is_not_looked_at_twice() {
@@ -171,15 +171,15 @@ private slots:
         const int before = fx.network_checks();
         s.window->check_internet_connectivity();  // nothing changed: stops early
         QCOMPARE(fx.network_checks(), before + 1);
-        QCOMPARE(s.window->internet_label->text(), QStringLiteral("🌐"));
+        QCOMPARE(s.window->internet_label()->text(), QStringLiteral("🌐"));
     }
 
     void without_a_probe_the_network_stays_unknown() {
         WindowFixture fx;
         set_network_check({});
         SyncWindow s(fx, false, R"({"auto_sync_enabled": true})");
-        QCOMPARE(s.window->internet_label->text(), QStringLiteral("⏳"));
-        QCOMPARE(s.window->internet_label->toolTip(), QStringLiteral("Vérification de la connexion…"));
+        QCOMPARE(s.window->internet_label()->text(), QStringLiteral("⏳"));
+        QCOMPARE(s.window->internet_label()->toolTip(), QStringLiteral("Vérification de la connexion…"));
         QVERIFY(auto_sync(fx));  // nothing paused, nothing rewritten
     }
 
@@ -188,7 +188,7 @@ private slots:
         SyncWindow s(fx);
         fx.set_network(true, QStringLiteral("10.0.0.8"));
         s.window->check_internet_connectivity();
-        QCOMPARE(s.window->sync_status_label->text(), QStringLiteral("🔁 Réseau changé (LAN: 10.0.0.8)."));
+        QCOMPARE(s.window->sync_status_label()->text(), QStringLiteral("🔁 Réseau changé (LAN: 10.0.0.8)."));
     }
 
     void worker_notices_show_in_the_status_bar_data() {
@@ -205,7 +205,7 @@ private slots:
         WindowFixture fx;
         SyncWindow s(fx);
         QVERIFY(QMetaObject::invokeMethod(s.worker, signal.toUtf8().constData(), Qt::DirectConnection));
-        QTRY_COMPARE(s.window->sync_status_label->text(), text);
+        QTRY_COMPARE(s.window->sync_status_label()->text(), text);
     }
 
     void idle_sign_out_of_the_haccp_page() {
@@ -380,7 +380,7 @@ private slots:
             QVERIFY(container && !container->is_loaded());
         }
         QCOMPARE(built, 0);
-        QCOMPARE(window->sync_toggle_label->text(), QStringLiteral("🔄 ON"));
+        QCOMPARE(window->sync_toggle_label()->text(), QStringLiteral("🔄 ON"));
         if (opened_before) {
             window->tabs()->setCurrentWidget(window->backup_tab());
             QCOMPARE(built, 1);
@@ -394,7 +394,7 @@ private slots:
         QCOMPARE(g_backup->start_requests, 1);
         QTRY_COMPARE(g_backup->worker->calls(), QStringList({"start_watching", "initial_download_all"}));
         emit g_backup->worker->syncFinished();
-        QTRY_COMPARE(window->sync_status_label->text(), QStringLiteral("✅ Synchronisation terminée."));
+        QTRY_COMPARE(window->sync_status_label()->text(), QStringLiteral("✅ Synchronisation terminée."));
     }
 
     void closing_without_a_tray_quits() {
