@@ -2,6 +2,7 @@
 // a page that offers no session or no delay is left alone, and a failing
 // page is logged without stopping the checks.
 #include "support/gui/gui_test_main.h"
+#include "support/gui/fake_haccp_page.h"
 #include "support/log_capture.h"
 #include "ui/haccp_idle_guard.h"
 #include "ui/page_services.h"
@@ -16,25 +17,6 @@ using namespace cuivrane::test;
 
 namespace {
 
-class FakeHaccpPage : public QWidget, public HaccpSessionPage {
-    Q_OBJECT
-    Q_INTERFACES(cuivrane::HaccpSessionPage)
-public:
-    bool logged_in = true;
-    int delay = 60;
-    bool fail = false;
-    QStringList logouts;
-    bool haccp_is_logged_in() const override { return logged_in; }
-    int haccp_auto_logout_seconds() const override {
-        if (fail) throw std::runtime_error("settings unreadable");
-        return delay;
-    }
-    void haccp_logout(const QString& reason, bool silent) override {
-        logouts << QStringLiteral("%1|%2").arg(reason, silent ? "silent" : "loud");
-        logged_in = false;
-    }
-};
-
 struct Frozen {
     Frozen() { clock::testing::set(QDateTime(QDate(2026, 3, 2), QTime(8, 0))); }
     ~Frozen() { clock::testing::clear(); }
@@ -48,6 +30,7 @@ private slots:
     void signs_out_once_the_delay_passed_since_the_last_input() {
         Frozen frozen;
         FakeHaccpPage page;
+        page.delay = 60;
         HaccpIdleGuard guard([&page] { return &page; }, nullptr);
         clock::testing::advance(50 * 1000);
         guard.record_activity();

@@ -3,6 +3,7 @@
 // notices, the HACCP idle sign-out and the exit sequence with its waits.
 #include "base/app_paths.h"
 #include "support/gui/fake_sync_host.h"
+#include "support/gui/fake_haccp_page.h"
 #include "support/gui/window_fixture.h"
 #include "ui/clickable_label.h"
 #include "ui/lazy_tab_container.h"
@@ -25,26 +26,6 @@ using namespace cuivrane;
 using namespace cuivrane::test;
 
 namespace {
-
-// The HACCP page's side of the idle sign-out.
-class FakeHaccpPage : public QWidget, public HaccpSessionPage {
-    Q_OBJECT
-    Q_INTERFACES(cuivrane::HaccpSessionPage)
-public:
-    bool logged_in = true;
-    int delay = 300;
-    bool fail = false;
-    QStringList logouts;
-    bool haccp_is_logged_in() const override { return logged_in; }
-    int haccp_auto_logout_seconds() const override {
-        if (fail) throw std::runtime_error("settings unreadable");
-        return delay;
-    }
-    void haccp_logout(const QString& reason, bool silent) override {
-        logouts << QStringLiteral("%1|%2").arg(reason, silent ? "silent" : "loud");
-        logged_in = false;
-    }
-};
 
 FakeBackupPage* g_backup = nullptr;
 
