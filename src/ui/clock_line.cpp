@@ -1,7 +1,6 @@
 #include "ui/clock_line.h"
 
 #include "ui/fitting_label.h"
-#include "ui/main_window.h"
 #include "ui/plain_tooltip.h"
 #include "utils/clock.h"
 #include "utils/http_client.h"

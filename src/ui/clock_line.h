@@ -53,4 +53,9 @@ private:
     bool holiday_failed_offline_ = false;
 };
 
+namespace main_window_testing {
+// Interval of the holidays retry after a failure (one hour by default).
+void set_holiday_retry_ms(qint64 ms);
+}  // namespace main_window_testing
+
 }  // namespace cuivrane

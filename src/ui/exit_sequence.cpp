@@ -2,7 +2,6 @@
 
 #include "base/app_paths.h"
 #include "tabs/data/sync_worker.h"
-#include "ui/main_window.h"
 #include "ui/sync_switch.h"
 #include "utils/log.h"
 

@@ -7,6 +7,7 @@
 // whatever answers arrive late.
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 
 class QProgressDialog;
@@ -63,5 +64,20 @@ private:
     QPointer<QProgressDialog> wait_dialog_;
     QMetaObject::Connection progress_;
 };
+
+// Seams of the exit sequence for tests.
+namespace main_window_testing {
+// Replaces QCoreApplication::quit() at the end of the exit sequence.
+void set_quit_function(std::function<void()> quit);
+struct ExitTimings {
+    int attempt_timeout_ms = 6500;
+    int retry_delay_ms = 250;
+    int offline_quit_delay_ms = 150;
+    int thread_wait_ms = 1400;
+};
+void set_exit_timings(const ExitTimings& timings);
+// Replaces the detached start of the new program after an update.
+void set_restart_function(std::function<void(const QString& program, const QStringList& arguments)> restart);
+}  // namespace main_window_testing
 
 }  // namespace cuivrane

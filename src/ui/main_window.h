@@ -235,25 +235,11 @@ private:
     SyncSwitch* sync_switch_ = nullptr;
 };
 
-// Seams of the window for tests and for parts of the program added later.
+// Seams of the window for tests and for parts of the program added later;
+// its services' own seams are declared beside them.
 namespace main_window_testing {
 // Called at each numbered step of the build (1 to 16); a throw there ends in the fatal error view.
 void set_build_step_hook(std::function<void(int step)> hook);
-// Replaces QCoreApplication::quit() at the end of the exit sequence.
-void set_quit_function(std::function<void()> quit);
-struct ExitTimings {
-    int attempt_timeout_ms = 6500;
-    int retry_delay_ms = 250;
-    int offline_quit_delay_ms = 150;
-    int thread_wait_ms = 1400;
-};
-void set_exit_timings(const ExitTimings& timings);
-// Replaces the detached start of the new program after an update.
-void set_restart_function(std::function<void(const QString& program, const QStringList& arguments)> restart);
-// Forces whether the desktop offers a tray (-1: ask the desktop).
-void set_tray_available(int available);
-// Interval of the holidays retry after a failure (one hour by default).
-void set_holiday_retry_ms(qint64 ms);
 }  // namespace main_window_testing
 
 // Opens the problem-report dialog with an optional traceback. Until one is

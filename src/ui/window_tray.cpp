@@ -1,6 +1,5 @@
 #include "ui/window_tray.h"
 
-#include "ui/main_window.h"
 #include "ui/theme_look.h"
 #include "ui/utils.h"
 

@@ -40,4 +40,9 @@ private:
     QSystemTrayIcon* icon_ = nullptr;
 };
 
+namespace main_window_testing {
+// Forces whether the desktop offers a tray (-1: ask the desktop).
+void set_tray_available(int available);
+}  // namespace main_window_testing
+
 }  // namespace cuivrane

@@ -6,7 +6,6 @@
 #include "support/local_http_server.h"
 #include "support/temp_env.h"
 #include "ui/clock_line.h"
-#include "ui/main_window.h"
 #include "utils/clock.h"
 
 #include <QLabel>

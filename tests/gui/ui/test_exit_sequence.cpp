@@ -7,7 +7,6 @@
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 #include "ui/exit_sequence.h"
-#include "ui/main_window.h"
 #include "ui/sync_switch.h"
 
 #include <QProgressDialog>

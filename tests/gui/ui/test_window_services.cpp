@@ -4,6 +4,7 @@
 // label, bell and tray, close and quit with a tray, the update itself, the
 // problem report and the remembered offline pause. Each service's own
 // behaviour is tested beside it.
+#include "base/vendor_api.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
 #include "support/local_http_server.h"
@@ -11,10 +12,11 @@
 #include "support/update_fixture.h"
 #include "ui/clickable_label.h"
 #include "ui/dialogs.h"
+#include "ui/exit_sequence.h"
 #include "ui/notifications_button.h"
 #include "ui/report_dialog.h"
+#include "ui/window_tray.h"
 #include "utils/clock.h"
-#include "base/vendor_api.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,7 +2,6 @@
 // without an update offer, each entry's signal, and a close that only hides
 // the window while the tray can bring it back.
 #include "support/gui/gui_test_main.h"
-#include "ui/main_window.h"
 #include "ui/window_tray.h"
 
 #include <QMenu>

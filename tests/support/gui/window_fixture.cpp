@@ -1,7 +1,10 @@
 #include "support/gui/window_fixture.h"
 
+#include "ui/clock_line.h"
+#include "ui/exit_sequence.h"
 #include "ui/network_seam.h"
 #include "ui/window_geometry.h"
+#include "ui/window_tray.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
