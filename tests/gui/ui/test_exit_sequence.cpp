@@ -55,29 +55,34 @@ private slots:
         QCOMPARE(e.page.worker->count("request_sync_on_exit"), 0);
     }
 
+    // The waits are bounded by the attempt timeout: long where the worker's
+    // answer must end the sequence, short where its silence must.
     void final_synchronisation_data() {
         QTest::addColumn<bool>("online");
         QTest::addColumn<int>("answer_ms");  // negative: the worker never answers
+        QTest::addColumn<int>("attempt_timeout_ms");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("logged");
         QTest::newRow("online, the worker answers")
-            << true << 300 << 1 << "Synchronisation" << QStringList{"[EXIT] Sync-on-exit terminée (tentative 1)."};
+            << true << 100 << 600000 << 1 << "Synchronisation"
+            << QStringList{"[EXIT] Sync-on-exit terminée (tentative 1)."};
         QTest::newRow("online, a silent worker")
-            << true << -1 << 2 << "Synchronisation"
+            << true << -1 << 200 << 2 << "Synchronisation"
             << QStringList{"[EXIT] Sync-on-exit timeout (tentative 1/2) → retry…",
                            "[EXIT] Sync-on-exit timeout final → fermeture forcée."};
-        QTest::newRow("offline") << false << 300 << 0 << "Fermeture"
+        QTest::newRow("offline") << false << 100 << 600000 << 0 << "Fermeture"
                                  << QStringList{"[EXIT] Fermeture sans sync (PROD) : offline"};
     }
     void final_synchronisation() {
         QFETCH(bool, online);
         QFETCH(int, answer_ms);
+        QFETCH(int, attempt_timeout_ms);
         QFETCH(int, requests);
         QFETCH(QString, title);
         QFETCH(QStringList, logged);
         Exit e(online);
-        main_window_testing::set_exit_timings({300, 50, 100, 2000});
+        main_window_testing::set_exit_timings({attempt_timeout_ms, 50, 100, 60000});
         e.page.worker->answer_after_ms = answer_ms;
         e.page.ensure_sync_thread_started();
 
@@ -101,11 +106,16 @@ private slots:
 
     void the_wait_dialog_follows_the_worker() {
         Exit e(true);
-        e.page.worker->answer_after_ms = 2000;
+        main_window_testing::set_exit_timings({600000, 50, 100, 60000});  // only the worker could end it
         e.page.ensure_sync_thread_started();
         QVERIFY(!e.exit->begin());
-        QTRY_COMPARE(e.exit->wait_dialog()->value(), 100);
-        QCOMPARE(e.exit->wait_dialog()->labelText(), QStringLiteral("Synchronisation en cours…"));
+        QProgressDialog* dialog = e.exit->wait_dialog();
+        QCOMPARE(dialog->labelText(), QStringLiteral("Synchronisation en cours…"));
+        QCOMPARE(dialog->value(), 0);
+        for (int value : {40, 100}) {
+            emit e.page.worker->syncProgress(value);
+            QTRY_COMPARE(dialog->value(), value);
+        }
         QCOMPARE(e.quits, 0);
     }
 
@@ -118,7 +128,7 @@ private slots:
         e.exit->restart();
         QCOMPARE(starts, QStringList{QCoreApplication::applicationFilePath()});
         QCOMPARE(e.quits, 1);
-        QVERIFY(!e.page.thread.isRunning());
+        QTRY_VERIFY(!e.page.thread.isRunning());
         QCOMPARE(e.page.worker->count("request_sync_on_exit"), 0);  // no final synchronisation
         e.exit->restart();
         QCOMPARE(starts.size(), 1);
