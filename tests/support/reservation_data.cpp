@@ -8,12 +8,15 @@ namespace cuivrane::test {
 
 QString main_db_text(const QString& sql) { return sqlite3_text(get_db_path(), sql); }
 
-qint64 add_menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert) {
+qint64 add_menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert,
+                const QString& fromages, const QString& supplement) {
     reservations::MenuRecord m;
     m.menu_name = name;
     m.entree = entree;
     m.plat = plat;
     m.dessert = dessert;
+    m.fromages = fromages;
+    m.supplement = supplement;
     return reservations::insert_menu(m);
 }
 

@@ -11,7 +11,8 @@ namespace cuivrane::test {
 QString main_db_text(const QString& sql);
 
 // A menu with these dishes, stored by the menus store; returns its id.
-qint64 add_menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert);
+qint64 add_menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert,
+                const QString& fromages = QString(), const QString& supplement = QString());
 
 // A reservation as the booking form fills it: the slot's usual times, no
 // allergens and no remarks. Not stored yet.

@@ -2,15 +2,16 @@
 
 #include "base/db_init.h"
 #include "support/orders_data.h"
+#include "support/reservation_data.h"
 #include "tabs/planning/planning_weeks.h"
 #include "tabs/planning/plannings_store.h"
 #include "tabs/purchasing/categories_store.h"
+#include "tabs/purchasing/commandes_history.h"
 #include "tabs/purchasing/db_sync.h"
 #include "tabs/purchasing/fournisseurs_store.h"
 #include "tabs/purchasing/inventaire_store.h"
+#include "tabs/recipes/fiches_store.h"
 #include "tabs/reservations/clients_store.h"
-#include "tabs/reservations/menus_store.h"
-#include "tabs/reservations/seminars_store.h"
 #include "tabs/temperatures/auth.h"
 #include "utils/sqlite_db.h"
 
@@ -19,66 +20,66 @@
 namespace cuivrane::test {
 namespace {
 
-qint64 menu(const QString& name, const QString& entree, const QString& plat, const QString& dessert,
-            const QString& fromages = QString(), const QString& supplement = QString()) {
-    reservations::MenuRecord m;
-    m.menu_name = name;
-    m.entree = entree;
-    m.plat = plat;
-    m.dessert = dessert;
-    m.fromages = fromages;
-    m.supplement = supplement;
-    return reservations::insert_menu(m);
+QList<qint64> seed_menus() {
+    return {
+        add_menu(QStringLiteral("Menu Séminaire Prestige"), QStringLiteral("Velouté de potimarron, éclats de châtaignes"),
+                 QStringLiteral("Filet de bœuf en croûte, jus corsé au porto et gratin dauphinois"),
+                 QStringLiteral("Mille-feuille vanille de Madagascar et caramel au beurre salé"),
+                 QStringLiteral("Plateau de trois fromages affinés"), QStringLiteral("Café gourmand et mignardises")),
+        add_menu(QStringLiteral("Menu Affaires"),
+                 QStringLiteral("Salade de chèvre chaud au miel, crème fouettée à la noisette et croûtons dorés"),
+                 QStringLiteral("Suprême de volaille fermière, jus au thym, écrasé de pommes de terre à l'huile d'olive"),
+                 QStringLiteral("Tarte fine aux pommes, caramel au beurre salé et glace vanille")),
+        add_menu(QStringLiteral("Buffet froid"), QStringLiteral("Assortiment de verrines et charcuteries"),
+                 QStringLiteral("Saumon en Bellevue"), QStringLiteral("Salade de fruits frais")),
+        add_menu(QStringLiteral("Menu Terroir"), QStringLiteral("Salade lyonnaise"),
+                 QStringLiteral("Quenelle de brochet, sauce Nantua"), QStringLiteral("Bugnes")),
+        add_menu(QStringLiteral("Menu Végétarien"), QStringLiteral("Houmous de betterave"),
+                 QStringLiteral("Risotto aux cèpes"), QStringLiteral("Salade de fruits frais")),
+        add_menu(QStringLiteral("Menu Enfant"), QStringLiteral("Crudités"), QStringLiteral("Steak haché, frites"),
+                 QStringLiteral("Glace deux boules")),
+    };
 }
 
-int seed_reservations(const QDate& today) {
-    init_db();
-    const QList<qint64> menus = {
-        menu(QStringLiteral("Menu Séminaire Prestige"), QStringLiteral("Velouté de potimarron, éclats de châtaignes"),
-             QStringLiteral("Filet de bœuf en croûte, jus corsé au porto et gratin dauphinois"),
-             QStringLiteral("Mille-feuille vanille de Madagascar et caramel au beurre salé"),
-             QStringLiteral("Plateau de trois fromages affinés"), QStringLiteral("Café gourmand et mignardises")),
-        menu(QStringLiteral("Menu Affaires"), QStringLiteral("Salade de chèvre chaud au miel"),
-             QStringLiteral("Suprême de volaille sauce forestière"), QStringLiteral("Tarte fine aux pommes")),
-        menu(QStringLiteral("Buffet froid"), QStringLiteral("Assortiment de verrines et charcuteries"),
-             QStringLiteral("Saumon en Bellevue"), QStringLiteral("Salade de fruits frais")),
-    };
-    const QStringList groups = {QStringLiteral("Association des Anciens du Lycée Voltaire"),
-                                QStringLiteral("Banque Régionale"), QStringLiteral("Club de randonnée"),
-                                QStringLiteral("Comité d'entreprise Aéroservices"), QStringLiteral("Mairie"),
-                                QStringLiteral("Laboratoires Dumont")};
+const QStringList& client_groups() {
+    static const QStringList groups = {QStringLiteral("Association des Anciens du Lycée Voltaire"),
+                                       QStringLiteral("Banque Régionale"), QStringLiteral("Club de randonnée"),
+                                       QStringLiteral("Comité d'entreprise Aéroservices"), QStringLiteral("Mairie"),
+                                       QStringLiteral("Laboratoires Dumont")};
+    return groups;
+}
+
+QList<qint64> seed_clients() {
+    const QStringList& groups = client_groups();
     QList<qint64> clients;
     for (int i = 0; i < groups.size(); ++i)
         clients << reservations::insert_client(
             {-1, groups[i], i % 2 ? QStringLiteral("Mme Catherine Lefèvre-Durand") : QString(),
              QStringLiteral("06 12 34 56 7%1").arg(i), QStringLiteral("contact%1@example.org").arg(i)});
+    return clients;
+}
+
+// Reservations on every day of today's week, in every slot, some without a menu.
+int seed_reservations(const QDate& today, const QList<qint64>& clients, const QList<qint64>& menus) {
+    const QStringList& groups = client_groups();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
-    const QStringList slot_names = {QStringLiteral("Matin"), QStringLiteral("Midi"), QStringLiteral("Après-midi"),
-                               QStringLiteral("Soir")};
-    int count = 0;
-    for (int i = 0; i < 12; ++i) {
-        reservations::SeminarRecord s;
-        s.client_id = clients[i % clients.size()];
-        s.client_name = groups[i % groups.size()];
-        s.date = monday.addDays(i % 7).toString(Qt::ISODate);
-        s.person_count = 12 + 7 * i;
-        s.menu_id = i % 4 == 3 ? reservations::NO_MENU : menus[i % menus.size()];
-        s.time_slot = slot_names[i % slot_names.size()];
-        if (const auto times = reservations::slot_default_times(s.time_slot)) {
-            s.start_time = times->first.toString(QStringLiteral("HH:mm"));
-            s.end_time = times->second.toString(QStringLiteral("HH:mm"));
-        }
+    const int count = 12;
+    for (int i = 0; i < count; ++i) {
+        reservations::SeminarRecord s = form_booking(
+            clients[i % clients.size()], monday.addDays(i % 7).toString(Qt::ISODate),
+            reservations::TIME_SLOTS[i % reservations::TIME_SLOTS.size()], 12 + 7 * i,
+            i % 4 == 3 ? reservations::NO_MENU : menus[i % menus.size()], groups[i % groups.size()]);
         if (i % 3 == 0) s.allergens = QStringLiteral("Gluten, arachides, fruits à coque, lactose");
         if (i % 2 == 0)
             s.notes = QStringLiteral("Salle Panorama, vidéoprojecteur et paperboard, pause café à 10 h 30 puis à 15 h");
         reservations::insert_seminar(s);
-        ++count;
     }
     return count;
 }
 
 struct Suppliers {
     QList<qint64> ids;
+    QList<Fournisseur> records;
     QList<qint64> categories;
 };
 
@@ -99,12 +100,16 @@ Suppliers seed_suppliers() {
         f.jours_commande = i % 2 ? QStringLiteral("Lundi, Mercredi, Vendredi") : QStringLiteral("Mardi, Jeudi");
         f.jours_livraison = i % 2 ? QStringLiteral("Mardi, Jeudi, Samedi") : QStringLiteral("Mercredi, Vendredi");
         out.ids << insert_fournisseur(f);
+        out.records << f;
     }
-    const QStringList categories = {QStringLiteral("Viandes et volailles"), QStringLiteral("Fruits et légumes"),
-                                    QStringLiteral("Produits de la mer"), QStringLiteral("Boissons"),
-                                    QStringLiteral("Produits laitiers et fromages")};
+    const QList<QPair<QString, QString>> categories = {
+        {QStringLiteral("Viandes et volailles"), QStringLiteral("Boucherie et volailles")},
+        {QStringLiteral("Fruits et légumes"), QStringLiteral("Produits frais de saison")},
+        {QStringLiteral("Produits de la mer"), QStringLiteral("Marée du jour")},
+        {QStringLiteral("Boissons"), QStringLiteral("Bières, vins, eaux et jus")},
+        {QStringLiteral("Produits laitiers et fromages"), QStringLiteral("Fromages, beurre et crème")}};
     for (int c = 0; c < categories.size(); ++c)
-        out.categories << add_categorie(categories[c], QStringLiteral("Achats courants"),
+        out.categories << add_categorie(categories[c].first, categories[c].second,
                                         {out.ids[c % out.ids.size()], out.ids[(c + 3) % out.ids.size()]});
     sync_suppliers();
     return out;
@@ -130,6 +135,57 @@ int seed_inventory_month(const QDate& today, const Suppliers& suppliers) {
         add_line(v, today.year(), today.month());
     }
     return products.size();
+}
+
+// Lines waiting to be ordered: every supplier has one, some several, on
+// their first order and delivery days.
+int seed_pending_orders(const Suppliers& suppliers) {
+    struct Line {
+        int supplier;
+        const char* produit;
+        const char* quantite;
+    };
+    const Line lines[] = {{2, "Carottes", "5 kg"},          {2, "Poireaux", "3 kg"},
+                          {2, "Pommes Golden", "10 kg"},    {1, "Filet de bœuf", "4 kg"},
+                          {1, "Côtes de porc", "12 pièces"}, {3, "Cabillaud", "6 kg"},
+                          {5, "Comté 18 mois", "2 kg"},      {5, "Crème fraîche", "5 L"},
+                          {0, "Huile d'olive", "6 L"},       {4, "Bière blonde", "3 fûts"},
+                          {6, "Vinaigre balsamique", "2 bouteilles"}, {7, "Pain de campagne", "8 pièces"}};
+    QStringList rows;
+    for (const Line& l : lines) {
+        const Fournisseur& f = suppliers.records[l.supplier];
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(suppliers.ids[l.supplier])
+                    .arg(QString::fromUtf8(l.produit), QString::fromUtf8(l.quantite), split_days(f.jours_commande).first(),
+                         split_days(f.jours_livraison).first());
+    }
+    seed_order_lines(rows.join(QLatin1Char(';')));
+    return rows.size();
+}
+
+// The sending history: orders sent, one refused by the mail server and one
+// kept as a draft, the newest dated today.
+int seed_past_orders(const QDate& today, const Suppliers& suppliers) {
+    const QStringList statuses = {history_status::sent(), history_status::failed(), history_status::draft(),
+                                  history_status::sent(), history_status::sent()};
+    for (int i = 0; i < statuses.size(); ++i) {
+        const Fournisseur& f = suppliers.records[i];
+        const QDate day = today.addDays(-i);
+        HistoryInsert h;
+        h.fournisseur_id = suppliers.ids[i];
+        h.fournisseur_nom = f.nom;
+        h.fournisseur_email = f.email;
+        h.subject = QStringLiteral("Commande du %1").arg(day.toString(QStringLiteral("dd/MM/yyyy")));
+        h.body_html = QStringLiteral("<p>Bonjour,</p><p>Veuillez trouver ci-joint notre commande.</p>");
+        h.pdf_path = QStringLiteral("commande_%1_%2.pdf").arg(i + 1).arg(day.toString(QStringLiteral("yyyyMMdd")));
+        h.payload_json = QStringLiteral("{}");
+        const QString token = new_claim_token();
+        const qint64 id = insert_history_row(h, token);
+        const bool failed = statuses[i] == history_status::failed();
+        finish_history_attempt(id, token, statuses[i], failed ? QStringLiteral("Connexion refusée") : QString(),
+                               QString(), true);
+    }
+    return statuses.size();
 }
 
 int seed_planning(const QDate& today) {
@@ -170,20 +226,69 @@ int seed_haccp_users(const QDate& today) {
     return names.size();
 }
 
+int seed_technical_sheets() {
+    struct Sheet {
+        const char* type;
+        const char* nom;
+        const char* categorie;
+        int portions;
+        double prix_vente_ttc;
+        QList<fiches::IngredientRow> ingredients;
+    };
+    auto line = [](const char* name, double quantite, const char* unite, double prix, const char* unite_prix) {
+        fiches::IngredientRow row;
+        row.ingredient = QString::fromUtf8(name);
+        row.quantite = quantite;
+        row.unite = QString::fromLatin1(unite);
+        row.prix_unitaire = prix;
+        row.unite_prix = QString::fromLatin1(unite_prix);
+        return row;
+    };
+    const QList<Sheet> sheets = {
+        {"Plat", "Blanquette de veau", "Plats mijotés", 6, 19.5,
+         {line("Épaule de veau", 1200, "g", 18.9, "kg"), line("Carottes", 300, "g", 1.6, "kg"),
+          line("Crème fraîche", 20, "cl", 4.2, "l")}},
+        {"Dessert", "Tarte Tatin", "Pâtisserie", 8, 8.0,
+         {line("Pommes Golden", 1500, "g", 2.4, "kg"), line("Beurre doux", 100, "g", 9.5, "kg")}},
+        {"Entrée", "Velouté de potimarron", "Soupes", 4, 9.0,
+         {line("Potimarron", 1000, "g", 2.9, "kg"), line("Crème fraîche", 10, "cl", 4.2, "l")}},
+    };
+    fiches::FichesStore store;
+    for (const Sheet& s : sheets) {
+        fiches::FicheData d;
+        d.type = QString::fromUtf8(s.type);
+        d.nom = QString::fromUtf8(s.nom);
+        d.categorie = QString::fromUtf8(s.categorie);
+        d.portions = s.portions;
+        d.temps_prepa_min = 20;
+        d.temps_cuisson_min = 45;
+        d.description = QStringLiteral("Recette de la maison.");
+        d.etapes = QStringList{QStringLiteral("Préparer les ingrédients."), QStringLiteral("Cuire doucement.")};
+        d.prix_vente_ttc = s.prix_vente_ttc;
+        store.save_fiche(store.new_fiche(), d, s.ingredients);
+    }
+    return sheets.size();
+}
+
 }  // namespace
 
 WorkingDataCounts seed_working_data(const QDate& today) {
+    init_db();
     WorkingDataCounts counts;
-    counts.reservations_this_week = seed_reservations(today);
+    const QList<qint64> menus = seed_menus();
+    counts.menus = menus.size();
+    const QList<qint64> clients = seed_clients();
+    counts.clients = clients.size();
+    counts.reservations_this_week = seed_reservations(today, clients, menus);
     const Suppliers suppliers = seed_suppliers();
     counts.suppliers = suppliers.ids.size();
+    counts.categories = suppliers.categories.size();
     counts.inventory_lines = seed_inventory_month(today, suppliers);
+    counts.pending_order_lines = seed_pending_orders(suppliers);
+    counts.past_orders = seed_past_orders(today, suppliers);
     counts.planned_people = seed_planning(today);
     counts.haccp_users = seed_haccp_users(today);
-    QStringList lines;
-    for (int i = 0; i < suppliers.ids.size(); ++i)
-        lines << QStringLiteral("%1|Produit commandé %2|%3|Lundi|Mardi").arg(suppliers.ids[i]).arg(i).arg(3 + i);
-    seed_order_lines(lines.join(QLatin1Char(';')));
+    counts.technical_sheets = seed_technical_sheets();
     return counts;
 }
 

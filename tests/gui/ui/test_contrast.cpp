@@ -2,10 +2,10 @@
 // colour against what is actually drawn behind it (taken from a picture of
 // the window) reaches 4.5:1, with lists full of records. The icon buttons of
 // list rows show a glyph that stands out from their face, at a size one can aim at.
-#include "support/demo_data.h"
 #include "support/gui/contrast.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
+#include "support/working_data.h"
 #include "tabs/recipes/recipe_dialog.h"
 #include "tabs/settings/etablissement_dialog.h"
 #include "tabs/settings/smtp_settings_dialog.h"
@@ -58,7 +58,7 @@ void keep_picture(QWidget* window) {
     window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// A window with the demo records, in the given sheet, showing one page.
+// A window with a few weeks of records, in the given sheet, showing one page.
 struct SeededWindow {
     WindowFixture fx;
     std::unique_ptr<MainWindow> window;
@@ -66,7 +66,7 @@ struct SeededWindow {
     SeededWindow(const QString& theme, const QString& page, int inner, const QSize& size = kWindow) : fx(size) {
         link_resources(fx.env);
         fx.write_settings(QStringLiteral(R"({"theme": "%1", "language": "fr"})").arg(theme).toUtf8());
-        seed_demo_data(clock::today());
+        seed_working_data(clock::today());
         window = fx.make_window();
         window->resize(size);
         window->show();

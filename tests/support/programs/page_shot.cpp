@@ -4,8 +4,8 @@
 // --demo fills the lists with a few weeks of records first. The theme is
 // written to the settings file, as a user's choice is, before the window exists.
 // Runs in a private home; any platform works (offscreen or Xvfb).
-#include "support/demo_data.h"
 #include "support/gui/window_fixture.h"
+#include "support/working_data.h"
 #include "utils/clock.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         QFile::link(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(folder),
                     fx.env.program_dir() + QLatin1Char('/') + QLatin1String(folder));
     if (args.size() > 6) fx.write_settings(QStringLiteral(R"({"theme": "%1"})").arg(args[6]).toUtf8());
-    if (demo) test::seed_demo_data(clock::today());
+    if (demo) test::seed_working_data(clock::today());
     auto window = fx.make_window();
     window->resize(size);
     window->show();
