@@ -2,13 +2,14 @@
 
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/one_line_delegate.h"
+#include "ui/shared_width_header.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,9 +151,13 @@ void MenusTab::build_ui() {
     table_->setAlternatingRowColors(true);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setDefaultSectionSize(50);
-    QHeaderView* header = table_->horizontalHeader();
-    for (int c : {Name, Entree, Plat, Dessert, Categorie}) header->setSectionResizeMode(c, QHeaderView::Stretch);
-    for (int c : {Fromages, Supplement, Actions}) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // The columns share the width by what their dishes ask, so a long cheese
+    // course does not starve the others; a long dish ends in "…" and shows
+    // whole in its tooltip.
+    auto* header = new ui::SharedWidthHeader(table_);
+    table_->setItemDelegate(new ui::OneLineDelegate(table_));
+    table_->setWordWrap(false);
+    header->set_fixed(Actions);
     table_->setSortingEnabled(true);
     layout->addWidget(table_, 1);
 
@@ -203,6 +208,7 @@ void MenusTab::load_menus(const QString& search_term) {
         table_->setCellWidget(row, Actions, actions);
     }
     table_->setSortingEnabled(true);
+    static_cast<ui::SharedWidthHeader*>(table_->horizontalHeader())->share();
 }
 
 void MenusTab::search_menus() { load_menus(search_edit_->text().trimmed()); }
