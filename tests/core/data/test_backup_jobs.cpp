@@ -27,6 +27,18 @@ using namespace cuivrane::test;
 
 namespace {
 
+// As a system timer starts the program: no display at all, and a data folder
+// holding its databases. Returns that folder.
+QString headless_data_folder(TempEnv& env) {
+    env.unset_env("DISPLAY");
+    env.unset_env("WAYLAND_DISPLAY");
+    env.unset_env("QT_QPA_PLATFORM");
+    const QString data = env.data_dir();
+    QDir().mkpath(data);
+    make_data_folder(data);
+    return data;
+}
+
 BackupJob job(const QString& frequency, const QString& time, const QString& last_run, bool active = true) {
     QMap<QString, bool> options{{QStringLiteral("complete"), true}, {QStringLiteral("logs"), true}};
     return make_job(QStringLiteral("/tmp/x"), time, frequency, active, options, QStringLiteral("backup"), 1734000000.5, last_run);
@@ -326,13 +338,7 @@ private slots:
         QFETCH(bool, run_elsewhere);
         QFETCH(bool, runs);
         TempEnv env;
-        // As a system timer starts it: no display at all.
-        env.unset_env("DISPLAY");
-        env.unset_env("WAYLAND_DISPLAY");
-        env.unset_env("QT_QPA_PLATFORM");
-        const QString data = env.data_dir();
-        QDir().mkpath(data);
-        make_data_folder(data);
+        const QString data = headless_data_folder(env);
         const QString target = env.root() + QStringLiteral("/cible");
         const QString jobs_path = data + QStringLiteral("/backup_jobs.json");
         QMap<QString, bool> options{{QStringLiteral("haccp"), true}};
@@ -377,12 +383,7 @@ private slots:
     // second one, a window's due check): one run, round after round.
     void one_run_per_due_time_across_processes() {
         TempEnv env;
-        env.unset_env("DISPLAY");
-        env.unset_env("WAYLAND_DISPLAY");
-        env.unset_env("QT_QPA_PLATFORM");
-        const QString data = env.data_dir();
-        QDir().mkpath(data);
-        make_data_folder(data);
+        const QString data = headless_data_folder(env);
         const QString jobs_path = data + QStringLiteral("/backup_jobs.json");
         InstalledProgram program(env.program_dir());
         QMap<QString, bool> options{{QStringLiteral("haccp"), true}};
