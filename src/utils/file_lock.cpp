@@ -19,6 +19,8 @@ constexpr int kHolderCap = 1024;
 // file in between; a handful of rounds is plenty.
 constexpr int kRounds = 8;
 constexpr int kPollMs = 25;
+constexpr int kHolderWaits = 10;
+constexpr int kHolderWaitMs = 10;
 
 QString errno_text(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
@@ -76,6 +78,11 @@ FileLock::Attempt FileLock::try_acquire(const QString& path, const QByteArray& h
             if (code == EWOULDBLOCK) {
                 attempt.state = State::Held;
                 attempt.holder = read_holder(fd);
+                // A holder writes its text just after taking the lock.
+                for (int wait = 0; attempt.holder.isEmpty() && wait < kHolderWaits; ++wait) {
+                    QThread::msleep(kHolderWaitMs);
+                    attempt.holder = read_holder(fd);
+                }
             } else {
                 attempt.error = errno_text(code);
             }

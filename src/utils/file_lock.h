@@ -23,7 +23,7 @@ public:
     struct Attempt {
         State state = State::Failed;
         std::unique_ptr<FileLock> lock;  // set when Taken
-        QByteArray holder;               // Held: the holder's text, empty while it has not written it
+        QByteArray holder;               // Held: the holder's text (empty when it wrote none)
         QString error;                   // Failed: the reason
     };
 

@@ -122,7 +122,7 @@ RunLockAttempt try_job_run_lock(const QString& jobs_path, qint64 id, RunOrigin o
             break;
         case FileLock::State::Held: {
             const QString text = QString::fromUtf8(attempt.holder).simplified().left(kHolderShown);
-            result.held_by = text.isEmpty() ? QStringLiteral("lancée à l’instant (détail pas encore écrit)") : text;
+            result.held_by = text.isEmpty() ? QStringLiteral("sans autre détail") : text;
             break;
         }
         case FileLock::State::Failed:

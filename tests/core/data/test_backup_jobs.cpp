@@ -411,9 +411,12 @@ private slots:
                 QVERIFY(process->waitForFinished(60000));
                 QCOMPARE(process->exitCode(), 0);
                 const QByteArray output = process->readAll();
-                if (output.contains("sauvegarde terminée")) ++completed;
-                if (output.contains("une autre exécution de cette programmation est en cours, lancée en ligne de commande (--run-job) (processus "))
+                if (output.contains("sauvegarde terminée"))
+                    ++completed;
+                else if (output.contains("non lancée : une autre exécution de cette programmation est en cours"))
                     ++held;
+                else
+                    qWarning("neither a run nor a held run: %s", output.constData());
             }
             QVERIFY(completed >= 1);
             QCOMPARE(completed + held, 4);

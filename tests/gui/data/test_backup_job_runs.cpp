@@ -127,9 +127,14 @@ public:
         return {processes.back()->processId(), processes.back().get()};
     }
 
-    // The run that `actor` started holds the job's run lock.
+    // The run that `actor` started holds the job's run lock (and, a window's
+    // run, has recorded its start in the jobs file for the other windows).
     bool holds(const QString& actor, const Started& run) {
         if (actor == QLatin1String("play")) return manager->is_running(kId);
+        if (actor == QLatin1String("window")) {
+            const auto jobs = read_jobs_file(jobs_path);
+            if (!jobs || jobs->isEmpty() || !job_bool(jobs->first(), "running", false)) return false;
+        }
         return read_file(job_run_lock_path(jobs_path, kId)).contains(holder_prefix(actor, run.pid).toUtf8());
     }
 
