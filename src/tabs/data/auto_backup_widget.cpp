@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QLockFile>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -47,10 +46,6 @@ QPushButton* round_button(const QString& text, const QString& colour, const QStr
                                          "padding: 0px; min-width: 28px; max-width: 28px; min-height: 28px; max-height: 28px; }")
                               .arg(colour));
     return button;
-}
-
-QString job_label(const BackupJob& job) {
-    return job_time(job) + QStringLiteral(" (") + job_string(job, "backup_name", QStringLiteral("backup")) + QLatin1Char(')');
 }
 
 }  // namespace
@@ -184,11 +179,24 @@ bool AutoBackupManager::wait_for_runs(int timeout_ms) {
     return all;
 }
 
-void AutoBackupManager::load_jobs() { jobs_ = file_.read(); }
+void AutoBackupManager::load_jobs() { take_list(file_.read()); }
+
+void AutoBackupManager::take_list(QList<BackupJob> jobs) {
+    for (BackupJob& job : jobs) {
+        const auto memo = unrecorded_starts_.find(job_whole_id(job));
+        if (memo == unrecorded_starts_.end()) continue;
+        const QDateTime recorded = QDateTime::fromString(job_last_run(job), QLatin1String(kJobTimeFormat));
+        if (recorded.isValid() && recorded >= memo->second)
+            unrecorded_starts_.erase(memo);
+        else
+            job["last_run"] = memo->second.toString(QLatin1String(kJobTimeFormat)).toStdString();
+    }
+    jobs_ = std::move(jobs);
+}
 
 bool AutoBackupManager::change_file(const JobsFile::Change& change, const QString& what) {
     try {
-        jobs_ = file_.update(change);
+        take_list(file_.update(change));
         return true;
     } catch (const std::exception& e) {
         log::error(QStringLiteral("Programmations : %1 impossible : %2").arg(what, QString::fromUtf8(e.what())));
@@ -342,31 +350,47 @@ void AutoBackupManager::check_and_run_jobs() {
     load_jobs();
     const QList<BackupJob> snapshot = jobs_;
     for (const BackupJob& job : snapshot)
-        if (job_is_due(job, now)) start_run(job_whole_id(job), RunCondition::Due);
+        if (job_is_due(job, now)) start_run(job, RunCondition::Due, RunOrigin::DueCheck);
 }
 
-void AutoBackupManager::run_job(const BackupJob& job) { start_run(job_whole_id(job), RunCondition::Active); }
+void AutoBackupManager::run_job(const BackupJob& job) {
+    const int at = index_of(job_whole_id(job));
+    start_run(at >= 0 ? jobs_[at] : job, RunCondition::Active, RunOrigin::RunNow);
+}
 
-void AutoBackupManager::start_run(qint64 id, RunCondition condition) {
-    // One run per job: "▶" or the due check during a run does nothing.
-    if (run_locks_.count(id)) return;
-    BackupJob work;
-    std::unique_ptr<QLockFile> lock;
-    try {
-        lock = claim_job_run(file_, id, condition, clock::now(), &work);
-    } catch (const std::exception& e) {
-        // Unrecorded, the run would start again at every check.
-        const QString why = QString::fromUtf8(e.what());
-        log::error(QStringLiteral("Sauvegarde programmée (id %1) non lancée : %2").arg(id).arg(why));
-        show_failure(QStringLiteral("❌ La sauvegarde programmée n’a pas pu être lancée : %1").arg(why));
+void AutoBackupManager::start_run(const BackupJob& job, RunCondition condition, RunOrigin origin) {
+    const qint64 id = job_whole_id(job);
+    // A run here without its lock file: nothing else would hold the job back.
+    if (runs_.count(id) && !runs_.at(id)) {
+        report_held(job, QStringLiteral("lancée dans cette fenêtre"), origin);
         return;
     }
-    // Missing, inactive, already run for this time, or run by another window or process.
-    if (!lock) return;
-    run_locks_[id] = std::move(lock);
+    const QDateTime now = clock::now();
+    RunClaim claim = claim_job_run(file_, job, condition, now, origin);
+    if (!claim.held_by.isEmpty()) {
+        report_held(job, claim.held_by, origin);
+        return;
+    }
+    reported_holders_.erase(id);
+    // Gone, inactive, or already run for this time by another window.
+    if (!claim.started) return;
+    if (!claim.unrecorded.isEmpty()) {
+        log::error(QStringLiteral("Sauvegarde programmée « %1 » (id %2) lancée, mais le fichier des programmations "
+                                  "ne l’enregistre pas : %3")
+                       .arg(job_label(claim.work))
+                       .arg(id)
+                       .arg(claim.unrecorded));
+        unrecorded_starts_[id] = QDateTime::fromString(job_last_run(claim.work), QLatin1String(kJobTimeFormat));
+    }
+    runs_[id] = std::move(claim.lock);
     load_jobs();
+    if (!claim.unrecorded.isEmpty()) {
+        const int at = index_of(id);
+        if (at >= 0) jobs_[at]["running"] = true;
+    }
     rebuild_cards();
 
+    const BackupJob work = claim.work;
     const bool remote = job_is_remote(work);
     std::function<QString()> operation;
     if (remote) {
@@ -384,6 +408,17 @@ void AutoBackupManager::start_run(qint64 id, RunCondition condition) {
     live_threads_.append(worker->start());
 }
 
+void AutoBackupManager::report_held(const BackupJob& job, const QString& held_by, RunOrigin origin) {
+    const qint64 id = job_whole_id(job);
+    // The due check comes back every minute while a long run lasts: one line per run that holds the job.
+    if (origin == RunOrigin::DueCheck) {
+        const auto reported = reported_holders_.find(id);
+        if (reported != reported_holders_.end() && reported->second == held_by) return;
+        reported_holders_[id] = held_by;
+    }
+    log::warning(run_held_message(job, held_by));
+}
+
 void AutoBackupManager::show_failure(const QString& text) {
     failure_label_->setText(text);
     failure_label_->show();
@@ -396,7 +431,7 @@ void AutoBackupManager::on_run_end(qint64 id, bool remote, const QString& error)
         log::error(QStringLiteral("Sauvegarde programmée (id %1) : fin non enregistrée : %2").arg(id).arg(QString::fromUtf8(e.what())));
     }
     // Freed once the file says the run is over.
-    run_locks_.erase(id);
+    runs_.erase(id);
     load_jobs();
     const int i = index_of(id);
     const QString label = i >= 0 ? job_label(jobs_[i]) : QString::number(id);

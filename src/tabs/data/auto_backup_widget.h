@@ -16,7 +16,6 @@
 class QGridLayout;
 class QLabel;
 class QLayout;
-class QLockFile;
 class QScrollArea;
 
 namespace cuivrane {
@@ -71,7 +70,7 @@ public:
 
     const QList<BackupJob>& jobs() const { return jobs_; }
     // A run of the job started here is under way.
-    bool is_running(qint64 id) const { return run_locks_.count(id) > 0; }
+    bool is_running(qint64 id) const { return runs_.count(id) > 0; }
     // Waits (bounded) for the runs under way; true when none is left.
     bool wait_for_runs(int timeout_ms);
 
@@ -84,16 +83,26 @@ private:
     // One change of the file (JobsFile::update); the list here becomes the
     // file's. False, with the reason logged, when it could not be made.
     bool change_file(const JobsFile::Change& change, const QString& what);
+    // The list here becomes `jobs`, with the starts the file could not record.
+    void take_list(QList<BackupJob> jobs);
     void rebuild_cards();
-    void start_run(qint64 id, RunCondition condition);
+    void start_run(const BackupJob& job, RunCondition condition, RunOrigin origin);
+    void report_held(const BackupJob& job, const QString& held_by, RunOrigin origin);
     void on_run_end(qint64 id, bool remote, const QString& error);
     void show_failure(const QString& text);
 
     AutoBackupHost* host_;
     JobsFile file_;
     QList<BackupJob> jobs_;
-    // The run lock of each run started here, held until it ends.
-    std::map<qint64, std::unique_ptr<QLockFile>> run_locks_;
+    // Each run started here, with its run lock (none when the lock file was
+    // unusable), held until it ends.
+    std::map<qint64, std::unique_ptr<FileLock>> runs_;
+    // Starts of runs that the jobs file could not record: the due check goes
+    // by them until the file holds a later run, so it does not start the job
+    // again at every check.
+    std::map<qint64, QDateTime> unrecorded_starts_;
+    // The run that last held back each job at a due check, logged once.
+    std::map<qint64, QString> reported_holders_;
     QList<QPointer<QThread>> live_threads_;
     QScrollArea* area_ = nullptr;
     QWidget* cards_ = nullptr;

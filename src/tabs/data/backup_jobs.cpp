@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
@@ -71,6 +70,10 @@ qint64 job_whole_id(const BackupJob& job) {
     const double value = it->get<double>();
     if (!std::isfinite(value) || value < 0 || value > 9.0e15) return -1;
     return static_cast<qint64>(std::floor(value));
+}
+
+QString job_label(const BackupJob& job) {
+    return job_time(job) + QStringLiteral(" (") + job_string(job, "backup_name", QStringLiteral("backup")) + QLatin1Char(')');
 }
 
 BackupJob make_job(const QString& folder, const QString& time, const QString& frequency, bool active,
@@ -288,32 +291,21 @@ int run_job_from_cli(const QString& value) {
         log::info(QStringLiteral("--run-job %1 : programmation inactive, rien n’est exécuté.").arg(id));
         return 0;
     }
-    JobsFile file(path);
-    BackupJob work;
-    std::unique_ptr<QLockFile> lock;
-    try {
-        lock = claim_job_run(file, id, RunCondition::Pending, clock::now(), &work);
-    } catch (const std::exception& e) {
-        log::error(QStringLiteral("--run-job %1 : exécution non enregistrée, rien n’est exécuté : %2").arg(id).arg(QString::fromUtf8(e.what())));
+    const BackupJob& job = *it;
+    const RunLockAttempt lock = try_job_run_lock(path, id, RunOrigin::CommandLine);
+    if (!lock.held_by.isEmpty()) {
+        log::warning(run_held_message(job, lock.held_by));
         return 0;
     }
-    if (!lock) {
-        log::info(QStringLiteral("--run-job %1 : déjà en cours ou déjà exécutée pour cette échéance.").arg(id));
-        return 0;
-    }
+    log::info(QStringLiteral("--run-job %1 : sauvegarde « %2 » lancée.").arg(id).arg(job_label(job)));
     try {
-        if (job_is_remote(work))
-            perform_scheduled_remote(work, RemoteStore(RemoteStore::default_config()));
+        if (job_is_remote(job))
+            perform_scheduled_remote(job, RemoteStore(RemoteStore::default_config()));
         else
-            perform_scheduled_local(work);
+            perform_scheduled_local(job);
         log::info(QStringLiteral("--run-job %1 : sauvegarde terminée.").arg(id));
     } catch (const std::exception& e) {
         log::error(QStringLiteral("--run-job %1 : échec de la sauvegarde : %2").arg(id).arg(QString::fromUtf8(e.what())));
-    }
-    try {
-        end_job_run(file, id);
-    } catch (const std::exception& e) {
-        log::error(QStringLiteral("--run-job %1 : fin d’exécution non enregistrée : %2").arg(id).arg(QString::fromUtf8(e.what())));
     }
     return 0;
 }

@@ -19,7 +19,6 @@ namespace cuivrane {
 
 using BackupJob = nlohmann::ordered_json;
 
-inline const QString kJobsFileName = QStringLiteral("backup_jobs.json");
 // The never-run marker, in French whatever the interface language.
 inline const QString kNeverRun = QStringLiteral("Jamais");
 inline const char* const kJobTimeFormat = "dd/MM/yyyy HH:mm";
@@ -39,6 +38,8 @@ bool job_is_remote(const BackupJob& job);
 QString job_last_run(const BackupJob& job);   // "Jamais" when absent
 // The whole part of `id`; -1 when absent or not a number.
 qint64 job_whole_id(const BackupJob& job);
+// How logs name a job: its time and name, "08:00 (nuit)".
+QString job_label(const BackupJob& job);
 
 // A job in the file's key order: folder, time, frequency, active, options,
 // backup_name, running, id, last_run.
@@ -86,10 +87,11 @@ QList<LocalRunArchive> local_run_archives(const BackupJob& job, const QDate& day
 QString perform_scheduled_local(const BackupJob& job);
 QString perform_scheduled_remote(const BackupJob& job, const RemoteStore& store);
 
-// The program started with "--run-job <value>": runs that job once, without
-// any window, and answers the exit code (always 0). Like the program's due
-// check it runs a job only when its period has had no run, under the job's
-// run lock, and records the run in the jobs file (changing only that job).
+// The program started with "--run-job <value>": runs that active job once,
+// without any window, whenever it is started (its last run does not count),
+// and answers the exit code (always 0). Only another run of the same job
+// under way holds it back: the log then names that run. The jobs file is
+// read, never written.
 int run_job_from_cli(const QString& value);
 // The value after --run-job in the arguments, or nothing when the option is absent
 // (an empty value when it has none).

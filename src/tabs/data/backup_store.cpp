@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
@@ -156,7 +157,13 @@ void cleanup_old_backups_local(const QString& folder, int max_count) {
 }
 
 bool is_per_computer_path(const QString& rel) {
-    return rel == kSyncStateFile || rel.section(QLatin1Char('/'), 0, 0) == kSyncConflictFolder;
+    return rel == kSyncStateFile || rel.section(QLatin1Char('/'), 0, 0) == kSyncConflictFolder || is_jobs_lock_name(rel);
+}
+
+bool is_jobs_lock_name(const QString& rel) {
+    static const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(kJobsFileName)
+                                         + QStringLiteral("\\.(run-[0-9]+\\.)?lock$"));
+    return name.match(rel).hasMatch();
 }
 
 int remove_temporary_leftovers(const QString& data_dir) {

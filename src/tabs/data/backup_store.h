@@ -9,6 +9,11 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+namespace cuivrane {
+// The scheduled backup jobs of the data folder.
+inline const QString kJobsFileName = QStringLiteral("backup_jobs.json");
+}  // namespace cuivrane
+
 namespace cuivrane::backup {
 
 inline constexpr int kKeptLogFiles = 9;
@@ -97,10 +102,15 @@ QString perform_backup_to_folder(const QString& suffix, const QString& dossier, 
 inline const QString kTempMarker = QStringLiteral(".cuivrane-tmp-");
 
 // What belongs to this computer alone: the synchronisation's ledger and the
-// copies it kept. Never archived, never restored from an archive.
+// copies it kept, and the locks that its processes hold while they change
+// the scheduled jobs' file or run a job (is_jobs_lock_name). Never archived,
+// never restored from an archive.
 inline const QString kSyncStateFile = QStringLiteral("sync_state.json");
 inline const QString kSyncConflictFolder = QStringLiteral("conflits_synchronisation");
 bool is_per_computer_path(const QString& rel);
+// The jobs file's lock "backup_jobs.json.lock" and each job's run lock
+// "backup_jobs.json.run-<id>.lock", at the top of the data folder.
+bool is_jobs_lock_name(const QString& rel);
 
 // Removes the temporary files that an interrupted restore, pull or copy left
 // in the data folder (names holding kTempMarker, at any depth). Returns how

@@ -2,13 +2,14 @@
 
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
+#include "utils/file_lock.h"
 #include "utils/log.h"
 
-#include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QSysInfo>
 
 namespace cuivrane {
 namespace {
@@ -16,28 +17,8 @@ namespace {
 // Long enough for another writer's read and write of a small file on a busy
 // disk; short enough that the page does not seem to hang.
 constexpr int kJobsLockWaitMs = 5000;
-
-// A lock for the jobs file at `jobs_path`: the same name for every process
-// that reaches the file, whatever path it was given.
-QString lock_path(const QString& jobs_path, const QString& what) {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::tempPath();
-    const QFileInfo info(jobs_path);
-    const QString canonical_dir = info.absoluteDir().canonicalPath();
-    const QString key = canonical_dir.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                                                : canonical_dir + QLatin1Char('/') + info.fileName();
-    const QString hash =
-        QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
-    return folder + QStringLiteral("/cuivrane-jobs-") + hash + QLatin1Char('-') + what + QStringLiteral(".lock");
-}
-
-std::unique_ptr<QLockFile> new_lock(const QString& path) {
-    auto lock = std::make_unique<QLockFile>(path);
-    // Only a holder that no longer runs frees a lock, never its age: a run
-    // may last longer than any age we could choose.
-    lock->setStaleLockTime(0);
-    return lock;
-}
+// What is kept of a holder's text in a log line (the file may come from anywhere).
+constexpr int kHolderShown = 300;
 
 // A free name beside `path` for a file that could not be read.
 QString aside_name(const QString& path) {
@@ -47,13 +28,47 @@ QString aside_name(const QString& path) {
     return candidate;
 }
 
+QString origin_text(RunOrigin origin) {
+    switch (origin) {
+        case RunOrigin::RunNow:
+            return QStringLiteral("lancée par « Exécuter maintenant » dans la fenêtre");
+        case RunOrigin::DueCheck:
+            return QStringLiteral("lancée à son heure par la fenêtre");
+        case RunOrigin::CommandLine:
+            return QStringLiteral("lancée en ligne de commande (--run-job)");
+    }
+    return QString();
+}
+
+// Who holds a run lock: what started the run, which process on which computer, since when.
+QByteArray run_holder_text(RunOrigin origin) {
+    return QStringLiteral("%1 (processus %2 sur %3) le %4")
+        .arg(origin_text(origin))
+        .arg(QCoreApplication::applicationPid())
+        .arg(QSysInfo::machineHostName(), clock::now().toString(QStringLiteral("dd/MM/yyyy à HH:mm:ss")))
+        .toUtf8();
+}
+
 }  // namespace
 
-JobsFileLock::JobsFileLock(const QString& jobs_path) : lock_(new_lock(lock_path(jobs_path, QStringLiteral("file")))) {
-    if (!lock_->tryLock(kJobsLockWaitMs))
+QString jobs_file_lock_path(const QString& jobs_path) { return jobs_path + QStringLiteral(".lock"); }
+
+QString job_run_lock_path(const QString& jobs_path, qint64 id) {
+    return jobs_path + QStringLiteral(".run-%1.lock").arg(id);
+}
+
+JobsFileLock::JobsFileLock(const QString& jobs_path) {
+    FileLock::Attempt attempt = FileLock::acquire(
+        jobs_file_lock_path(jobs_path), QByteArray::number(QCoreApplication::applicationPid()), kJobsLockWaitMs);
+    if (attempt.state == FileLock::State::Held)
         throw JobsFileError(QStringLiteral("le fichier des programmations est occupé par un autre programme (%1)")
                                 .arg(jobs_path)
                                 .toStdString());
+    if (attempt.state == FileLock::State::Failed)
+        throw JobsFileError(QStringLiteral("verrou du fichier des programmations inutilisable (%1) : %2")
+                                .arg(jobs_path, attempt.error)
+                                .toStdString());
+    lock_ = std::move(attempt.lock);
 }
 
 JobsFileLock::~JobsFileLock() = default;
@@ -98,10 +113,36 @@ QList<BackupJob> JobsFile::update(const Change& change) {
     return jobs;
 }
 
-std::unique_ptr<QLockFile> try_job_run_lock(const QString& jobs_path, qint64 id) {
-    auto lock = new_lock(lock_path(jobs_path, QStringLiteral("run-") + QString::number(id)));
-    if (!lock->tryLock(0)) return nullptr;
-    return lock;
+RunLockAttempt try_job_run_lock(const QString& jobs_path, qint64 id, RunOrigin origin) {
+    RunLockAttempt result;
+    FileLock::Attempt attempt = FileLock::try_acquire(job_run_lock_path(jobs_path, id), run_holder_text(origin));
+    switch (attempt.state) {
+        case FileLock::State::Taken:
+            result.lock = std::move(attempt.lock);
+            break;
+        case FileLock::State::Held: {
+            const QString text = QString::fromUtf8(attempt.holder).simplified().left(kHolderShown);
+            result.held_by = text.isEmpty() ? QStringLiteral("sans autre détail") : text;
+            break;
+        }
+        case FileLock::State::Failed:
+            // A backup not made is worse than two that might overlap.
+            result.error = attempt.error;
+            log::warning(QStringLiteral("Sauvegarde programmée (id %1) : verrou d’exécution inutilisable (%2) ; "
+                                        "elle est lancée sans ce verrou.")
+                             .arg(id)
+                             .arg(attempt.error));
+            break;
+    }
+    return result;
+}
+
+QString run_held_message(const BackupJob& job, const QString& held_by) {
+    return QStringLiteral("Sauvegarde programmée « %1 » (id %2) non lancée : une autre exécution de cette "
+                          "programmation est en cours, %3.")
+        .arg(job_label(job))
+        .arg(job_whole_id(job))
+        .arg(held_by);
 }
 
 namespace {
@@ -116,32 +157,50 @@ bool meets(const BackupJob& job, RunCondition condition, const QDateTime& now) {
     switch (condition) {
         case RunCondition::Active:
             return job_active(job);
-        case RunCondition::Pending:
-            return job_active(job) && job_run_pending(job, now);
         case RunCondition::Due:
             return job_is_due(job, now);
     }
     return false;
 }
 
+void mark_started(BackupJob& job, const QDateTime& now) {
+    job["running"] = true;
+    job["last_run"] = now.toString(QLatin1String(kJobTimeFormat)).toStdString();
+}
+
 }  // namespace
 
-std::unique_ptr<QLockFile> claim_job_run(JobsFile& file, qint64 id, RunCondition condition, const QDateTime& now,
-                                         BackupJob* work) {
-    auto lock = try_job_run_lock(file.path(), id);
-    if (!lock) return nullptr;
-    bool claimed = false;
-    file.update([&](QList<BackupJob>& jobs) {
-        BackupJob* job = find_job(jobs, id);
-        if (!job || !meets(*job, condition, now)) return false;
-        (*job)["running"] = true;
-        (*job)["last_run"] = now.toString(QLatin1String(kJobTimeFormat)).toStdString();
-        *work = *job;
-        claimed = true;
-        return true;
-    });
-    if (!claimed) return nullptr;
-    return lock;
+RunClaim claim_job_run(JobsFile& file, const BackupJob& known, RunCondition condition, const QDateTime& now,
+                       RunOrigin origin) {
+    RunClaim claim;
+    const qint64 id = job_whole_id(known);
+    RunLockAttempt attempt = try_job_run_lock(file.path(), id, origin);
+    if (!attempt.held_by.isEmpty()) {
+        claim.held_by = attempt.held_by;
+        return claim;
+    }
+    bool decided = false;
+    try {
+        file.update([&](QList<BackupJob>& jobs) {
+            BackupJob* job = find_job(jobs, id);
+            decided = true;
+            if (!job || !meets(*job, condition, now)) return false;
+            mark_started(*job, now);
+            claim.work = *job;
+            claim.started = true;
+            return true;
+        });
+    } catch (const std::exception& e) {
+        // The jobs file only records runs: its failure stops none.
+        claim.unrecorded = QString::fromUtf8(e.what());
+        if (!decided && meets(known, condition, now)) {
+            claim.work = known;
+            mark_started(claim.work, now);
+            claim.started = true;
+        }
+    }
+    if (claim.started) claim.lock = std::move(attempt.lock);
+    return claim;
 }
 
 void end_job_run(JobsFile& file, qint64 id) {

@@ -1,16 +1,20 @@
 #pragma once
 // backup_jobs.json as every writer shares it: the program's windows (several
-// may be open on one data folder), the command-line run started by the
-// system task, and the synchronisation or restore that replaces it whole.
+// may be open on one data folder) and the synchronisation or restore that
+// replaces it whole. The command-line run reads it and never writes it.
 //
 // Every change takes the file's lock, reads the file again, changes only the
 // job concerned and writes the result atomically, so no writer drops what
-// another one wrote meanwhile. A run takes the job's own lock for as long as
-// it lasts, whoever starts it: one run of a job at a time on one data folder.
+// another one wrote meanwhile. A run takes the job's own run lock for as long
+// as it lasts, whoever starts it (a window's due check, "▶", --run-job): one
+// run of a job at a time on one data folder.
 //
-// The locks live outside the data folder, which is archived and synchronised
-// (a lock restored on another computer would never be freed).
+// The locks are files beside the jobs file, in the data folder, so every
+// process on that folder meets the same ones whatever its environment. They
+// are the system's locks on open files (utils/file_lock.h): a holder that
+// ended, or a lock file that came from another computer, holds nothing.
 #include "tabs/data/backup_jobs.h"
+#include "utils/file_lock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -19,14 +23,16 @@
 #include <memory>
 #include <stdexcept>
 
-class QLockFile;
-
 namespace cuivrane {
 
 class JobsFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// <jobs_path>.lock and <jobs_path>.run-<id>.lock (backup::is_jobs_lock_name).
+QString jobs_file_lock_path(const QString& jobs_path);
+QString job_run_lock_path(const QString& jobs_path, qint64 id);
 
 // The jobs file's lock, held for the life of the object. Waits a few seconds
 // for another holder; throws JobsFileError when it cannot be taken.
@@ -38,7 +44,7 @@ public:
     JobsFileLock& operator=(const JobsFileLock&) = delete;
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<FileLock> lock_;
 };
 
 class JobsFile {
@@ -64,25 +70,46 @@ private:
     QString path_;
 };
 
-// The run lock of one job, held; nothing while another run of the job (in
-// this process or another) holds it.
-std::unique_ptr<QLockFile> try_job_run_lock(const QString& jobs_path, qint64 id);
-
-// What a job must be, as the file holds it when the run starts.
-enum class RunCondition {
-    Active,   // "▶": active
-    Pending,  // started by the system task: active, its period without a run
-    Due,      // the due check: job_is_due
+// Who starts a run; named to whoever finds the job's run lock held.
+enum class RunOrigin {
+    RunNow,       // "▶" in a window
+    DueCheck,     // a window's due check
+    CommandLine,  // --run-job (the system task, or someone at a terminal)
 };
-// Starts a run of job `id` at `now`: takes the job's run lock, then, under
-// the file's lock, finds the job again and, when it meets `condition`, marks
-// it running with `last_run` at `now`, so that every other window and
-// process sees the run. Returns the run lock, to hold until end_job_run, and
-// the job as written in `*work`; nothing when the job is missing, does not
-// meet the condition or is running already. Throws JobsFileError when the
-// run cannot be recorded (nothing is held then).
-std::unique_ptr<QLockFile> claim_job_run(JobsFile& file, qint64 id, RunCondition condition, const QDateTime& now,
-                                         BackupJob* work);
+
+// The job's run lock, tried at once.
+struct RunLockAttempt {
+    std::unique_ptr<FileLock> lock;  // held: keep it for the whole run
+    QString held_by;                 // another run holds it: who, since when (never empty then)
+    QString error;                   // the lock file is unusable (logged): the run goes ahead unguarded
+};
+RunLockAttempt try_job_run_lock(const QString& jobs_path, qint64 id, RunOrigin origin);
+
+// The log line of a run held back by another run of the same job.
+QString run_held_message(const BackupJob& job, const QString& held_by);
+
+// What a job must be, as the file holds it when a window's run starts.
+enum class RunCondition {
+    Active,  // "▶": active
+    Due,     // the due check: job_is_due
+};
+
+struct RunClaim {
+    bool started = false;            // the run goes ahead
+    std::unique_ptr<FileLock> lock;  // its run lock, to hold until the run ends (none when unusable)
+    BackupJob work;                  // the job as the run uses it
+    QString held_by;                 // not started: another run holds the job (see RunLockAttempt)
+    QString unrecorded;              // started, but the jobs file could not record it: why
+};
+// Starts a window's run of `known` (the window's copy of the job) at `now`:
+// takes the job's run lock, then, under the file's lock, finds the job again
+// and, when it meets `condition`, marks it running with `last_run` at `now`,
+// so that every other window sees the run. Not started when another run
+// holds the job, or the job is gone or does not meet the condition. When the
+// file cannot be read or written the run goes ahead all the same on `known`,
+// if `known` meets the condition.
+RunClaim claim_job_run(JobsFile& file, const BackupJob& known, RunCondition condition, const QDateTime& now,
+                       RunOrigin origin);
 // Marks job `id` no longer running (when it is still in the file). Throws JobsFileError.
 void end_job_run(JobsFile& file, qint64 id);
 

@@ -7,6 +7,7 @@
 #include "support/temp_env.h"
 #include "tabs/data/backup_store.h"
 #include "tabs/data/backup_worker.h"
+#include "tabs/data/jobs_file.h"
 #include "utils/sqlite_db.h"
 
 #include <QDir>
@@ -162,10 +163,16 @@ private slots:
         // This computer's synchronisation state stays home too.
         write_file(folder.data + "/sync_state.json", "{}");
         write_file(folder.data + "/conflits_synchronisation/2026-01-01_000000/plannings.db.conflit", "copie");
+        // So do the locks of the scheduled jobs held meanwhile, the one of the job writing this archive among them.
+        const QString jobs = folder.data + "/" + kJobsFileName;
+        const RunLockAttempt run = try_job_run_lock(jobs, 1734000000, RunOrigin::CommandLine);
+        const JobsFileLock writer(jobs);
+        QVERIFY(run.lock && QFileInfo::exists(job_run_lock_path(jobs, 1734000000)) && QFileInfo::exists(jobs_file_lock_path(jobs)));
         perform_backup_to_folder("complete", folder.data + "/mes sauvegardes", "complete", true, inside);
         QStringList names = without_manifest(python_zip_report(inside).names);
         QVERIFY(!names.contains("mes sauvegardes/complete.zip"));
         QVERIFY(!names.contains("sync_state.json"));
+        QVERIFY2(names.filter(".lock").isEmpty(), qPrintable(names.join(',')));
         for (const QString& name : names) {
             QVERIFY2(!name.startsWith("backups/"), qPrintable(name));
             QVERIFY2(!name.startsWith("conflits_synchronisation/"), qPrintable(name));

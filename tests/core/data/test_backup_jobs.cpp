@@ -2,7 +2,8 @@
 // fixed "now", the jobs file as Python's json reads it, the archives of one
 // run read by Python's zipfile, the systemd layer with a recording systemctl
 // (its calendars checked by systemd-analyze), the jobs file shared by several
-// writers, and the real program started with --run-job and no display.
+// writers and the runs' locks, and the real program started with --run-job
+// and no display.
 #include "base/app_paths.h"
 #include "platform/task_scheduler.h"
 #include "support/installed_program.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -311,77 +311,84 @@ private slots:
         QVERIFY(!QFile::exists(env.root() + QStringLiteral("/config/systemd/user/CuivraneBackup_42.service")));
     }
 
+    // Every start runs the job, whatever its last run says, and never writes
+    // the jobs file; only a run of the job under way holds it back.
     void run_job_from_the_command_line_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("active");
         QTest::addColumn<bool>("with_file");
         QTest::addColumn<QString>("last_run");
-        QTest::addColumn<bool>("run_elsewhere");
+        QTest::addColumn<QString>("lock");  // "held": a run under way here; "left": a lock file nobody holds
         QTest::addColumn<bool>("runs");
         const QString today = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00");
-        QTest::newRow("runs") << QStringList{"--run-job", "1734000000"} << true << true << "Jamais" << false << true;
-        QTest::newRow("run yesterday") << QStringList{"--run-job", "1734000000"} << true << true << "01/01/2020 08:00" << false << true;
-        QTest::newRow("unknown id") << QStringList{"--run-job", "99"} << true << true << "Jamais" << false << false;
-        QTest::newRow("no jobs file") << QStringList{"--run-job", "1734000000"} << true << false << "Jamais" << false << false;
-        QTest::newRow("not a number") << QStringList{"--run-job", "abc"} << true << true << "Jamais" << false << false;
-        QTest::newRow("no value") << QStringList{"--run-job"} << true << true << "Jamais" << false << false;
-        QTest::newRow("inactive") << QStringList{"--run-job", "1734000000"} << false << true << "Jamais" << false << false;
-        // The program's due check (or another window) ran it today already.
-        QTest::newRow("already run today") << QStringList{"--run-job", "1734000000"} << true << true << today << false << false;
-        QTest::newRow("running elsewhere") << QStringList{"--run-job", "1734000000"} << true << true << "Jamais" << true << false;
+        const QStringList id{"--run-job", "1734000000"};
+        QTest::newRow("runs") << id << true << true << "Jamais" << "" << true;
+        QTest::newRow("run yesterday") << id << true << true << "01/01/2020 08:00" << "" << true;
+        // The window's due check or "▶" ran it today: a run from the command line is a run of its own.
+        QTest::newRow("already run today") << id << true << true << today << "" << true;
+        QTest::newRow("unknown id") << QStringList{"--run-job", "99"} << true << true << "Jamais" << "" << false;
+        QTest::newRow("no jobs file") << id << true << false << "Jamais" << "" << false;
+        QTest::newRow("not a number") << QStringList{"--run-job", "abc"} << true << true << "Jamais" << "" << false;
+        QTest::newRow("no value") << QStringList{"--run-job"} << true << true << "Jamais" << "" << false;
+        QTest::newRow("inactive") << id << false << true << "Jamais" << "" << false;
+        QTest::newRow("a run under way") << id << true << true << "Jamais" << "held" << false;
+        // Restored from another computer's archive, or left by a run that ended: nobody holds it.
+        QTest::newRow("a lock file nobody holds") << id << true << true << "Jamais" << "left" << true;
     }
     void run_job_from_the_command_line() {
         QFETCH(QStringList, args);
         QFETCH(bool, active);
         QFETCH(bool, with_file);
         QFETCH(QString, last_run);
-        QFETCH(bool, run_elsewhere);
+        QFETCH(QString, lock);
         QFETCH(bool, runs);
         TempEnv env;
         const QString data = headless_data_folder(env);
         const QString target = env.root() + QStringLiteral("/cible");
         const QString jobs_path = data + QStringLiteral("/backup_jobs.json");
         QMap<QString, bool> options{{QStringLiteral("haccp"), true}};
-        // Another job shares the file: the run changes only its own.
+        // Another job shares the file.
         const BackupJob other = make_job(target + QStringLiteral("-autre"), QStringLiteral("07:00"), QStringLiteral("daily"), true,
                                          options, QStringLiteral("autre"), 1733000000, QStringLiteral("02/01/2020 07:00"));
-        const QList<BackupJob> jobs{other, make_job(target, QStringLiteral("08:00"), QStringLiteral("daily"), active, options,
-                                                    QStringLiteral("nuit"), 1734000000.75, last_run)};
-        if (with_file) write_jobs_file(jobs_path, jobs);
+        const BackupJob mine = make_job(target, QStringLiteral("08:00"), QStringLiteral("daily"), active, options,
+                                        QStringLiteral("nuit"), 1734000000.75, last_run);
+        if (with_file) write_jobs_file(jobs_path, {other, mine});
         const QByteArray jobs_before = read_file(jobs_path);
-        std::unique_ptr<QLockFile> lock;
-        if (run_elsewhere) {
-            lock = try_job_run_lock(jobs_path, 1734000000);
-            QVERIFY(lock);
+        RunLockAttempt held;
+        if (lock == QLatin1String("held")) {
+            held = try_job_run_lock(jobs_path, 1734000000, RunOrigin::RunNow);
+            QVERIFY(held.lock);
+        } else if (lock == QLatin1String("left")) {
+            write_file(job_run_lock_path(jobs_path, 1734000000),
+                       "lancée par --run-job (processus " + QByteArray::number(QCoreApplication::applicationPid())
+                           + " sur un-autre-poste) le 01/01/2025 à 23:00:00");
         }
         InstalledProgram program(env.program_dir());
         QByteArray output;
-        const QDateTime started = QDateTime::currentDateTime();
         QCOMPARE(program.run(args, 60000, &output), 0);
+        QCOMPARE(read_file(jobs_path), jobs_before);
         const QStringList files = files_in(target);
         if (!runs) {
             QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(','))));
-            QCOMPARE(read_file(jobs_path), jobs_before);
+            if (held.lock) {
+                // The line names the job and the run that holds it.
+                const QString line = run_held_message(mine, QStringLiteral("lancée par « Exécuter maintenant » dans la fenêtre (processus %1")
+                                                                .arg(QCoreApplication::applicationPid()));
+                QVERIFY2(QString::fromUtf8(output).contains(line.left(line.size() - 1)), output.constData());
+            }
             return;
         }
         QCOMPARE(files, QStringList{QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral("-nuit.zip")});
         QVERIFY(zip_members(target + QLatin1Char('/') + files.first()).contains(QStringLiteral("haccp.db")));
-        // The run is recorded for every other window and process, and is over.
-        const auto after = read_jobs_file(jobs_path);
-        QVERIFY(after && after->size() == 2);
-        QCOMPARE(after->at(0), other);
-        const BackupJob ran = after->at(1);
-        const QDateTime when = QDateTime::fromString(job_last_run(ran), QLatin1String(kJobTimeFormat));
-        QVERIFY2(when.isValid() && when.secsTo(started) < 60 && started.secsTo(when) < 60, qPrintable(job_last_run(ran)));
-        QVERIFY(!job_bool(ran, "running", true));
-        BackupJob rest = ran;
-        rest["last_run"] = jobs[1]["last_run"];
-        QCOMPARE(rest, jobs[1]);
+        QVERIFY2(output.contains("sauvegarde terminée"), output.constData());
+        // Over: its lock is gone with it.
+        QVERIFY(!QFileInfo::exists(job_run_lock_path(jobs_path, 1734000000)));
     }
 
-    // Several programs started at once for one due job (system task, a
-    // second one, a window's due check): one run, round after round.
-    void one_run_per_due_time_across_processes() {
+    // Several programs started together for one job (the system task and
+    // someone at a terminal): each either runs it or names the run that holds
+    // it, and none writes the jobs file.
+    void processes_started_together_run_or_name_the_holder() {
         TempEnv env;
         const QString data = headless_data_folder(env);
         const QString jobs_path = data + QStringLiteral("/backup_jobs.json");
@@ -391,6 +398,7 @@ private slots:
             const qint64 id = 1734000000 + round;
             write_jobs_file(jobs_path, {make_job(env.root() + QStringLiteral("/cible"), QStringLiteral("00:00"), QStringLiteral("once"),
                                                  true, options, QStringLiteral("r%1").arg(round), id, kNeverRun)});
+            const QByteArray jobs_before = read_file(jobs_path);
             std::vector<std::unique_ptr<QProcess>> processes;
             for (int i = 0; i < 4; ++i) {
                 auto process = std::make_unique<QProcess>();
@@ -398,16 +406,21 @@ private slots:
                 process->start(program.executable(), {QStringLiteral("--run-job"), QString::number(id)});
                 processes.push_back(std::move(process));
             }
-            int completed = 0;
+            int completed = 0, held = 0;
             for (auto& process : processes) {
                 QVERIFY(process->waitForFinished(60000));
                 QCOMPARE(process->exitCode(), 0);
-                if (process->readAll().contains("sauvegarde terminée")) ++completed;
+                const QByteArray output = process->readAll();
+                if (output.contains("sauvegarde terminée"))
+                    ++completed;
+                else if (output.contains("non lancée : une autre exécution de cette programmation est en cours"))
+                    ++held;
+                else
+                    qWarning("neither a run nor a held run: %s", output.constData());
             }
-            QCOMPARE(completed, 1);
-            const BackupJob job = read_jobs_file(jobs_path)->first();
-            QVERIFY(job_last_run(job) != kNeverRun);
-            QVERIFY(!job_bool(job, "running", true));
+            QVERIFY(completed >= 1);
+            QCOMPARE(completed + held, 4);
+            QCOMPARE(read_file(jobs_path), jobs_before);
         }
     }
 
@@ -473,49 +486,69 @@ private slots:
         QCOMPARE(read_file(env.root() + QLatin1Char('/') + aside.first()), deep);
     }
 
-    void a_run_is_claimed_once_data() {
+    // A window's run: recorded in the file for every other window, held
+    // back only by another run under way, and not stopped by a jobs file
+    // that cannot record it.
+    void a_window_run_is_claimed_data() {
         QTest::addColumn<int>("condition");
         QTest::addColumn<QString>("last_run");
         QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("file_usable");
         QTest::addColumn<bool>("claimed");
-        QTest::newRow("due") << int(RunCondition::Due) << "Jamais" << true << true;
-        QTest::newRow("due, run today") << int(RunCondition::Due) << "14/03/2025 08:30" << true << false;
-        QTest::newRow("pending, before its time") << int(RunCondition::Pending) << "13/03/2025 08:00" << true << true;
-        QTest::newRow("pending, run today") << int(RunCondition::Pending) << "14/03/2025 06:00" << true << false;
-        QTest::newRow("run now, run today") << int(RunCondition::Active) << "14/03/2025 08:30" << true << true;
-        QTest::newRow("run now, inactive") << int(RunCondition::Active) << "Jamais" << false << false;
+        QTest::newRow("due") << int(RunCondition::Due) << "Jamais" << true << true << true;
+        QTest::newRow("due, run today") << int(RunCondition::Due) << "14/03/2025 08:30" << true << true << false;
+        QTest::newRow("run now, run today") << int(RunCondition::Active) << "14/03/2025 08:30" << true << true << true;
+        QTest::newRow("run now, inactive") << int(RunCondition::Active) << "Jamais" << false << true << false;
+        QTest::newRow("due, file unusable") << int(RunCondition::Due) << "Jamais" << true << false << true;
+        QTest::newRow("due, run today, file unusable") << int(RunCondition::Due) << "14/03/2025 08:30" << true << false << false;
     }
-    void a_run_is_claimed_once() {
+    void a_window_run_is_claimed() {
         QFETCH(int, condition);
         QFETCH(QString, last_run);
         QFETCH(bool, active);
+        QFETCH(bool, file_usable);
         QFETCH(bool, claimed);
         TempEnv env;
         const QString path = env.root() + QStringLiteral("/backup_jobs.json");
-        write_jobs_file(path, {job(QStringLiteral("daily"), QStringLiteral("08:00"), last_run, active)});
+        const BackupJob known = job(QStringLiteral("daily"), QStringLiteral("08:00"), last_run, active);
+        write_jobs_file(path, {known});
+        // A folder where the file's lock goes: no writer can take it, root included.
+        if (!file_usable) QVERIFY(QDir().mkpath(jobs_file_lock_path(path)));
         const QByteArray before = read_file(path);
         JobsFile file(path);
-        const QDateTime now = condition == int(RunCondition::Pending) ? at(QStringLiteral("14/03/2025 07:00"))
-                                                                       : at(QStringLiteral("14/03/2025 09:00"));
-        BackupJob work;
-        auto lock = claim_job_run(file, 1734000000, RunCondition(condition), now, &work);
-        QCOMPARE(bool(lock), claimed);
+        const QDateTime now = at(QStringLiteral("14/03/2025 09:00"));
+        RunClaim claim = claim_job_run(file, known, RunCondition(condition), now, RunOrigin::DueCheck);
+        QCOMPARE(claim.started, claimed);
+        QVERIFY(claim.held_by.isEmpty());
+        QCOMPARE(claim.unrecorded.isEmpty(), file_usable);
         if (!claimed) {
             QCOMPARE(read_file(path), before);
+            QVERIFY(!QFileInfo::exists(job_run_lock_path(path, 1734000000)));
             return;
         }
-        QCOMPARE(job_last_run(work), now.toString(QLatin1String(kJobTimeFormat)));
-        QCOMPARE(file.read().first(), work);
-        QVERIFY(job_bool(work, "running", false));
-        // While it runs, nobody claims it again, whatever the condition.
-        BackupJob again;
-        QVERIFY(!claim_job_run(file, 1734000000, RunCondition::Active, now, &again));
+        QCOMPARE(job_last_run(claim.work), now.toString(QLatin1String(kJobTimeFormat)));
+        QVERIFY(job_bool(claim.work, "running", false));
+        QVERIFY(claim.lock);
+        if (file_usable)
+            QCOMPARE(file.read().first(), claim.work);
+        else
+            QCOMPARE(read_file(path), before);
+        // While it runs, any other start is held back and told who holds it.
+        for (RunCondition again : {RunCondition::Active, RunCondition::Due}) {
+            const RunClaim other = claim_job_run(file, known, again, now, RunOrigin::RunNow);
+            QVERIFY(!other.started);
+            QVERIFY2(other.held_by.startsWith(QStringLiteral("lancée à son heure par la fenêtre (processus %1 sur ")
+                                                  .arg(QCoreApplication::applicationPid())),
+                     qPrintable(other.held_by));
+        }
+        if (!file_usable) return;
         end_job_run(file, 1734000000);
-        lock.reset();
+        claim.lock.reset();
         QVERIFY(!job_bool(file.read().first(), "running", true));
-        // Over: a new claim goes by the file, which now holds the run.
-        QCOMPARE(bool(claim_job_run(file, 1734000000, RunCondition::Due, now, &again)), false);
-        QVERIFY(claim_job_run(file, 1734000000, RunCondition::Active, now, &again));
+        QVERIFY(!QFileInfo::exists(job_run_lock_path(path, 1734000000)));
+        // Over: the due check finds it done, "▶" runs it again.
+        QVERIFY(!claim_job_run(file, known, RunCondition::Due, now, RunOrigin::DueCheck).started);
+        QVERIFY(claim_job_run(file, known, RunCondition::Active, now, RunOrigin::RunNow).started);
     }
 };
 

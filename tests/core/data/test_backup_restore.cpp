@@ -364,13 +364,17 @@ private slots:
         const QString data = env.root() + "/data";
         write_file(data + "/sync_state.json", "ce poste");
         const QString zip = env.root() + "/ancienne.zip";
+        // Locks of the scheduled jobs that another computer's processes held while the archive was written.
         python_make_zip(zip, {{"sync_state.json", "autre poste"},
                               {"conflits_synchronisation/2026-01-01_000000/plannings.db.conflit", "copie"},
+                              {"backup_jobs.json.lock", "12"},
+                              {"backup_jobs.json.run-1734000000.lock", "lancée sur un autre poste"},
                               {"settings.json", "{}"}});
         const RestoreReport report = restore_archive_into(zip, data);
         QVERIFY2(report.succeeded(), qPrintable(restore_problem_text(report)));
         QCOMPARE(read_file(data + "/sync_state.json"), QByteArray("ce poste"));
         QVERIFY(!QFileInfo::exists(data + "/conflits_synchronisation"));
+        QCOMPARE(QDir(data).entryList({"*.lock"}, QDir::Files), QStringList());
         QVERIFY(QFileInfo::exists(data + "/settings.json"));
     }
 

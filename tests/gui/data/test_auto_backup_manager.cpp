@@ -1,14 +1,17 @@
 // The scheduled jobs manager beside other writers of its jobs file: each of
-// its changes keeps what another writer wrote in between, and two managers
-// on one data folder run a due job once.
+// its changes keeps what another writer wrote in between, two managers on
+// one data folder run a due job once, and a run that the file cannot record
+// still goes ahead, once.
 #include "base/app_paths.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_steps.h"
+#include "support/log_capture.h"
 #include "support/remote_test_bed.h"
 #include "support/temp_env.h"
 #include "tabs/data/auto_backup_widget.h"
 #include "tabs/data/backup_jobs.h"
+#include "tabs/data/jobs_file.h"
 #include "ui/dialogs.h"
 
 #include <QCheckBox>
@@ -161,6 +164,35 @@ private slots:
             QVERIFY(job_last_run(job) != kNeverRun);
             QVERIFY(!job_bool(job, "running", true));
         }
+    }
+
+    // A jobs file that cannot record a run does not stop it, and the window
+    // remembers the run itself: its later checks do not start it again.
+    void a_run_the_file_cannot_record_goes_ahead_once() {
+        TempEnv env;
+        make_data_folder(get_data_dir());
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json");
+        const QString target = env.root() + QStringLiteral("/cible");
+        write_jobs_file(path, {my_job(target)});
+        const QByteArray before = read_file(path);
+        // A folder where the file's lock goes: no writer can take it, root included.
+        QVERIFY(QDir().mkpath(jobs_file_lock_path(path)));
+        LogCapture log;
+        AutoBackupManager manager(nullptr, nullptr, path);
+        QSignalSpy finished(&manager, &AutoBackupManager::job_finished);
+        manager.check_and_run_jobs();
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 1, 30000);
+        QCOMPARE(finished.first().at(1).toString(), QString());
+        QCOMPARE(QDir(target).entryList(QDir::Files).size(), 1);
+        QVERIFY(log.contains(QStringLiteral("lancée, mais le fichier des programmations ne l’enregistre pas")));
+        QCOMPARE(read_file(path), before);
+        QVERIFY(job_last_run(manager.jobs().first()) != kNeverRun);
+        for (bool usable : {false, true}) {
+            if (usable) QVERIFY(QDir().rmdir(jobs_file_lock_path(path)));
+            manager.check_and_run_jobs();
+            QVERIFY(!manager.is_running(kMine));
+        }
+        QCOMPARE(finished.size(), 1);
     }
 };
 
