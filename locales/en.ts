@@ -3465,6 +3465,18 @@ Aucun point d&apos;entrée trouvé (create_widget / ModuleWidget / *Module).</so
         <source>Tous</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Commande :</source>
+        <translation>Order:</translation>
+    </message>
+    <message>
+        <source>Livraison :</source>
+        <translation>Delivery:</translation>
+    </message>
+    <message>
+        <source>Jours de commande/livraison</source>
+        <translation>Order/delivery days</translation>
+    </message>
 </context>
 <context>
     <name>cuivrane::DayPairsWidget</name>

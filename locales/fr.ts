@@ -3490,6 +3490,18 @@ Aucun point d'entrée trouvé (create_widget / ModuleWidget / *Module).</transla
         <source>Tous</source>
         <translation>Tous</translation>
     </message>
+    <message>
+        <source>Commande :</source>
+        <translation>Commande :</translation>
+    </message>
+    <message>
+        <source>Livraison :</source>
+        <translation>Livraison :</translation>
+    </message>
+    <message>
+        <source>Jours de commande/livraison</source>
+        <translation>Jours de commande/livraison</translation>
+    </message>
 </context>
 <context>
     <name>cuivrane::DayPairsWidget</name>

@@ -626,6 +626,9 @@ Palette light_palette() {
         {"danger_strong", "#B91C1C"},
         {"overlay", "rgba(255, 255, 255, 0.75)"},
         {"accent_ink", "#1E1B4B"},
+        // The chosen one among choices side by side (a filled chip among outlined ones).
+        {"choice_bg", "#4F46E5"},
+        {"choice_text", "#FFFFFF"},
         {"stripe", "#F0F0F0"},
         {"group_row", "#ADD8E6"},
         {"name_row", "#D3D3D3"},
@@ -714,6 +717,8 @@ Palette dark_palette() {
         {"danger_strong", "#FCA5A5"},
         {"overlay", "rgba(7, 11, 22, 0.80)"},
         {"accent_ink", "#C7D2FE"},
+        {"choice_bg", "#A5B4FC"},
+        {"choice_text", "#0B1220"},
         {"stripe", "#161B26"},
         {"group_row", "#1E3A5F"},
         {"name_row", "#252A36"},

@@ -33,6 +33,12 @@ QTableWidget* make_list_table(QWidget* parent, const QStringList& headers) {
     return table;
 }
 
+void set_band_row(QTableWidget* table, int row, QTableWidgetItem* item) {
+    table->setItem(row, 0, item);
+    table->setSpan(row, 0, 1, table->columnCount());
+    table->setRowHeight(row, kBandRowHeight);
+}
+
 ListTableFill::ListTableFill(QTableWidget* table, int rows) : table_(table) {
     table_->setSortingEnabled(false);
     // Removing the rows releases the old row buttons later (deleteLater): one

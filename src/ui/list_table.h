@@ -9,12 +9,20 @@
 #include <functional>
 
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace cuivrane::ui {
 
 // The last header is the actions column; the others share the width (long
 // texts end in "…" and show whole in their tooltips).
 QTableWidget* make_list_table(QWidget* parent, const QStringList& headers);
+
+// A band row names the rows under it (a group, a day, a category) in one
+// line of text across the whole table: lower than the rows it heads, so the
+// list keeps its height for them.
+constexpr int kBandRowHeight = 30;
+// Puts `item` in `row`, spanning every column, `kBandRowHeight` high.
+void set_band_row(QTableWidget* table, int row, QTableWidgetItem* item);
 
 // Refills a table from scratch; the sort the header shows is applied again
 // when the fill ends.

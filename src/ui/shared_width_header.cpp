@@ -1,8 +1,10 @@
 #include "ui/shared_width_header.h"
 
+#include <QAbstractItemDelegate>
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QVector>
 
@@ -17,6 +19,8 @@ constexpr int kSlack = 4;
 constexpr int kCellPadding = 16;
 // Room for the sort arrow on the sorted column.
 constexpr int kSortArrow = 18;
+// The rows a column's contents are measured on, as the table's own measure does.
+constexpr int kMeasuredRows = 1000;
 
 Qt::Alignment centred_wrapping() { return Qt::Alignment(int(Qt::AlignCenter) | int(Qt::TextWordWrap)); }
 
@@ -73,9 +77,38 @@ int SharedWidthHeader::minimum_width(int column) const {
 }
 
 int SharedWidthHeader::contents_width(int column) const {
-    // Public on the base class; the table's own measure answers.
-    const QAbstractItemView* view = view_;
-    return view ? qMin(view->sizeHintForColumn(column), content_cap_) : 0;
+    if (!view_ || !view_->model()) return 0;
+    // The table's own measure would count a band row's text, which spans
+    // several columns, against its first column alone: measured here, cell by
+    // cell, leaving out the cells that span.
+    const QAbstractItemModel* model = view_->model();
+    const QModelIndex root = view_->rootIndex();
+    QStyleOptionViewItem option;
+    option.initFrom(view_);
+    option.state &= ~QStyle::State_HasFocus;
+    option.widget = view_;
+    option.font = view_->font();
+    option.fontMetrics = view_->fontMetrics();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view_->textElideMode();
+    option.showDecorationSelected = true;
+    if (view_->wordWrap()) option.features |= QStyleOptionViewItem::WrapText;
+    const int extent = view_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view_);
+    option.decorationSize = view_->iconSize().isValid() ? view_->iconSize() : QSize(extent, extent);
+    const int rows = qMin(model->rowCount(root), kMeasuredRows);
+    int widest = 0;
+    for (int r = 0; r < rows; ++r) {
+        if (view_->isRowHidden(r) || view_->columnSpan(r, column) > 1) continue;
+        const QModelIndex index = model->index(r, column, root);
+        if (const QWidget* cell = view_->indexWidget(index)) {
+            widest = qMax(widest, qBound(cell->minimumWidth(), cell->sizeHint().width(), cell->maximumWidth()));
+        }
+        if (QAbstractItemDelegate* delegate = view_->itemDelegate(index))
+            widest = qMax(widest, delegate->sizeHint(option, index).width());
+    }
+    // The grid line between cells.
+    if (view_->showGrid()) widest += 1;
+    return qMin(widest, content_cap_);
 }
 
 int SharedWidthHeader::natural_width(int column) const {
@@ -96,7 +129,8 @@ void SharedWidthHeader::share() {
         if (fixed != fixed_.constEnd()) {
             const int w = *fixed >= 0 ? *fixed : qMax(minimum_width(c), contents_width(c));
             if (sectionSize(c) != w) resizeSection(c, w);
-            fixed_total += w;
+            // The header keeps a least section size of its own.
+            fixed_total += sectionSize(c);
             continue;
         }
         const int least = minimum_width(c);

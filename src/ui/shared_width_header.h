@@ -4,7 +4,8 @@
 // wraps at its blanks, and the header grows to show its lines), and
 // what is left is given in proportion to what each column's contents ask,
 // up to a cap (longer texts are cut by the cells and shown whole in their
-// tooltips). Fixed columns keep their own width. The user may still resize
+// tooltips); a cell spanning several columns (a band row) asks nothing of
+// any of them. Fixed columns keep their own width. The user may still resize
 // columns; the view shares its width again when its width changes.
 #include <QHash>
 #include <QHeaderView>

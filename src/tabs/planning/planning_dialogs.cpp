@@ -98,7 +98,11 @@ TimeSlotDialog::TimeSlotDialog(QWidget* parent) : QDialog(parent) {
     pause_spin_->setObjectName(QStringLiteral("pause_spin"));
     pause_spin_->setRange(0, 180);
     form->addRow(tr("Début :"), start_edit_);
-    form->addRow(tr("Fin :"), end_row);
+    // The label names the time field itself, not the row that also holds the hint.
+    auto* end_label = new QLabel(tr("Fin :"), this);
+    end_label->setObjectName(QStringLiteral("end_label"));
+    end_label->setBuddy(end_edit_);
+    form->addRow(end_label, end_row);
     form->addRow(tr("Pause (min) :"), pause_spin_);
     form->addRow(ok_cancel(this));
     connect(start_edit_, &QTimeEdit::timeChanged, this, &TimeSlotDialog::update_next_day_hint);

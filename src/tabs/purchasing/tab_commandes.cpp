@@ -7,7 +7,10 @@
 #include "tabs/purchasing/db_sync.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/list_table.h"
+#include "ui/one_line_delegate.h"
 #include "ui/page_parts.h"
+#include "ui/shared_width_header.h"
 #include "ui/text_document_pdf.h"
 #include "ui/theme_look.h"
 #include "ui/window_services.h"
@@ -33,6 +36,8 @@ namespace cuivrane {
 namespace {
 
 enum LineColumn { Bullet, Produit, Quantite, Actions };
+// A line row holds its two buttons.
+constexpr int kLineRowHeight = 42;
 
 // Texts of the page's free helpers, in the page's own translation context.
 QString T(const char* text) { return QCoreApplication::translate("cuivrane::CommandesTab", text); }
@@ -104,25 +109,45 @@ void CommandesTab::setup_ui() {
 QWidget* CommandesTab::build_lines_tab() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
+    // The forms stay compact: the height goes to the pending lines.
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
 
-    auto* filters = new QHBoxLayout;
-    filtre_fournisseur_ = new QLineEdit(page);
+    auto* filter_row = new QWidget(page);
+    filter_row->setObjectName(QStringLiteral("filtresCommandes"));
+    auto* filters = new QHBoxLayout(filter_row);
+    filters->setContentsMargins(0, 0, 0, 0);
+    filtre_fournisseur_ = new QLineEdit(filter_row);
     filtre_fournisseur_->setObjectName(QStringLiteral("filtreFournisseur"));
     filtre_fournisseur_->setPlaceholderText(tr("Filtrer par fournisseur (ex: Primeurs) ou laisser vide"));
-    filtre_commande_ = day_filter(page, "filtreJourCommande");
-    filtre_livraison_ = day_filter(page, "filtreJourLivraison");
-    auto* reload = ui::named_button(page, tr("Recharger / Filtrer"), QStringLiteral("recharger"));
-    auto* suppliers = ui::named_button(page, tr("Gérer Fournisseurs"), QStringLiteral("gererFournisseurs"));
-    filters->addWidget(filtre_fournisseur_);
-    filters->addWidget(filtre_commande_);
-    filters->addWidget(filtre_livraison_);
+    filtre_commande_ = day_filter(filter_row, "filtreJourCommande");
+    filtre_livraison_ = day_filter(filter_row, "filtreJourLivraison");
+    // The filters are named as the recapitulation's filter card names them:
+    // both day filters read "Tous", so each gets a label that is its buddy
+    // (the name assistive technologies give it), the text field a name.
+    filtre_fournisseur_->setAccessibleName(tr("Fournisseur"));
+    auto* reload = ui::named_button(filter_row, tr("Recharger / Filtrer"), QStringLiteral("recharger"));
+    auto* suppliers = ui::named_button(filter_row, tr("Gérer Fournisseurs"), QStringLiteral("gererFournisseurs"));
+    filters->addWidget(filtre_fournisseur_, 1);
+    const std::pair<QString, QComboBox*> day_filters[] = {{tr("Commande :"), filtre_commande_},
+                                                          {tr("Livraison :"), filtre_livraison_}};
+    for (const auto& [text, field] : day_filters) {
+        auto* label = new QLabel(text, filter_row);
+        label->setBuddy(field);
+        filters->addWidget(label);
+        filters->addWidget(field);
+    }
     filters->addWidget(reload);
     filters->addWidget(suppliers);
-    layout->addLayout(filters);
+    ui::compact_fields(filter_row);
+    layout->addWidget(filter_row);
 
     auto* group = new QGroupBox(tr("Ajouter/Modifier une commande"), page);
+    group->setObjectName(QStringLiteral("ajoutCommande"));
     // Two lines, so every field and button keeps its full text at 1200 pixels.
     auto* group_layout = new QVBoxLayout(group);
+    group_layout->setContentsMargins(5, 5, 5, 5);
+    group_layout->setSpacing(6);
     auto* add_row = new QHBoxLayout;
     auto* dialog_row = new QHBoxLayout;
     group_layout->addLayout(add_row);
@@ -147,6 +172,12 @@ QWidget* CommandesTab::build_lines_tab() {
     auto* several = ui::named_button(group, tr("Ajouter plusieurs commandes"), QStringLiteral("ajouterPlusieurs"));
     produit_->setMinimumWidth(180);
     quantite_->setMinimumWidth(110);
+    // Placeholders vanish once typed in, and the group box's title names no
+    // field: each field carries the name its row has in the add dialogs.
+    combo_fournisseur_->setAccessibleName(tr("Fournisseur"));
+    produit_->setAccessibleName(tr("Produit"));
+    quantite_->setAccessibleName(tr("Quantité"));
+    combo_jours_->setAccessibleName(tr("Jours de commande/livraison"));
     add_row->addWidget(combo_fournisseur_, 2);
     add_row->addWidget(produit_, 3);
     add_row->addWidget(quantite_, 1);
@@ -155,22 +186,26 @@ QWidget* CommandesTab::build_lines_tab() {
     dialog_row->addStretch();
     dialog_row->addWidget(one);
     dialog_row->addWidget(several);
+    ui::compact_fields(group);
     layout->addWidget(group);
 
     table_ = new QTableWidget(0, 4, page);
     table_->setObjectName(QStringLiteral("tableCommandes"));
+    // Bullet, quantity and buttons as wide as their cells ask (the group
+    // rows spanning the table ask nothing of the first column); the product
+    // takes the rest, a long name ending in "…" with the whole name in its tooltip.
+    auto* header = new ui::SharedWidthHeader(table_);
+    for (int column : {Bullet, Quantite, Actions}) header->set_fixed(column);
+    header->setSectionsClickable(false);
+    table_->setItemDelegate(new ui::OneLineDelegate(table_));
+    table_->setWordWrap(false);
     table_->setHorizontalHeaderLabels({QString(), tr("Produit"), tr("Quantité"), tr("Actions")});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setSectionResizeMode(Bullet, QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setSectionResizeMode(Produit, QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(Quantite, QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setSectionResizeMode(Actions, QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setSectionsClickable(false);
     table_->setSortingEnabled(false);
-    table_->verticalHeader()->setDefaultSectionSize(42);
+    table_->verticalHeader()->setDefaultSectionSize(kLineRowHeight);
     table_->setShowGrid(true);
     table_->setAlternatingRowColors(true);
-    layout->addWidget(table_);
+    layout->addWidget(table_, 1);
 
     auto* actions = new QHBoxLayout;
     auto* export_button = ui::named_button(page, tr("Exporter en PDF"), QStringLiteral("exporterPdf"));
@@ -270,9 +305,7 @@ void CommandesTab::add_group_row(const QString& text, const char* tint) {
     item->setBackground(ui::theme_colour(QLatin1String(tint)));
     item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     item->setData(Qt::UserRole + 1, QStringLiteral("group"));
-    table_->setItem(r, 0, item);
-    table_->setSpan(r, 0, 1, 4);
-    table_->setRowHeight(r, 40);
+    ui::set_band_row(table_, r, item);
 }
 
 void CommandesTab::load_commandes() {
@@ -314,10 +347,11 @@ void CommandesTab::load_commandes() {
                 connect(edit, &QPushButton::clicked, this, [this, id] { edit_commande_by_id(id); });
                 connect(remove, &QPushButton::clicked, this, [this, id] { delete_commande_by_id(id); });
                 table_->setCellWidget(r, Actions, cell);
-                table_->setRowHeight(r, 42);
+                table_->setRowHeight(r, kLineRowHeight);
             }
         }
     }
+    static_cast<ui::SharedWidthHeader*>(table_->horizontalHeader())->share();
 }
 
 void CommandesTab::add_commande() {

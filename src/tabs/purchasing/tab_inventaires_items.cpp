@@ -4,6 +4,7 @@
 #include "tabs/purchasing/inventaire_store.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/list_table.h"
 #include "ui/one_line_delegate.h"
 #include "ui/page_parts.h"
 #include "ui/shared_width_header.h"
@@ -150,6 +151,7 @@ void InventairesItemsTab::build_ui() {
     auto* add_group = new QGroupBox(QStringLiteral("Ajouter un article"), this);
     add_group->setObjectName(QStringLiteral("ajout_group"));
     auto* add = new QHBoxLayout(add_group);
+    add->setContentsMargins(5, 5, 5, 5);
     add->setSpacing(10);
     produit_ = new QLineEdit(add_group);
     produit_->setObjectName(QStringLiteral("produit"));
@@ -366,8 +368,7 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
         head->setFont(bold);
         head->setBackground(group_color);
         head->setForeground(dark_text);
-        table_->setItem(row, 0, head);
-        table_->setSpan(row, 0, 1, kColumns);
+        ui::set_band_row(table_, row, head);
         ++row;
         for (const InventaireLine& l : g.lines) {
             const bool striped = (line_number++ % 2) == 1;

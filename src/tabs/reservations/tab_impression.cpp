@@ -148,7 +148,9 @@ void ImpressionTab::build_ui() {
         " margin-top: 10px; padding: 10px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 6px; }"
         "QToolButton { border: 1px solid ${input_border}; border-radius: 10px; background: ${chip_bg}; }"
-        "QToolButton:checked { background: rgba(0, 120, 215, 0.18); border: 1px solid rgba(0, 120, 215, 0.45); }"
+        // The chosen filter filled, the others outlined: told apart at a glance in both sheets.
+        "QToolButton:checked { background: ${choice_bg}; color: ${choice_text}; border: 1px solid ${choice_bg};"
+        " font-weight: 700; }"
         "QPushButton { min-height: 34px; border-radius: 10px; padding: 6px 10px; }"));
 
     connect(all_button_, &QToolButton::clicked, this, [this] { set_filter_mode(QStringLiteral("all")); });

@@ -77,12 +77,25 @@ QString resolve_icon_file(const QString& icon) {
 
 namespace {
 
-void draw_letters(QPainter& p, int size, const QString& letters) {
+// Relative luminance, from 0 (black) to 1 (white), as contrast ratios count it.
+double luminance(const QColor& colour) {
+    auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// White letters where they stand at 4.5:1 on the disc; on a lighter disc (every
+// pastel one) black, which then always does.
+QColor letters_ink(const QColor& disc) {
+    const double white_ratio = 1.05 / (luminance(disc) + 0.05);
+    return white_ratio >= 4.5 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void draw_letters(QPainter& p, int size, const QString& letters, const QColor& disc) {
     QFont font = p.font();
     font.setBold(true);
     font.setPointSize(std::max(1, static_cast<int>(std::floor(0.3 * size))));
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(letters_ink(disc));
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, letters);
 }
 
@@ -90,7 +103,7 @@ void draw_disc(QPainter& p, int size, const QColor& colour, const QString& lette
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawEllipse(QRectF(0, 0, size, size));
-    draw_letters(p, size, letters);
+    draw_letters(p, size, letters, colour);
 }
 
 }  // namespace

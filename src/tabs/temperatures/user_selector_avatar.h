@@ -31,7 +31,8 @@ QColor _random_pastel(const QString& seed);
 QString first_code_points(const QString& text, int n);
 
 // A size×size avatar on a transparent ground: a "builtin:<colour>:<text>"
-// disc, a picture clipped to the disc, or the name's initials on its pastel disc.
+// disc, a picture clipped to the disc, or the name's initials on its pastel
+// disc. Letters are white where that reads at 4.5:1 on the disc, else black.
 QPixmap _avatar_pixmap(const QString& display_name, const QString& icon, int size = 64);
 // Where a picture icon value is found; empty when nowhere.
 QString resolve_icon_file(const QString& icon);

@@ -1,5 +1,6 @@
 // The day editor, the slot dialog and the person chooser through their
 // widgets: the day texts they produce are read back by the planning reader.
+#include "support/gui/accessible_name.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
@@ -178,6 +179,28 @@ private slots:
             QCOMPARE(dialogs.texts("warning"), QStringList{refusal});
             QCOMPARE(dialogs.shown()[0].title, QString("Créneau invalide"));
         }
+    }
+
+    // Each field of the slot dialog is found by its label and named by it for
+    // assistive technologies: the end time's label names the time field, not
+    // the row that also holds the next-day hint.
+    void slot_fields_are_named_by_their_labels_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("start") << "Début :" << "start_edit";
+        QTest::newRow("end") << "Fin :" << "end_edit";
+        QTest::newRow("pause") << "Pause (min) :" << "pause_spin";
+    }
+    void slot_fields_are_named_by_their_labels() {
+        QFETCH(QString, label);
+        QFETCH(QString, field);
+        TimeSlotDialog dialog;
+        QWidget* buddy = nullptr;
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->text() == label) buddy = l->buddy();
+        QVERIFY2(buddy, qPrintable(label + " labels no field"));
+        QCOMPARE(buddy->objectName(), field);
+        QCOMPARE(accessible_name(buddy), label);
     }
 
     void the_hint_follows_the_times() {

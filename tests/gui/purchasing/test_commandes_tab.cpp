@@ -3,6 +3,8 @@
 // server on 127.0.0.1 or written as a draft; the history and the automatic
 // retry on a fake clock. PDFs are read with pdftotext, mails with Python.
 #include "base/db_init.h"
+#include "support/gui/accessible_name.h"
+#include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/window_fixture.h"
@@ -26,9 +28,11 @@
 #include <QCompleter>
 #include <QStringListModel>
 #include <QDir>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -401,6 +405,52 @@ private slots:
         auto* pairs = tab.findChild<QComboBox*>("comboJours");
         QCOMPARE(pairs->count(), 3);
         QCOMPARE(pairs->itemText(2), QStringLiteral("Jeudi -> Samedi"));
+    }
+
+    // The day and supplier rows span the table: the bullet column stays as
+    // narrow as its "•", quantities and buttons show whole, and the product
+    // takes the rest, every column in view.
+    void columns_take_the_room_their_cells_ask() {
+        TempEnv env;
+        seed_inventory("INSERT INTO fournisseur (id, nom, email, jours_commande, jours_livraison) VALUES"
+                       " (1, 'Épicerie fine Gourmet Distribution du Grand Ouest', '', 'Mercredi', 'Vendredi')");
+        seed_order_lines("1|Vinaigre balsamique de Modène|120|Mercredi|Vendredi;1|Sel|2|Mercredi|Vendredi");
+        ui::testing::DialogScript script;
+        CommandesTab tab;
+        tab.resize(1000, 700);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        auto* table = tab.findChild<QTableWidget*>("tableCommandes");
+        QHeaderView* header = table->horizontalHeader();
+        QTRY_COMPARE(header->length(), table->viewport()->width());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QFontMetrics metrics(table->font());
+        QVERIFY2(header->sectionSize(0) < 3 * metrics.horizontalAdvance(QStringLiteral("•")) + 32,
+                 qPrintable(QString::number(header->sectionSize(0))));
+        QVERIFY(header->sectionSize(2) > metrics.horizontalAdvance(QStringLiteral("120")));
+        QWidget* buttons = table->cellWidget(2, 3);
+        QVERIFY(buttons);
+        QVERIFY(header->sectionSize(3) >= buttons->sizeHint().width());
+        QVERIFY(header->sectionSize(1) > header->sectionSize(0) + header->sectionSize(2) + header->sectionSize(3));
+    }
+
+    // Both day filters read "Tous" and the add row's fields lose their
+    // placeholders once typed in: each has a name of its own.
+    void filters_and_fields_are_named_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("supplier filter") << "filtreFournisseur" << "Fournisseur";
+        QTest::newRow("order day") << "filtreJourCommande" << "Commande :";
+        QTest::newRow("delivery day") << "filtreJourLivraison" << "Livraison :";
+        QTest::newRow("product") << "produit" << "Produit";
+        QTest::newRow("quantity") << "quantite" << "Quantité";
+    }
+    void filters_and_fields_are_named() {
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        TempEnv env;
+        CommandesTab tab;
+        QCOMPARE(accessible_name(find_child<QWidget>(&tab, field.toLatin1().constData())), name);
     }
 
     void dialogs_add_edit_and_delete_lines() {

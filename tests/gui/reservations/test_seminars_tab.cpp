@@ -1,6 +1,7 @@
 // The reservations page through its widgets: booking, the week list, the row
 // buttons, the 5-second rebuild and its sort, widths and scroll positions.
 #include "base/db_init.h"
+#include "support/gui/accessible_name.h"
 #include "support/gui/find_child.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/page_fixture.h"
@@ -18,7 +19,6 @@
 #include "utils/clock.h"
 #include "utils/sqlite_db.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -100,17 +100,7 @@ private slots:
         QFETCH(QString, name);
         Fixture f;
         auto* page = f.open();
-        auto* widget = find_child<QWidget>(page, field.toLatin1().constData());
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        QVERIFY(accessible);
-        // Its name, or, for a combo box (named by its current text on this
-        // system), the first label that labels it.
-        QStringList labels;
-        for (const auto& relation : accessible->relations(QAccessible::Label))
-            labels << relation.first->text(QAccessible::Name);
-        const QString own = accessible->text(QAccessible::Name);
-        QVERIFY2(own == name || (qobject_cast<QComboBox*>(widget) && labels.value(0) == name),
-                 qPrintable(QString("named \"%1\", labelled by \"%2\"").arg(own, labels.join("\", \""))));
+        QCOMPARE(accessible_name(find_child<QWidget>(page, field.toLatin1().constData())), name);
     }
 
 

@@ -26,7 +26,7 @@ bool close_to(const QColor& a, const QColor& b, int tol = 6) {
 }
 
 // The letters drawn on an avatar, read back by drawing candidates the same way.
-QPixmap disc_with(const QColor& colour, const QString& letters, int size) {
+QPixmap disc_with(const QColor& colour, const QString& letters, int size, const QColor& ink) {
     QPixmap pix(size, size);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
@@ -39,7 +39,7 @@ QPixmap disc_with(const QColor& colour, const QString& letters, int size) {
     font.setBold(true);
     font.setPointSize(static_cast<int>(0.3 * size));
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(ink);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, letters);
     return pix;
 }
@@ -103,29 +103,35 @@ private slots:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<QColor>("disc");
         QTest::addColumn<QString>("letters");
-        QTest::newRow("builtin colour and text") << "marie" << "builtin:#3366CC:ab" << QColor("#3366CC") << "AB";
+        QTest::addColumn<QColor>("ink");  // white where it reads on the disc, else black
+        const QColor white(Qt::white), black(Qt::black);
+        QTest::newRow("builtin colour and text")
+            << "marie" << "builtin:#3366CC:ab" << QColor("#3366CC") << "AB" << white;
         QTest::newRow("builtin without text: name initials")
-            << "marie" << "builtin:#3366CC:" << QColor("#3366CC") << "MA";
+            << "marie" << "builtin:#3366CC:" << QColor("#3366CC") << "MA" << white;
         QTest::newRow("colons after the second belong to the text")
-            << "marie" << "builtin:#3366CC:x:y" << QColor("#3366CC") << "X:";
+            << "marie" << "builtin:#3366CC:x:y" << QColor("#3366CC") << "X:" << white;
+        QTest::newRow("light builtin colour") << "marie" << "builtin:#FFD700:ok" << QColor("#FFD700") << "OK" << black;
         QTest::newRow("builtin without second colon: pastel")
-            << "marie" << "builtin:red" << _random_pastel("marie") << "MA";
+            << "marie" << "builtin:red" << _random_pastel("marie") << "MA" << black;
         QTest::newRow("builtin with a bad colour: pastel")
-            << "marie" << "builtin:notacolour:zz" << _random_pastel("marie") << "MA";
-        QTest::newRow("empty icon: pastel") << "jean_paul martin" << "" << _random_pastel("jean_paul martin") << "JM";
-        QTest::newRow("missing file: pastel") << "abc" << "nowhere.png" << _random_pastel("abc") << "AB";
+            << "marie" << "builtin:notacolour:zz" << _random_pastel("marie") << "MA" << black;
+        QTest::newRow("empty icon: pastel")
+            << "jean_paul martin" << "" << _random_pastel("jean_paul martin") << "JM" << black;
+        QTest::newRow("missing file: pastel") << "abc" << "nowhere.png" << _random_pastel("abc") << "AB" << black;
     }
     void avatar_forms() {
         QFETCH(QString, name);
         QFETCH(QString, icon);
         QFETCH(QColor, disc);
         QFETCH(QString, letters);
+        QFETCH(QColor, ink);
         TempEnv env;
         const QPixmap pix = _avatar_pixmap(name, icon, 62);
         QCOMPARE(pix.size(), QSize(62, 62));
         QVERIFY2(close_to(disc_colour(pix), disc), qPrintable(disc_colour(pix).name()));
         QCOMPARE(pix.toImage().pixelColor(0, 0).alpha(), 0);  // corner outside the disc
-        QCOMPARE(pix.toImage(), disc_with(disc, letters, 62).toImage());
+        QCOMPARE(pix.toImage(), disc_with(disc, letters, 62, ink).toImage());
     }
 
     void picture_covers_the_disc_from_the_left() {

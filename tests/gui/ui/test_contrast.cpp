@@ -10,6 +10,7 @@
 #include "tabs/settings/etablissement_dialog.h"
 #include "tabs/settings/smtp_settings_dialog.h"
 #include "tabs/temperatures/pin_keypad_dialog.h"
+#include "tabs/temperatures/user_selector_avatar.h"
 #include "ui/preview_dialog.h"
 #include "ui/splash.h"
 #include "ui/theme_look.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace cuivrane;
@@ -190,6 +192,70 @@ private slots:
         keep_picture(d.get());
         const QStringList faults = low_contrast_texts(d.get());
         QVERIFY2(faults.isEmpty(), qPrintable(report(faults)));
+    }
+
+    // The reservation sheet's filter: whichever mode is chosen, its face
+    // stands apart from the others' at 3:1 at least and its text reads at
+    // 4.5:1 on it, in both sheets.
+    void the_selected_filter_stands_apart_data() {
+        QTest::addColumn<QString>("theme");
+        for (const char* theme : {"light", "dark"}) QTest::newRow(theme) << QString::fromLatin1(theme);
+    }
+    void the_selected_filter_stands_apart() {
+        QFETCH(QString, theme);
+        SeededWindow w(theme, QStringLiteral("reservations_tab"), 3);
+        QWidget* page = w.page(QStringLiteral("reservations_tab"));
+        QVERIFY(page);
+        QList<QToolButton*> modes;
+        for (const char* name : {"mode_all_button", "mode_week_button", "mode_date_button"})
+            modes << page->findChild<QToolButton*>(QLatin1String(name));
+        QVERIFY(!modes.contains(nullptr));
+        for (QToolButton* chosen : modes) {
+            chosen->click();
+            QVERIFY(chosen->isChecked());
+            const QImage shot = w.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            auto area = [&](QToolButton* b) {
+                return QRect(b->mapTo(w.window.get(), QPoint(4, 4)), b->size() - QSize(8, 8));
+            };
+            const QColor face = dominant_colour(shot, area(chosen), QColor());
+            const QColor text = strongest_colour(shot, area(chosen), face);
+            QVERIFY2(text.isValid() && contrast_ratio(text, face) >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 on %3").arg(chosen->text(), text.name(), face.name())));
+            for (QToolButton* other : modes) {
+                if (other == chosen) continue;
+                const QColor other_face = dominant_colour(shot, area(other), QColor());
+                QVERIFY2(contrast_ratio(face, other_face) >= 3.0,
+                         qPrintable(QStringLiteral("%1 (%2) against %3 (%4): %5:1")
+                                        .arg(chosen->text(), face.name(), other->text(), other_face.name())
+                                        .arg(contrast_ratio(face, other_face), 0, 'f', 2)));
+            }
+        }
+    }
+
+    // The initials of HACCP avatars read at 4.5:1 on their disc, whatever its
+    // colour: a name's pastel (the administrator's "AD" among them) or a
+    // chosen one, light, dark or in between.
+    void avatar_initials_read_on_their_disc_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("icon");
+        for (const char* name : {"admin", "marie", "jean_paul martin", "Chef de cuisine", "zoé"})
+            QTest::newRow(name) << QString::fromUtf8(name) << QString();
+        for (const char* colour : {"#DDA0DD", "#3366CC", "#6B21A8", "#767676", "#808080", "#22C55E", "#FFD700"})
+            QTest::newRow(colour) << QStringLiteral("admin") << QStringLiteral("builtin:%1:ad").arg(QLatin1String(colour));
+    }
+    void avatar_initials_read_on_their_disc() {
+        QFETCH(QString, name);
+        QFETCH(QString, icon);
+        for (int size : {40, 62}) {
+            const QImage avatar = haccp::_avatar_pixmap(name, icon, size).toImage().convertToFormat(QImage::Format_RGB32);
+            // A square inside the disc, around the letters.
+            const int inset = size * 15 / 100;
+            const QRect inside(inset, inset, size - 2 * inset, size - 2 * inset);
+            const QColor disc = dominant_colour(avatar, inside, QColor());
+            const QColor letters = strongest_colour(avatar, inside, disc);
+            QVERIFY2(letters.isValid() && contrast_ratio(letters, disc) >= 4.5,
+                     qPrintable(QStringLiteral("%1 px: %2 on %3").arg(size).arg(letters.name(), disc.name())));
+        }
     }
 
     // The edit and delete glyphs of list rows: at least 18 px, in a button a

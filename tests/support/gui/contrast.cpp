@@ -165,7 +165,11 @@ private:
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             // Inside the rounded corners.
             const QRect inner = w->rect().adjusted(4, 4, -4, -4);
-            declared(w, button->text(), area_of(w, inner), pal.color(w->foregroundRole()));
+            // A checked text button takes its colours from the sheets' :checked
+            // rules, which its palette does not hold: what is drawn counts
+            // (with an icon, the icon would be what stands out most).
+            if (button->isChecked() && button->icon().isNull()) drawn(w, button->text(), area_of(w, inner));
+            else declared(w, button->text(), area_of(w, inner), pal.color(w->foregroundRole()));
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             const QRect inner = w->rect().adjusted(4, 4, -4, -4);
             declared(w, edit->text(), area_of(w, inner), pal.color(QPalette::Text));

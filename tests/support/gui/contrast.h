@@ -28,7 +28,8 @@ QColor strongest_colour(const QImage& image, const QRect& area, const QColor& ba
 // One line per visible, enabled text under `root` (labels, buttons, check
 // boxes, line edits, combo and spin boxes, table cells and headers, tab
 // titles, group-box titles, text boxes) whose colour stands against what is
-// drawn behind it at less than `minimum`.
+// drawn behind it at less than `minimum`. A checked text button is judged by
+// the colours drawn, since the sheets' :checked rules are not in its palette.
 QStringList low_contrast_texts(QWidget* root, double minimum = 4.5);
 
 }  // namespace cuivrane::test
