@@ -3,6 +3,7 @@
 #include "base/app_paths.h"
 #include "platform/installer.h"
 #include "platform/update_install.h"
+#include "utils/update_work_folder.h"
 #include "ui/dialogs.h"
 #include "ui/notifications_button.h"
 #include "utils/http_client.h"
@@ -103,6 +104,13 @@ void VendorService::poll_notifications() {
 
 void VendorService::download_and_update() {
     if (update_running_) return;  // one update at a time
+    // Before anything is downloaded: an installation whose program folder
+    // cannot be switched over is updated by hand.
+    const QString blocker = update::check_swappable(program_dir());
+    if (!blocker.isEmpty()) {
+        tell_manual_update(blocker);
+        return;
+    }
     update_running_ = true;
     const QUrl url = vendor_api::get_update_download_url();
 
@@ -131,6 +139,10 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
     switch (result.outcome) {
     case Outcome::Cancelled:
         ui::show_information(window_, mw_tr("Mise à jour"), mw_tr("Mise à jour annulée."));
+        finish_update(dialog);
+        return;
+    case Outcome::ManualUpdateNeeded:
+        tell_manual_update(result.error);
         finish_update(dialog);
         return;
     case Outcome::DownloadFailed:
@@ -175,6 +187,15 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
     dialog->close();
     dialog->deleteLater();
     QTimer::singleShot(500, this, &VendorService::restart_requested);
+}
+
+void VendorService::tell_manual_update(const QString& why) {
+    log::error(QStringLiteral("Mise à jour automatique impossible pour cette installation : ") + why);
+    ui::show_warning(window_, mw_tr("Mise à jour"),
+                     mw_tr("Cette installation ne peut pas être mise à jour automatiquement (%1). Rien n’a été "
+                           "téléchargé ni modifié. Elle doit être mise à jour à la main, comme l’explique la rubrique "
+                           "« Mises à jour » du fichier README.")
+                         .arg(why));
 }
 
 void VendorService::finish_update(QProgressDialog* dialog) {
