@@ -3,11 +3,11 @@
 #include "base/app_paths.h"
 #include "platform/installer.h"
 #include "platform/update_install.h"
-#include "utils/update_work_folder.h"
 #include "ui/dialogs.h"
 #include "ui/notifications_button.h"
 #include "utils/http_client.h"
 #include "utils/log.h"
+#include "utils/update_work_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,14 +104,15 @@ void VendorService::poll_notifications() {
 
 void VendorService::download_and_update() {
     if (update_running_) return;  // one update at a time
+    update_running_ = true;
     // Before anything is downloaded: an installation whose program folder
     // cannot be switched over is updated by hand.
     const QString blocker = update::check_swappable(program_dir());
     if (!blocker.isEmpty()) {
         tell_manual_update(blocker);
+        update_running_ = false;
         return;
     }
-    update_running_ = true;
     const QUrl url = vendor_api::get_update_download_url();
 
     auto* dialog = new QProgressDialog(mw_tr("Téléchargement de la mise à jour..."), mw_tr("Annuler"), 0, 100, window_);
@@ -194,7 +195,7 @@ void VendorService::tell_manual_update(const QString& why) {
     ui::show_warning(window_, mw_tr("Mise à jour"),
                      mw_tr("Cette installation ne peut pas être mise à jour automatiquement (%1). Rien n’a été "
                            "téléchargé ni modifié. Elle doit être mise à jour à la main, comme l’explique la rubrique "
-                           "« Mises à jour » du fichier README.")
+                           "« Mises à jour » du fichier README.")
                          .arg(why));
 }
 

@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace cuivrane::update {
@@ -183,7 +182,6 @@ QString contained_path(const QString& name) {
     return parts.join(QLatin1Char('/'));
 }
 
-constexpr mode_t kFolderMode = 0755;
 constexpr mode_t kNewFileMode = 0644;
 
 // The Unix mode of a member, when its entry carries one (made on a Unix
@@ -202,20 +200,6 @@ std::optional<mode_t> unix_mode(zip_t* zip, zip_uint64_t index) {
 bool is_symlink(zip_t* zip, zip_uint64_t index) {
     const std::optional<mode_t> mode = unix_mode(zip, index);
     return mode && S_ISLNK(*mode);
-}
-
-// Makes `rel` and its parents under `root`, each new one 0755 whatever the umask.
-bool make_folders(const QString& root, const QString& rel) {
-    QString path = root;
-    for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".")) continue;
-        path += QLatin1Char('/') + part;
-        if (QFileInfo(path).isDir()) continue;
-        if (::mkdir(QFile::encodeName(path).constData(), kFolderMode) != 0 ||
-            ::chmod(QFile::encodeName(path).constData(), kFolderMode) != 0)
-            return false;
-    }
-    return true;
 }
 
 std::optional<mode_t> regular_file_mode(const QString& path) {
@@ -278,12 +262,12 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
         const QString rel = contained_path(name);
         const QString target = root.filePath(rel);
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) {
-            if (!make_folders(root.absolutePath(), rel)) {
+            if (!QDir().mkpath(target)) {
                 result.error = QStringLiteral("dossier impossible à créer : ") + rel;
                 return result;
             }
         } else {
-            if (!make_folders(root.absolutePath(), QFileInfo(rel).path())) {
+            if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
                 result.error = QStringLiteral("dossier impossible à créer : ") + rel;
                 return result;
             }

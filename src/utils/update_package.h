@@ -79,8 +79,7 @@ bool is_installer_name(const QString& relative_path);
 mode_t member_mode(std::optional<mode_t> archived, std::optional<mode_t> replaced);
 
 // Extracts `zip_path` into `staging_dir`, each file with its member_mode()
-// (`replaced_dir`: the folder whose files the package replaces), folders
-// 0755. Refused: a member that would land outside the folder (absolute
+// (`replaced_dir`: the folder whose files the package replaces). Refused: a member that would land outside the folder (absolute
 // name, drive, or "..", resolving above it), a symbolic link, or more than
 // `max_total` bytes in all. `progress(i, n)` after each member; returning
 // false cancels.

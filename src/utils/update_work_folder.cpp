@@ -91,7 +91,7 @@ QString exchange_refused(const QString& work) {
         why = QStringLiteral("dossier de préparation inutilisable : ") + errno_text();
     else if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) != 0)
         why = errno == EINVAL || errno == ENOSYS
-                  ? QStringLiteral("son système de fichiers ne permet pas d’échanger deux dossiers en une étape")
+                  ? QStringLiteral("le système de fichiers du dossier de l’application ne permet pas d’échanger deux dossiers en une étape")
                   : QStringLiteral("échange de dossiers impossible : ") + errno_text();
     ::rmdir(a.constData());
     ::rmdir(b.constData());
