@@ -149,7 +149,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
     decide_dev_mode(arguments_of(argc, argv));
     if (!is_dev_mode()) {
         try {
-            load_env_file(get_data_dir() + QStringLiteral("/.env"));
+            load_env_file(get_data_dir() + QStringLiteral("/.env"), EnvFile::DataFolder);
         } catch (const std::exception& e) {
             startup_trace(QStringLiteral("data folder error: ") + QString::fromUtf8(e.what()));
         }

@@ -121,7 +121,20 @@ void ensure_settings_file() {
     save_settings(default_settings());
 }
 
-void load_env_file(const QString& path) {
+const QStringList& env_file_variables() {
+    static const QStringList names{QStringLiteral("CUIVRANE_API_BASE"), QStringLiteral("CUIVRANE_ENV"),
+                                   QStringLiteral("LOG_ENCRYPTION_PASSWORD"), QStringLiteral("CUIVRANE_GITHUB_TOKEN"),
+                                   QStringLiteral("GITHUB_TOKEN")};
+    return names;
+}
+
+bool env_file_may_set(const QString& name, EnvFile file) {
+    if (env_file_variables().contains(name)) return true;
+    if (file == EnvFile::DataFolder) return false;
+    return !name.startsWith(QLatin1String("CUIVRANE_"));  // installation settings
+}
+
+void load_env_file(const QString& path, EnvFile file_kind) {
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     try {
         QFile file(path);
@@ -138,6 +151,10 @@ void load_env_file(const QString& path) {
             const QString name = line.left(eq).trimmed();
             QString value = line.mid(eq + 1).trimmed();
             if (name.isEmpty()) continue;
+            if (!env_file_may_set(name, file_kind)) {
+                startup_trace(QStringLiteral(".env: ") + name + QStringLiteral(" ignored in ") + path);
+                continue;
+            }
             if (!value.isEmpty() && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
                 && value.back() == value.front())
                 value = value.mid(1, value.size() - 2);  // a lone quote gives ""

@@ -2,6 +2,7 @@
 // settings.json: one JSON object, key order kept, four-space indentation,
 // non-ASCII written as is. Read and rewritten whole, no cache.
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 
 namespace cuivrane {
@@ -20,9 +21,22 @@ void save_settings(const Settings& settings);
 void ensure_settings_file();
 Settings default_settings();
 
+// Where a .env file lies decides what it may set. Neither file sets an
+// installation setting (a CUIVRANE_<KEY> variable other than those the
+// program itself reads from the environment): those come only from
+// installation.ini or from the environment the program was started with.
+// The data folder's file, which a restore or a synchronisation can bring,
+// sets only the variables the program reads (env_file_variables()).
+enum class EnvFile { ProgramFolder, DataFolder };
+
+// CUIVRANE_API_BASE, CUIVRANE_ENV, LOG_ENCRYPTION_PASSWORD, CUIVRANE_GITHUB_TOKEN, GITHUB_TOKEN.
+const QStringList& env_file_variables();
+bool env_file_may_set(const QString& name, EnvFile file);
+
 // Applies a .env file: NAME=value lines, '#' comments, first '=' splits,
-// matching outer quotes dropped, an existing variable (even empty) never overridden.
-void load_env_file(const QString& path);
+// matching outer quotes dropped, an existing variable (even empty) never
+// overridden, a name the file may not set skipped (and traced).
+void load_env_file(const QString& path, EnvFile file = EnvFile::ProgramFolder);
 
 // Typed reads with the documented defaults.
 QString settings_string(const Settings& s, const char* key, const QString& fallback);

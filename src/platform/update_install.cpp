@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 
@@ -35,13 +34,15 @@ void PackageInstall::start() {
         finish(InstallResult::Outcome::NotVerified, QStringLiteral("aucune clé publique de mise à jour n’est configurée"));
         return;
     }
-    // A private folder: nobody else can plant or swap the package there.
-    temp_ = std::make_unique<QTemporaryDir>();
-    if (!temp_->isValid()) {
-        finish(InstallResult::Outcome::DownloadFailed, temp_->errorString());
+    // Private and beside the program folder: nobody else can plant or swap
+    // the package there, and a start after a crash removes it.
+    work_ = std::make_unique<WorkFolder>(program_dir_);
+    const QString blocker = swap_blocker(program_dir_, *work_);
+    if (!blocker.isEmpty()) {
+        finish(InstallResult::Outcome::ManualUpdateNeeded, blocker);
         return;
     }
-    download_ = new PackageDownload(url_, temp_->filePath(kPackageName), 30000, kMaxPackageBytes, this);
+    download_ = new PackageDownload(url_, work_->file_path(kPackageName), 30000, kMaxPackageBytes, this);
     connect(download_, &PackageDownload::progress, this, [this](qint64 received, qint64 total) {
         if (total > 0) emit progress(static_cast<int>(received * 25 / total));
     });
@@ -57,7 +58,7 @@ void PackageInstall::start() {
 
 void PackageInstall::download_signature() {
     download_->deleteLater();
-    download_ = new PackageDownload(signature_url(url_), temp_->filePath(kPackageName + QStringLiteral(".sig")), 30000,
+    download_ = new PackageDownload(signature_url(url_), work_->file_path(kPackageName + QStringLiteral(".sig")), 30000,
                                     kMaxSignatureBytes, this);
     connect(download_, &PackageDownload::wasCancelled, this, [this] { finish(InstallResult::Outcome::Cancelled, QString()); });
     connect(download_, &PackageDownload::finished, this, [this](const QString& error) {
@@ -80,8 +81,8 @@ void PackageInstall::install() {
         finish(InstallResult::Outcome::Cancelled, QString());
         return;
     }
-    const QString package = temp_->filePath(kPackageName);
-    QFile signature_file(temp_->filePath(kPackageName + QStringLiteral(".sig")));
+    const QString package = work_->file_path(kPackageName);
+    QFile signature_file(work_->file_path(kPackageName + QStringLiteral(".sig")));
     QString why;
     if (!signature_file.open(QIODevice::ReadOnly) ||
         !ed25519_verify_file(package, signature_file.readAll(), public_key_pem_, &why)) {
@@ -89,16 +90,13 @@ void PackageInstall::install() {
         return;
     }
     emit extracting();
-    WorkFolder work(program_dir_);
-    if (!work.ok()) {
-        finish(InstallResult::Outcome::ExtractionFailed, work.error());
-        return;
-    }
-    const StagedPackage staged = stage_package(package, work.staging_dir(), kMaxPackageBytes, [this](int i, int n) {
-        emit progress(25 + i * 25 / std::max(n, 1));
-        QCoreApplication::processEvents();
-        return !cancelled_;
-    });
+    const WorkFolder& work = *work_;
+    const StagedPackage staged =
+        stage_package(package, work.staging_dir(), program_dir_, kMaxPackageBytes, [this](int i, int n) {
+            emit progress(25 + i * 25 / std::max(n, 1));
+            QCoreApplication::processEvents();
+            return !cancelled_;
+        });
     if (staged.cancelled || cancelled_) {
         finish(InstallResult::Outcome::Cancelled, QString());
         return;
@@ -130,7 +128,7 @@ void PackageInstall::install() {
 void PackageInstall::finish(InstallResult::Outcome outcome, const QString& error, const QString& installer) {
     if (done_) return;
     done_ = true;
-    temp_.reset();  // the package goes now, whatever the outcome
+    work_.reset();  // the package goes now, whatever the outcome
     InstallResult result{outcome, error, installer};
     QTimer::singleShot(0, this, [this, result] { emit finished(result); });
 }

@@ -1,12 +1,13 @@
 #pragma once
-// One update, from the package's address to the new program folder. The
-// package and its detached signature (the package's address with ".sig"
-// after its path) are downloaded; the signature is checked with the
-// installation's key over the package's bytes before anything is
-// extracted; the package is extracted beside the program folder, its
-// installer's own signature checked, and the program folder switched over
-// all at once (utils/update_switch.h). Runs on the thread that starts it;
-// events keep flowing during the extraction.
+// One update, from the package's address to the new program folder. First
+// the program folder must be one that can be switched over in one step;
+// then the package and its detached signature (the package's address with
+// ".sig" after its path) are downloaded into the private work folder beside
+// it; the signature is checked with the installation's key over the
+// package's bytes before anything is extracted; the package is extracted
+// there, its installer's own signature checked, and the program folder
+// switched over all at once (utils/update_switch.h). Runs on the thread that
+// starts it; events keep flowing during the extraction.
 #include "utils/update_switch.h"
 
 #include <QByteArray>
@@ -14,8 +15,6 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
-
-class QTemporaryDir;
 
 namespace cuivrane::update {
 
@@ -27,6 +26,7 @@ struct InstallResult {
     enum class Outcome {
         Installed,            // the program folder holds the new version
         Cancelled,
+        ManualUpdateNeeded,   // the program folder cannot be switched over: nothing downloaded
         DownloadFailed,       // the package could not be downloaded
         NotVerified,          // no key, no signature or a wrong one: nothing extracted
         ExtractionFailed,     // extraction or placement failed: the program folder is as it was
@@ -68,7 +68,7 @@ private:
     QString program_dir_;
     QByteArray public_key_pem_;
     SwitchHook switch_hook_;
-    std::unique_ptr<QTemporaryDir> temp_;
+    std::unique_ptr<WorkFolder> work_;
     PackageDownload* download_ = nullptr;
     bool cancelled_ = false;
     bool done_ = false;

@@ -6,6 +6,8 @@
 #include "utils/log.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QThread>
@@ -235,7 +237,9 @@ void ExitSequence::restart() {
         stop_worker_thread(timings().thread_wait_ms);
     } catch (...) {
     }
-    const QString program = QCoreApplication::applicationFilePath();
+    // The program folder as found at start: after an update it holds the new executable.
+    const QString program =
+        QDir(program_dir()).filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (restart_function())
         restart_function()(program, arguments);

@@ -7,6 +7,7 @@
 #include "ui/notifications_button.h"
 #include "utils/http_client.h"
 #include "utils/log.h"
+#include "utils/update_work_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,6 +105,14 @@ void VendorService::poll_notifications() {
 void VendorService::download_and_update() {
     if (update_running_) return;  // one update at a time
     update_running_ = true;
+    // Before anything is downloaded: an installation whose program folder
+    // cannot be switched over is updated by hand.
+    const QString blocker = update::check_swappable(program_dir());
+    if (!blocker.isEmpty()) {
+        tell_manual_update(blocker);
+        update_running_ = false;
+        return;
+    }
     const QUrl url = vendor_api::get_update_download_url();
 
     auto* dialog = new QProgressDialog(mw_tr("Téléchargement de la mise à jour..."), mw_tr("Annuler"), 0, 100, window_);
@@ -131,6 +140,10 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
     switch (result.outcome) {
     case Outcome::Cancelled:
         ui::show_information(window_, mw_tr("Mise à jour"), mw_tr("Mise à jour annulée."));
+        finish_update(dialog);
+        return;
+    case Outcome::ManualUpdateNeeded:
+        tell_manual_update(result.error);
         finish_update(dialog);
         return;
     case Outcome::DownloadFailed:
@@ -175,6 +188,15 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
     dialog->close();
     dialog->deleteLater();
     QTimer::singleShot(500, this, &VendorService::restart_requested);
+}
+
+void VendorService::tell_manual_update(const QString& why) {
+    log::error(QStringLiteral("Mise à jour automatique impossible pour cette installation : ") + why);
+    ui::show_warning(window_, mw_tr("Mise à jour"),
+                     mw_tr("Cette installation ne peut pas être mise à jour automatiquement (%1). Rien n’a été "
+                           "téléchargé ni modifié. Elle doit être mise à jour à la main, comme l’explique la rubrique "
+                           "« Mises à jour » du fichier README.")
+                         .arg(why));
 }
 
 void VendorService::finish_update(QProgressDialog* dialog) {

@@ -55,6 +55,8 @@ protected:
 private:
     void after_update(QProgressDialog* dialog, const update::InstallResult& result);
     void finish_update(QProgressDialog* dialog);
+    // The program folder cannot be switched over: the user is told plainly.
+    void tell_manual_update(const QString& why);
 
     QString local_version_;
     std::function<NotificationsToolButton*()> bell_;

@@ -10,7 +10,10 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -18,6 +21,10 @@ namespace cuivrane::update {
 
 // ---------------------------------------------------------------------------
 // Download
+
+namespace {
+constexpr qint64 kReadChunk = 8192;
+}
 
 PackageDownload::PackageDownload(const QUrl& url, const QString& path, int idle_timeout_ms, qint64 max_bytes, QObject* parent)
     : QObject(parent), url_(url), path_(path), idle_timeout_ms_(idle_timeout_ms), max_bytes_(max_bytes) {}
@@ -52,8 +59,17 @@ void PackageDownload::start() {
         fail(QStringLiteral("délai dépassé (%1 s sans données)").arg(idle_timeout_ms_ / 1000));
     });
     idle_->start(idle_timeout_ms_);
+    // Nothing beyond what is read here waits in memory, whatever the answer.
+    reply_->setReadBufferSize(kReadChunk * 8);
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-        if (!reply_) return;
+        if (!reply_ || done_) return;
+        // An error page is not the package: the answer ends at its headers
+        // (once out of the reply's own signal, which must not abort it).
+        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 400) {
+            QTimer::singleShot(0, this, [this, status] { fail(QStringLiteral("statut HTTP %1").arg(status)); });
+            return;
+        }
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         total_ = length.isValid() ? length.toLongLong() : 0;
         if (total_ > max_bytes_) fail(QStringLiteral("paquet trop volumineux"));
@@ -78,11 +94,11 @@ void PackageDownload::cancel() {
 
 void PackageDownload::on_ready_read() {
     if (done_ || !reply_) return;
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400) return;  // the error page is not the package
+    // The error page goes nowhere; the reply holds at most its read buffer meanwhile.
+    if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) return;
     idle_->start(idle_timeout_ms_);
     while (reply_->bytesAvailable() > 0) {
-        const QByteArray chunk = reply_->read(8192);
+        const QByteArray chunk = reply_->read(kReadChunk);
         if (chunk.isEmpty()) break;
         received_ += chunk.size();
         if (received_ > max_bytes_) {
@@ -166,17 +182,43 @@ QString contained_path(const QString& name) {
     return parts.join(QLatin1Char('/'));
 }
 
-bool is_symlink(zip_t* zip, zip_uint64_t index) {
+constexpr mode_t kNewFileMode = 0644;
+
+// The Unix mode of a member, when its entry carries one (made on a Unix
+// system; an archive made on Windows has none).
+std::optional<mode_t> unix_mode(zip_t* zip, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0) return false;
-    return opsys == ZIP_OPSYS_UNIX && S_ISLNK(static_cast<mode_t>(attributes >> 16));
+    if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0) return std::nullopt;
+    if (opsys != ZIP_OPSYS_UNIX && opsys != ZIP_OPSYS_OS_X) return std::nullopt;
+    const auto mode = static_cast<mode_t>(attributes >> 16);
+    // Some tools mark the system but leave the mode empty.
+    if (mode == 0) return std::nullopt;
+    return mode;
+}
+
+bool is_symlink(zip_t* zip, zip_uint64_t index) {
+    const std::optional<mode_t> mode = unix_mode(zip, index);
+    return mode && S_ISLNK(*mode);
+}
+
+std::optional<mode_t> regular_file_mode(const QString& path) {
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return st.st_mode;
 }
 
 }  // namespace
 
-StagedPackage stage_package(const QString& zip_path, const QString& staging_dir, qint64 max_total,
-                            const std::function<bool(int, int)>& progress) {
+mode_t member_mode(std::optional<mode_t> archived, std::optional<mode_t> replaced) {
+    if (archived && (*archived & 0777) == 0) archived.reset();
+    const mode_t mode = archived ? *archived : replaced ? *replaced : kNewFileMode;
+    return mode & 0777 & ~mode_t(S_IWGRP | S_IWOTH);
+}
+
+StagedPackage stage_package(const QString& zip_path, const QString& staging_dir, const QString& replaced_dir,
+                            qint64 max_total, const std::function<bool(int, int)>& progress) {
     StagedPackage result;
     int code = 0;
     std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
@@ -256,6 +298,12 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
             }
             if (!out.flush()) {
                 result.error = rel + QStringLiteral(" : ") + out.errorString();
+                return result;
+            }
+            const std::optional<mode_t> replaced =
+                replaced_dir.isEmpty() ? std::nullopt : regular_file_mode(QDir(replaced_dir).filePath(rel));
+            if (::fchmod(out.handle(), member_mode(unix_mode(zip.get(), static_cast<zip_uint64_t>(i)), replaced)) != 0) {
+                result.error = rel + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(errno));
                 return result;
             }
             result.files << rel;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
+#include <sys/types.h>
 
 class QFile;
 class QNetworkAccessManager;
@@ -70,11 +72,18 @@ struct StagedPackage {
 // "install.sh", any letter case, at any depth.
 bool is_installer_name(const QString& relative_path);
 
-// Extracts `zip_path` into `staging_dir`. Refused: a member that would land
-// outside the folder (absolute name, drive, or "..", resolving above it), a
-// symbolic link, or more than `max_total` bytes in all. `progress(i, n)`
-// after each member; returning false cancels.
-StagedPackage stage_package(const QString& zip_path, const QString& staging_dir, qint64 max_total = kMaxPackageBytes,
-                            const std::function<bool(int, int)>& progress = {});
+// The permission bits a staged file gets. `archived` is the member's Unix
+// mode when its entry carries one; else the file keeps the mode of the one it
+// replaces (`replaced`), else 0644. Never set-uid, set-gid or sticky, never
+// writable by group or others.
+mode_t member_mode(std::optional<mode_t> archived, std::optional<mode_t> replaced);
+
+// Extracts `zip_path` into `staging_dir`, each file with its member_mode()
+// (`replaced_dir`: the folder whose files the package replaces). Refused: a member that would land outside the folder (absolute
+// name, drive, or "..", resolving above it), a symbolic link, or more than
+// `max_total` bytes in all. `progress(i, n)` after each member; returning
+// false cancels.
+StagedPackage stage_package(const QString& zip_path, const QString& staging_dir, const QString& replaced_dir,
+                            qint64 max_total = kMaxPackageBytes, const std::function<bool(int, int)>& progress = {});
 
 }  // namespace cuivrane::update

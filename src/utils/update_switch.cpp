@@ -1,57 +1,25 @@
 #include "utils/update_switch.h"
 
 #include "utils/log.h"
+#include "utils/update_fs.h"
+#include "utils/update_operator_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <sys/file.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace cuivrane::update {
 namespace fs = std::filesystem;
+using namespace fsx;
 
 namespace {
 
-const QString kLockName = QStringLiteral(".lock");
 const QString kOldStagingPrefix = QStringLiteral(".update-staging-");
-constexpr int kRandomPartLength = 6;  // mkdtemp's and QTemporaryDir's XXXXXX
-
-fs::path fs_path(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
-QString q_path(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.string())); }
-QString errno_text() { return QString::fromLocal8Bit(std::strerror(errno)); }
-QString ec_text(const std::error_code& ec) { return QString::fromLocal8Bit(ec.message().c_str()); }
-
-QString canonical_dir(const QString& dir) { return QFileInfo(dir).canonicalFilePath(); }
-
-QString work_prefix(const QString& canonical_program_dir) {
-    return QStringLiteral(".") + QFileInfo(canonical_program_dir).fileName() + QStringLiteral("-update-");
-}
-
-bool is_leftover_name(const QString& name, const QString& prefix) {
-    return name.startsWith(prefix) && name.size() == prefix.size() + kRandomPartLength;
-}
-
-// Removes `path` unless another process holds its lock.
-bool remove_unless_held(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    std::error_code ec;
-    fs::remove_all(fs_path(path), ec);
-    if (fd >= 0) ::close(fd);
-    if (ec) log::warning(QStringLiteral("Reste de mise à jour impossible à supprimer : ") + path + QStringLiteral(" : ") + ec_text(ec));
-    return !ec;
-}
+constexpr fs::perms kFolderPerms = fs::perms(0755);
 
 struct DirMode {
     fs::path path;
@@ -100,7 +68,7 @@ QString mirror(const fs::path& from, const fs::path& to, std::vector<DirMode>& m
 }
 
 // Moves one staged file into the new folder, replacing a file or a link,
-// never a folder, and never through a link.
+// never a folder, and never through a link. Folders it makes are 0755.
 QString place_one(const fs::path& staged_root, const fs::path& new_root, const QString& rel) {
     const QStringList parts = rel.split(QLatin1Char('/'));
     fs::path dir = new_root;
@@ -110,6 +78,7 @@ QString place_one(const fs::path& staged_root, const fs::path& new_root, const Q
         const fs::file_status status = fs::symlink_status(dir, ec);
         if (status.type() == fs::file_type::not_found) {
             if (!fs::create_directory(dir, ec) || ec) return rel + QStringLiteral(" : ") + ec_text(ec);
+            fs::permissions(dir, kFolderPerms, ec);
         } else if (status.type() != fs::file_type::directory) {
             return rel + QStringLiteral(" : « ") + QStringList(parts.mid(0, i + 1)).join(QLatin1Char('/'))
                    + QStringLiteral(" » n’est pas un dossier dans le dossier de l’application");
@@ -132,72 +101,41 @@ bool sync_folder(const QString& path, bool whole_file_system) {
 
 }  // namespace
 
-bool is_protected_member(const QString& relative_path) {
-    return relative_path.compare(QLatin1String("installation.ini"), Qt::CaseInsensitive) == 0;
-}
-
-WorkFolder::WorkFolder(const QString& program_dir) {
-    const QString program = canonical_dir(program_dir);
-    if (program.isEmpty() || !QFileInfo(program).isDir()) {
-        error_ = QStringLiteral("dossier de l’application introuvable : ") + program_dir;
-        return;
-    }
-    QByteArray name = QFile::encodeName(QFileInfo(program).absolutePath() + QLatin1Char('/') + work_prefix(program)
-                                        + QString(kRandomPartLength, QLatin1Char('X')));
-    if (!::mkdtemp(name.data())) {
-        error_ = QStringLiteral("dossier de préparation impossible à créer à côté du dossier de l’application : ") + errno_text();
-        return;
-    }
-    path_ = QFile::decodeName(name);
-    const int fd = ::open(QFile::encodeName(path_ + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error_ = QStringLiteral("dossier de préparation inutilisable : ") + errno_text();
-        if (fd >= 0) ::close(fd);
-        return;
-    }
-    lock_fd_ = fd;
-    if (!QDir().mkdir(staging_dir())) {
-        error_ = QStringLiteral("dossier de préparation inutilisable : ") + staging_dir();
-        ::close(lock_fd_);
-        lock_fd_ = -1;
-    }
-}
-
-WorkFolder::~WorkFolder() {
-    if (!path_.isEmpty()) {
-        std::error_code ec;
-        fs::permissions(fs_path(next_dir()), fs::perms::owner_all, fs::perm_options::add, ec);  // may carry the program folder's mode
-        fs::remove_all(fs_path(path_), ec);
-    }
-    if (lock_fd_ >= 0) ::close(lock_fd_);
-}
-
 QString place_staged(const WorkFolder& work, const QStringList& files, const QString& program_dir, const SwitchHook& hook) {
     const auto step = [&hook](const QString& name) {
         if (hook) hook(name);
     };
     if (!work.ok()) return work.error();
-    const QString program = canonical_dir(program_dir);
+    const QString program = QFileInfo(program_dir).canonicalFilePath();
     if (program.isEmpty()) return QStringLiteral("dossier de l’application introuvable : ") + program_dir;
     const fs::path new_root = fs_path(work.next_dir());
 
     std::vector<DirMode> modes;
     QString error = mirror(fs_path(program), new_root, modes, step);
     if (!error.isEmpty()) return error;
+    OperatorFiles operator_files;
+    operator_files.note_all(new_root);
     int placed = 0;
     for (const QString& rel : files) {
-        if (is_protected_member(rel)) {
-            log::warning(QStringLiteral("Mise à jour : le fichier ") + rel + QStringLiteral(" du paquet est ignoré (réglages de l’installation)"));
+        const bool operator_file = is_operator_path(rel);
+        if (operator_file && entry_id(new_root / fs_path(rel))) {
+            log::warning(QStringLiteral("Mise à jour : le fichier ") + rel
+                         + QStringLiteral(" du paquet est ignoré (celui de l’installation est gardé)"));
             continue;
         }
         error = place_one(fs_path(work.staging_dir()), new_root, rel);
         if (!error.isEmpty()) return error;
+        if (operator_file) operator_files.note_placed(new_root, rel);
         step(QStringLiteral("placed %1").arg(++placed));
     }
     for (const DirMode& mode : modes) {
         std::error_code ec;
         fs::permissions(mode.path, mode.perms, ec);
     }
+    // The installation's files as they stand now; what changes from here
+    // to the switch follows just after it.
+    error = operator_files.carry(fs_path(program), new_root, false);
+    if (!error.isEmpty()) return QStringLiteral("fichiers de l’installation impossibles à reprendre : ") + error;
     // Everything of the new folder is on disk before it can become the program.
     if (!sync_folder(work.path(), true)) return QStringLiteral("écriture sur le disque impossible : ") + errno_text();
     step(QStringLiteral("ready"));
@@ -209,6 +147,11 @@ QString place_staged(const WorkFolder& work, const QStringList& files, const QSt
         return QStringLiteral("remplacement du dossier de l’application impossible : ") + errno_text();
     sync_folder(QFileInfo(program).absolutePath(), false);
     if (cwd_inside && !QDir::setCurrent(cwd)) QDir::setCurrent(program);
+    // Written in the old folder since: moved into the new one (the old one goes).
+    error = operator_files.carry(new_root, fs_path(program), true);
+    if (!error.isEmpty())
+        log::error(QStringLiteral("Mise à jour : fichiers de l’installation écrits pendant le remplacement non repris : ") + error);
+    sync_folder(program, true);
     step(QStringLiteral("switched"));
 
     // The old content, now in the work folder, goes; a start finishes the job if this is cut short.
@@ -224,26 +167,6 @@ QString place_staged(const WorkFolder& work, const QStringList& files, const QSt
         step(QStringLiteral("removed %1").arg(++removed));
     }
     return QString();
-}
-
-QStringList remove_update_leftovers(const QString& program_dir) {
-    QStringList removed;
-    const QString program = canonical_dir(program_dir);
-    if (program.isEmpty()) return removed;
-    const auto sweep = [&removed](const QString& folder, const QString& prefix) {
-        const QDir dir(folder);
-        const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        for (const QString& name : names) {
-            if (!is_leftover_name(name, prefix)) continue;
-            const QString path = dir.filePath(name);
-            if (remove_unless_held(path)) removed << path;
-        }
-    };
-    sweep(QFileInfo(program).absolutePath(), work_prefix(program));
-    sweep(program, kOldStagingPrefix);
-    if (!removed.isEmpty())
-        log::info(QStringLiteral("Restes d’une mise à jour interrompue supprimés : ") + removed.join(QStringLiteral(", ")));
-    return removed;
 }
 
 }  // namespace cuivrane::update

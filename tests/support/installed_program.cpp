@@ -49,10 +49,22 @@ QStringList InstalledProgram::trace_messages() const {
     return messages;
 }
 
+void InstalledProgram::set_wrapper(const QString& program, const QStringList& arguments) {
+    wrapper_ = program;
+    wrapper_args_ = arguments;
+}
+
+void InstalledProgram::start(QProcess& process, const QStringList& args) const {
+    if (wrapper_.isEmpty())
+        process.start(executable(), args);
+    else
+        process.start(wrapper_, wrapper_args_ + QStringList{executable()} + args);
+}
+
 int InstalledProgram::run(const QStringList& args, int timeout_ms, QByteArray* output) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(executable(), args);
+    start(process, args);
     if (!process.waitForStarted(10000)) return -1;
     const bool finished = process.waitForFinished(timeout_ms);
     if (!finished) {
@@ -67,7 +79,7 @@ int InstalledProgram::run(const QStringList& args, int timeout_ms, QByteArray* o
 bool InstalledProgram::run_until_trace(const QStringList& args, const QString& needle, int timeout_ms) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(executable(), args);
+    start(process, args);
     if (!process.waitForStarted(10000)) return false;
     QElapsedTimer timer;
     timer.start();

@@ -21,14 +21,22 @@ public:
     // Trace messages without their time stamps, in order.
     QStringList trace_messages() const;
 
+    // Later runs start `program` with `arguments`, then the executable and
+    // its own arguments (a wrapper such as a private mount namespace).
+    void set_wrapper(const QString& program, const QStringList& arguments);
+
     // Runs to completion (killed after timeout_ms); returns the exit code, -1 on crash or time-out.
     int run(const QStringList& args, int timeout_ms = 60000, QByteArray* output = nullptr);
     // Starts it, waits until the trace holds `needle`, then stops it.
     bool run_until_trace(const QStringList& args, const QString& needle, int timeout_ms = 60000);
 
 private:
+    void start(QProcess& process, const QStringList& args) const;
+
     QString dir_;
     QString binary_;
+    QString wrapper_;
+    QStringList wrapper_args_;
 };
 
 }  // namespace cuivrane::test

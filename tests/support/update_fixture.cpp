@@ -12,16 +12,27 @@ namespace cuivrane::test {
 
 QString make_zip(const QString& path, const QStringList& members) {
     const CommandResult r = run_python(QStringLiteral(
-        "import sys, zipfile, stat\n"
+        "import sys, time, zipfile, stat\n"
         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
         "    for m in sys.argv[2:]:\n"
         "        name, _, data = m.partition('=')\n"
+        "        name, _, mode = name.partition('|')\n"
+        "        if data.startswith('file:'):\n"
+        "            source, _, extra = data[5:].partition('+')\n"
+        "            data = open(source, 'rb').read() + extra.encode()\n"
+        "        else:\n"
+        "            data = data.encode()\n"
         "        if name.startswith('@'):\n"
         "            info = zipfile.ZipInfo(name[1:]); info.create_system = 3\n"
         "            info.external_attr = (stat.S_IFLNK | 0o777) << 16\n"
         "            z.writestr(info, data)\n"
-        "        elif data.startswith('file:'):\n"
-        "            z.writestr(name, open(data[5:], 'rb').read())\n"
+        "        elif mode:\n"
+        "            info = zipfile.ZipInfo(name, time.localtime()[:6]); info.compress_type = zipfile.ZIP_DEFLATED\n"
+        "            if mode == 'none':\n"
+        "                info.create_system = 0; info.external_attr = 0x20\n"
+        "            else:\n"
+        "                info.create_system = 3; info.external_attr = (stat.S_IFREG | int(mode, 8)) << 16\n"
+        "            z.writestr(info, data)\n"
         "        else:\n"
         "            z.writestr(name, data)\n"), QStringList{path} + members);
     return r.exit_code == 0 ? QString() : QString::fromUtf8(r.err);
@@ -66,6 +77,48 @@ QStringList folder_names(const QString& dir) {
     QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
+}
+
+}  // namespace cuivrane::test
+
+namespace cuivrane::test {
+
+RawAnswerServer::RawAnswerServer(int status, const QString& body) : process_(std::make_unique<QProcess>()) {
+    process_->start(python3(), {QStringLiteral("-c"), QStringLiteral(
+        "import signal, socket, sys, threading\n"
+        "signal.alarm(600)\n"
+        "status, body = sys.argv[1], sys.argv[2]\n"
+        "srv = socket.socket(); srv.bind(('127.0.0.1', 0)); srv.listen(8)\n"
+        "print(srv.getsockname()[1], flush=True)\n"
+        "def serve(c):\n"
+        "    try:\n"
+        "        c.recv(65536)\n"
+        "        c.sendall(b'HTTP/1.1 ' + status.encode() + b' X\\r\\nContent-Type: application/octet-stream\\r\\n\\r\\n')\n"
+        "        if body == 'endless':\n"
+        "            chunk = b'z' * 65536\n"
+        "            for _ in range(32768):\n"
+        "                c.sendall(chunk)\n"
+        "        else:\n"
+        "            c.recv(1)\n"
+        "    except OSError:\n"
+        "        pass\n"
+        "    finally:\n"
+        "        c.close()\n"
+        "while True:\n"
+        "    c, _ = srv.accept()\n"
+        "    threading.Thread(target=serve, args=(c,), daemon=True).start()\n"),
+        QString::number(status), body});
+    if (!process_->waitForStarted(kHelperReadyMs) || !process_->waitForReadyRead(kHelperReadyMs)) return;
+    port_ = process_->readLine().trimmed().toUShort();
+}
+
+RawAnswerServer::~RawAnswerServer() {
+    process_->kill();
+    process_->waitForFinished(10000);
+}
+
+QUrl RawAnswerServer::url(const QString& path) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path));
 }
 
 }  // namespace cuivrane::test

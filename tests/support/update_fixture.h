@@ -5,13 +5,19 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QProcess>
 #include <QStringList>
+#include <QUrl>
+#include <memory>
 
 namespace cuivrane::test {
 
-// members: "name=content"; a content "file:/abs/path" is that file's bytes;
-// a name starting with "@" is a symbolic link to its content.
-// Returns an empty string, or why Python failed.
+// members: "name=content"; a content "file:/abs/path" is that file's bytes
+// ("file:/abs/path+text": with the text appended); a name starting with "@"
+// is a symbolic link to its content. "name|0755=content" gives the member
+// that Unix mode; "name|none=content" gives it none, as an archive made on
+// Windows (without either, zipfile's own 0600). Returns an empty string, or
+// why Python failed.
 QString make_zip(const QString& path, const QStringList& members);
 
 struct SigningKey {
@@ -30,5 +36,23 @@ QMap<QString, QByteArray> folder_fingerprint(const QString& root, const QStringL
 
 // The names in a folder, hidden ones included, sorted.
 QStringList folder_names(const QString& dir);
+
+// A Python server on 127.0.0.1 that answers every request with `status`
+// and a body without length: "endless" streams bytes until the client
+// closes (2 GiB at most), "silent" sends none and waits. Ends with the object
+// (and by itself after ten minutes).
+class RawAnswerServer {
+public:
+    RawAnswerServer(int status, const QString& body);
+    ~RawAnswerServer();
+    RawAnswerServer(const RawAnswerServer&) = delete;
+    RawAnswerServer& operator=(const RawAnswerServer&) = delete;
+    bool started() const { return port_ != 0; }
+    QUrl url(const QString& path) const;
+
+private:
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+};
 
 }  // namespace cuivrane::test

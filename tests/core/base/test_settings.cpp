@@ -1,5 +1,6 @@
 // settings.json and .env files.
 #include "base/bootstrap.h"
+#include "base/install_config.h"
 #include "base/settings_manager.h"
 #include "support/temp_env.h"
 #include "utils/atomic_file.h"
@@ -165,6 +166,46 @@ private slots:
         } else {
             QVERIFY(qEnvironmentVariableIsSet(key.constData()));
             QCOMPARE(qgetenv(key.constData()), expected);
+        }
+    }
+
+    // No .env file chooses an installation setting (those come from
+    // installation.ini or the environment the program started with); the
+    // data folder's file, which restores and synchronisation bring, sets
+    // only the variables the program reads.
+    void env_file_sets_only_what_it_may_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("from_program_folder");
+        QTest::addColumn<bool>("from_data_folder");
+        for (const char* name : {"CUIVRANE_API_BASE", "CUIVRANE_ENV", "LOG_ENCRYPTION_PASSWORD", "CUIVRANE_GITHUB_TOKEN", "GITHUB_TOKEN"})
+            QTest::newRow(name) << name << true << true;
+        for (const char* name : {"CUIVRANE_UPDATE_PUBLIC_KEY", "CUIVRANE_OPENAI_BASE_URL", "CUIVRANE_SMTP_CA_FILE",
+                                 "CUIVRANE_SFTP_KNOWN_HOSTS", "CUIVRANE_API_DEFAULT_BASE"})
+            QTest::newRow(name) << name << false << false;
+        for (const char* name : {"QT_PLUGIN_PATH", "SSL_CERT_FILE", "LD_PRELOAD"}) QTest::newRow(name) << name << true << false;
+    }
+    void env_file_sets_only_what_it_may() {
+        QFETCH(QString, name);
+        QFETCH(bool, from_program_folder);
+        QFETCH(bool, from_data_folder);
+        const QByteArray key = name.toUtf8();
+        for (const EnvFile file : {EnvFile::ProgramFolder, EnvFile::DataFolder}) {
+            TempEnv env;
+            QDir().mkpath(env.dev_data());
+            env.unset_env(key.constData());
+            write_file(env.program_dir() + "/installation.ini", "[install]\n" + key.mid(9).toLower() + "=de installation.ini\n");
+            write_file(env.root() + "/.env", "# réglages\n" + key + "=du .env\nAUTRE_" + key + "=x\n");
+            env.unset_env(("AUTRE_" + key).constData());
+            load_env_file(env.root() + "/.env", file);
+            const bool expected = file == EnvFile::ProgramFolder ? from_program_folder : from_data_folder;
+            QCOMPARE(qEnvironmentVariableIsSet(key.constData()), expected);
+            if (expected) QCOMPARE(qgetenv(key.constData()), QByteArray("du .env"));
+            // The lines after a refused one still count where they may.
+            QCOMPARE(qEnvironmentVariableIsSet(("AUTRE_" + key).constData()), file == EnvFile::ProgramFolder);
+            if (key.startsWith("CUIVRANE_") && !expected)
+                QCOMPARE(install_setting(name.mid(9).toLower(), QString()), QStringLiteral("de installation.ini"));
+            if (!expected)
+                QVERIFY(read_file(startup_trace_path()).contains(".env: " + key + " ignored in " + QFile::encodeName(env.root()) + "/.env"));
         }
     }
 

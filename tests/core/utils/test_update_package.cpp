@@ -7,6 +7,7 @@
 #include "support/temp_env.h"
 #include "support/update_fixture.h"
 #include "platform/update_install.h"
+#include "utils/update_operator_files.h"
 #include "utils/update_package.h"
 #include "utils/update_switch.h"
 
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace cuivrane;
 using namespace cuivrane::test;
@@ -23,6 +25,21 @@ using Reply = LocalHttpServer::Reply;
 using Outcome = update::InstallResult::Outcome;
 
 namespace {
+
+int mode_of(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return int(st.st_mode & 07777);
+}
+
+// The process's peak resident memory.
+qint64 peak_memory_kib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
 
 QStringList tree(const QString& root) {
     QStringList files;
@@ -47,12 +64,13 @@ void make_program(const QString& dir, const QString& public_key, const QString& 
     QFile::link(outside, dir + QStringLiteral("/liens"));
 }
 
-// What the program folder holds once `members` are in place.
+// What the program folder holds once `members` are in place (a file of the
+// installation that it has stays as it is).
 QMap<QString, QByteArray> with_members(QMap<QString, QByteArray> entries, const QStringList& members) {
     for (const QString& member : members) {
-        const QString name = member.section(QLatin1Char('='), 0, 0);
+        const QString name = member.section(QLatin1Char('='), 0, 0).section(QLatin1Char('|'), 0, 0);
         QString content = member.section(QLatin1Char('='), 1);
-        if (update::is_protected_member(name) || name.endsWith(QLatin1Char('/'))) continue;
+        if ((update::is_operator_path(name) && entries.contains(name)) || name.endsWith(QLatin1Char('/'))) continue;
         const QByteArray bytes = content.startsWith(QLatin1String("file:")) ? read_file(content.mid(5)) : content.toUtf8();
         entries.insert(name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
         for (QString dir = QFileInfo(name).path(); dir != QLatin1String("."); dir = QFileInfo(dir).path())
@@ -94,7 +112,7 @@ private slots:
         QCOMPARE(make_zip(zip, members), QString());
         const QString staging = env_->root() + QStringLiteral("/staging");
         QDir().mkpath(staging);
-        const update::StagedPackage staged = update::stage_package(zip, staging);
+        const update::StagedPackage staged = update::stage_package(zip, staging, QString());
         if (error.isEmpty()) {
             QVERIFY2(staged.ok(), qPrintable(staged.error));
             QStringList got = staged.files;
@@ -109,13 +127,51 @@ private slots:
         QVERIFY(!QFile::exists(env_->root() + QStringLiteral("/evil")));
     }
 
+    // The permission bits a package gives the program folder's files: its
+    // own Unix mode (made safe), else the replaced file's, else 0644; the
+    // folders it makes are 0755. A restrictive umask changes none of it.
+    void member_modes_data() {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("existing");  // mode of the file it replaces; 0: none
+        QTest::addColumn<int>("expected");
+        QTest::newRow("unix 0755") << "cuivrane|0755=new" << 0644 << 0755;
+        QTest::newRow("unix 0644 over an executable") << "cuivrane|0644=new" << 0755 << 0644;
+        QTest::newRow("no unix mode over an executable") << "cuivrane|none=new" << 0755 << 0755;
+        QTest::newRow("no unix mode for a new file") << "outils/nouveau|none=new" << 0 << 0644;
+        QTest::newRow("set-uid, sticky, writable by all") << "outils/nouveau|7777=new" << 0 << 0755;
+        QTest::newRow("group-writable over an executable") << "cuivrane|0775=new" << 0755 << 0755;
+    }
+    void member_modes() {
+        QFETCH(QString, member);
+        QFETCH(int, existing);
+        QFETCH(int, expected);
+        const QString program = env_->program_dir();
+        write_file(program + QStringLiteral("/cuivrane"), "old");
+        QVERIFY(::chmod(QFile::encodeName(program + QStringLiteral("/cuivrane")).constData(), existing ? existing : 0644) == 0);
+        const QString zip = env_->root() + QStringLiteral("/p.zip");
+        QCOMPARE(make_zip(zip, {member, QStringLiteral("neuf/sous/a.txt=a")}), QString());
+        const mode_t umask_before = ::umask(077);
+        update::WorkFolder work(program);
+        const update::StagedPackage staged = update::stage_package(zip, work.staging_dir(), program);
+        const QString error = staged.ok() ? update::place_staged(work, staged.files, program) : staged.error;
+        ::umask(umask_before);
+        QCOMPARE(error, QString());
+        const QString name = member.section(QLatin1Char('|'), 0, 0);
+        QCOMPARE(read_file(program + QLatin1Char('/') + name), QByteArray("new"));
+        QCOMPARE(mode_of(program + QLatin1Char('/') + name), expected);
+        QCOMPARE(mode_of(program + QStringLiteral("/neuf")), 0755);
+        QCOMPARE(mode_of(program + QStringLiteral("/neuf/sous")), 0755);
+        if (name.contains(QLatin1Char('/'))) QCOMPARE(mode_of(program + QLatin1Char('/') + QFileInfo(name).path()), 0755);
+    }
+
     void size_cap_and_cancel() {
         const QString zip = env_->root() + QStringLiteral("/p.zip");
         QCOMPARE(make_zip(zip, {QStringLiteral("a=") + QString(5000, QLatin1Char('x')), QStringLiteral("b=1"), QStringLiteral("c=2")}), QString());
         const QString staging = env_->root() + QStringLiteral("/s");
         QDir().mkpath(staging);
-        QVERIFY(update::stage_package(zip, staging, 4000).error.contains(QStringLiteral("trop volumineuse")));
-        const update::StagedPackage cancelled = update::stage_package(zip, staging, update::kMaxPackageBytes, [](int i, int) { return i < 2; });
+        QVERIFY(update::stage_package(zip, staging, QString(), 4000).error.contains(QStringLiteral("trop volumineuse")));
+        const update::StagedPackage cancelled =
+            update::stage_package(zip, staging, QString(), update::kMaxPackageBytes, [](int i, int) { return i < 2; });
         QVERIFY(cancelled.cancelled);
     }
 
@@ -167,10 +223,10 @@ private slots:
         QTest::newRow("no key configured") << update << "package" << false << int(Outcome::NotVerified) << "aucune clé";
         QTest::newRow("unsigned installer") << update + QStringList{"install.sh=file:{work}/install.sh"} << "package" << true
                                             << int(Outcome::InstallerNotTrusted) << "signature absente";
-        QTest::newRow("member over a folder, first") << QStringList{"dev_data=un fichier"} + update << "package" << true
-                                                     << int(Outcome::ExtractionFailed) << "dev_data : un dossier";
-        QTest::newRow("member under a file, middle") << QStringList{update.mid(0, 2) + QStringList{"dev_data/last_startup_trace.log/x=x"} + update.mid(2)}
-                                                     << "package" << true << int(Outcome::ExtractionFailed) << "« dev_data/last_startup_trace.log » n’est pas un dossier";
+        QTest::newRow("member over a folder, first") << QStringList{"ressources/icons=un fichier"} + update << "package" << true
+                                                     << int(Outcome::ExtractionFailed) << "ressources/icons : un dossier";
+        QTest::newRow("member under a file, middle") << QStringList{update.mid(0, 2) + QStringList{"ressources/icons/logo.png/x=x"} + update.mid(2)}
+                                                     << "package" << true << int(Outcome::ExtractionFailed) << "« ressources/icons/logo.png » n’est pas un dossier";
         QTest::newRow("member through a link, last") << update + QStringList{"liens/evil.txt=x"} << "package" << true
                                                      << int(Outcome::ExtractionFailed) << "« liens » n’est pas un dossier";
     }
@@ -229,6 +285,46 @@ private slots:
         QCOMPARE(folder_names(env_->root()), beside);
         QCOMPARE(folder_names(outside), QStringList());
         if (!key_configured) QCOMPARE(server.request_count(), 0);
+    }
+
+    // The package is downloaded into the private work folder beside the
+    // program folder, which a start after a crash removes, never into the
+    // shared temporary folder; a cancel removes it at once.
+    void package_waits_in_the_work_folder() {
+        const QString temp = env_->root() + QStringLiteral("/tmp");
+        QDir().mkpath(temp);
+        env_->set_env("TMPDIR", temp.toUtf8());
+        const QString work = env_->root() + QStringLiteral("/work");
+        const SigningKey key = make_signing_key(work, QStringLiteral("vendor"));
+        const QString program = env_->program_dir();
+        make_program(program, key.public_pem, env_->root() + QStringLiteral("/ailleurs"));
+        const QStringList beside = folder_names(env_->root());
+        LocalHttpServer server;
+        Reply package = Reply::text(QByteArray(200000, 'z'));
+        package.chunk_delay_ms = 600000;  // the second half never comes during the test
+        server.route("GET", QStringLiteral("/Cuivrane.zip"), package);
+
+        update::PackageInstall run(server.url(QStringLiteral("/Cuivrane.zip")), program, read_file(key.public_pem));
+        std::optional<update::InstallResult> result;
+        connect(&run, &update::PackageInstall::finished, this, [&result](const update::InstallResult& r) { result = r; });
+        run.start();
+        QString partial;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& name : folder_names(env_->root())) {
+                    const QString path = env_->root() + QLatin1Char('/') + name + QStringLiteral("/Cuivrane_update.zip");
+                    if (name.startsWith(QLatin1String(".program-update-")) && QFileInfo(path).size() > 0) partial = path;
+                }
+                return !partial.isEmpty();
+            }(),
+            60000);
+        QCOMPARE(mode_of(QFileInfo(partial).path()), 0700);
+        QCOMPARE(folder_names(temp), QStringList());
+        QCOMPARE(update::remove_update_leftovers(program), QStringList());  // a start meanwhile leaves it alone
+        run.cancel();
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(int(result->outcome), int(Outcome::Cancelled));
+        QCOMPARE(folder_names(env_->root()), beside);
     }
 
     // A process doing the switch is killed at each step: the program folder
@@ -336,6 +432,39 @@ private slots:
             QCOMPARE(QFileInfo(path).size(), 100000);
             QCOMPARE(progress.last().at(1).toLongLong(), omit_length ? 0 : 100000);
         }
+    }
+
+    // Whatever the status, an answer is read no further than its cap, and an
+    // error answer ends the download at its headers: a huge, endless or
+    // stalled error page is neither held in memory nor waited for (the idle
+    // time-out here is far longer than the test's wait).
+    void download_stops_at_an_error_or_its_cap_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("endless error page") << 404 << "endless" << qint64(update::kMaxSignatureBytes) << "statut HTTP 404";
+        QTest::newRow("endless error page, large cap") << 503 << "endless" << update::kMaxPackageBytes << "statut HTTP 503";
+        QTest::newRow("error page that never comes") << 500 << "silent" << update::kMaxPackageBytes << "statut HTTP 500";
+        QTest::newRow("endless package over its cap") << 200 << "endless" << qint64(1 << 20) << "trop volumineux";
+    }
+    void download_stops_at_an_error_or_its_cap() {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(qint64, cap);
+        QFETCH(QString, error);
+        RawAnswerServer server(status, body);
+        QVERIFY(server.started());
+        const QString path = env_->root() + QStringLiteral("/pkg.zip");
+        const qint64 peak_before = peak_memory_kib();
+        update::PackageDownload download(server.url(QStringLiteral("/pkg.zip")), path, 3600000, cap);
+        QSignalSpy finished(&download, &update::PackageDownload::finished);
+        download.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 120000);
+        const QString why = finished.first().first().toString();
+        QVERIFY2(why.contains(error), qPrintable(why));
+        QVERIFY(QFileInfo(path).size() <= cap);
+        QVERIFY2(peak_memory_kib() - peak_before < 64 * 1024, "the answer was held in memory");
     }
 
     void download_cancel_midway() {

@@ -9,6 +9,7 @@
 #include "ui/exit_sequence.h"
 #include "ui/sync_switch.h"
 
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QWidget>
 #include <QtTest>
@@ -126,7 +127,8 @@ private slots:
             [&starts](const QString& program, const QStringList&) { starts << program; });
         e.page.ensure_sync_thread_started();
         e.exit->restart();
-        QCOMPARE(starts, QStringList{QCoreApplication::applicationFilePath()});
+        // From the program folder, where an update has put the new executable.
+        QCOMPARE(starts, QStringList{e.env.program_dir() + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).fileName()});
         QCOMPARE(e.quits, 1);
         QTRY_VERIFY(!e.page.thread.isRunning());
         QCOMPARE(e.page.worker->count("request_sync_on_exit"), 0);  // no final synchronisation

@@ -7,6 +7,11 @@
 // HARNESS_SHOT_signed_out.png, _signed_in.png and _users.png (the users
 // administration opened from the dashboard), traced
 // "haccp ..." steps, then quit).
+// "update" (the welcome page taken as seen; when the vendor API offers
+// another version, the window's update runs; otherwise "harness: running
+// <sha256 of the running executable> version <local version>" is traced and
+// the program quits; every message box is answered at once and traced as
+// "harness dialog <kind>: <text>").
 // HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
 // exception report before the event loop; HARNESS_REPORT=1 traces the
 // translations, locale and style sheet in force then ("report ...");
@@ -15,6 +20,7 @@
 // web library and traces what came ("report ...").
 #include "app/app.h"
 #include "base/bootstrap.h"
+#include "base/vendor_api.h"
 #include "platform/credential_store.h"
 #include "tabs/recipes/tab_ai.h"
 #include "tabs/recipes/tab_ai_workers.h"
@@ -23,10 +29,13 @@
 #include "tabs/temperatures/modules/users_admin_widget.h"
 #include "tabs/temperatures/tab_temperatures.h"
 #include "tabs/temperatures/user_selector.h"
+#include "ui/dialogs.h"
 #include "ui/preview_dialog.h"
+#include "ui/splash.h"
 #include "ui/web_module.h"
 #include "utils/log.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <QApplication>
@@ -39,6 +48,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QTimer>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -153,6 +163,32 @@ void haccp_tour(QWidget* window) {
         });
 }
 
+// Message boxes answered at once, each traced as it comes.
+void trace_dialogs(const std::shared_ptr<cuivrane::ui::testing::DialogScript>& script, int traced = 0) {
+    const auto shown = script->shown();
+    for (int i = traced; i < shown.size(); ++i)
+        cuivrane::startup_trace(QStringLiteral("harness dialog ") + shown.at(i).kind + QStringLiteral(": ") + shown.at(i).text);
+    QTimer::singleShot(50, qApp, [script, count = int(shown.size())] { trace_dialogs(script, count); });
+}
+
+void update_run(QWidget* window) {
+    trace_dialogs(std::make_shared<cuivrane::ui::testing::DialogScript>());
+    auto* main = qobject_cast<cuivrane::MainWindow*>(window);
+    const QString local = cuivrane::splash::get_local_version();
+    const QString remote = cuivrane::vendor_api::get_remote_version();
+    if (main && cuivrane::vendor_api::versions_differ(remote, local)) {
+        cuivrane::startup_trace(QStringLiteral("harness: updating from ") + local + QStringLiteral(" to ") + remote);
+        QTimer::singleShot(0, main, &cuivrane::MainWindow::download_and_update);
+        return;
+    }
+    QFile self(QStringLiteral("/proc/self/exe"));
+    self.open(QIODevice::ReadOnly);
+    cuivrane::startup_trace(QStringLiteral("harness: running ")
+                            + QString::fromLatin1(QCryptographicHash::hash(self.readAll(), QCryptographicHash::Sha256).toHex())
+                            + QStringLiteral(" version ") + local);
+    quit_later();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +218,10 @@ int main(int argc, char** argv) {
         };
     }
     if (mode == "haccp_tour") hooks.before_event_loop = haccp_tour;
+    if (mode == "update") {
+        hooks.after_application = [] { cuivrane::splash::store_welcome_version(cuivrane::splash::get_local_version()); };
+        hooks.before_event_loop = update_run;
+    }
     if (mode == "quit") {
         hooks.before_event_loop = [](QWidget* window) {
             if (qgetenv("HARNESS_SAMPLE_LOG") == "1") {

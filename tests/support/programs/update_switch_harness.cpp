@@ -5,6 +5,9 @@
 // It works from inside the program folder; once done, it prints what
 // "version.txt" there holds, which must be the new folder's.
 //   update_switch_harness PROGRAM_DIR PACKAGE.zip [STEP]
+// With --check, it only prints whether the program folder can be switched
+// over ("swappable", or why not), so a test can run it inside a mount of its own.
+//   update_switch_harness --check PROGRAM_DIR
 #include "utils/update_package.h"
 #include "utils/update_switch.h"
 
@@ -19,6 +22,11 @@ using namespace cuivrane;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--check")) {
+        const QString blocker = update::check_swappable(args.at(2));
+        std::printf("%s\n", blocker.isEmpty() ? "swappable" : qPrintable(blocker));
+        return 0;
+    }
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: update_switch_harness PROGRAM_DIR PACKAGE.zip [STEP]\n");
         return 2;
@@ -29,7 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(work.error()));
         return 3;
     }
-    const update::StagedPackage staged = update::stage_package(args.at(2), work.staging_dir());
+    const update::StagedPackage staged = update::stage_package(args.at(2), work.staging_dir(), args.at(1));
     if (!staged.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(staged.error));
         return 3;

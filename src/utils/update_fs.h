@@ -1,0 +1,38 @@
+#pragma once
+// Small file-system helpers shared by the update's files (paths between Qt
+// and std::filesystem, error texts, the identity of a directory entry).
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace cuivrane::update::fsx {
+
+inline std::filesystem::path fs_path(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+inline QString q_path(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+inline QString errno_text() { return QString::fromLocal8Bit(std::strerror(errno)); }
+inline QString ec_text(const std::error_code& ec) { return QString::fromLocal8Bit(ec.message().c_str()); }
+
+// Which inode a path names, links not followed; none when nothing is there.
+struct EntryId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const EntryId& other) const { return dev == other.dev && ino == other.ino; }
+    bool operator!=(const EntryId& other) const { return !(*this == other); }
+};
+inline std::optional<EntryId> entry_id(const std::filesystem::path& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return EntryId{st.st_dev, st.st_ino};
+}
+
+}  // namespace cuivrane::update::fsx

@@ -1,0 +1,53 @@
+#pragma once
+// Where an update works: a private folder beside the program folder, on
+// its file system, that holds the downloaded package, the extracted files
+// and the new program folder until it takes the program folder's place.
+// Whatever an interrupted update left there is removed at the next start.
+#include <QString>
+#include <QStringList>
+
+namespace cuivrane::update {
+
+// A private (0700) folder beside the program folder, held (an exclusive
+// lock on its ".lock" file) from before it bears its name for as long as it
+// lives, so that a start of the program meanwhile leaves it alone. Removed
+// with everything in it when destroyed.
+class WorkFolder {
+public:
+    explicit WorkFolder(const QString& program_dir);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    bool ok() const { return lock_fd_ >= 0; }
+    QString error() const { return error_; }
+    QString path() const { return path_; }
+    QString file_path(const QString& name) const { return path_ + QLatin1Char('/') + name; }
+    // Where the package is extracted.
+    QString staging_dir() const { return file_path(QStringLiteral("paquet")); }
+    // Where the new program folder is built; after the switch, the old one.
+    QString next_dir() const { return file_path(QStringLiteral("dossier")); }
+
+private:
+    void fail(const QString& error);
+
+    QString path_;
+    QString error_;
+    int lock_fd_ = -1;
+};
+
+// Why the program folder cannot take, in one step, the place of a folder
+// prepared in `work` (a mount point, a file system without that exchange, a
+// folder that cannot be changed); empty when it can.
+QString swap_blocker(const QString& program_dir, const WorkFolder& work);
+// The same with a work folder of its own, made and removed for the check;
+// one that cannot be made beside the program folder also blocks the update.
+// Nothing is downloaded or written in the program folder.
+QString check_swappable(const QString& program_dir);
+
+// At start: removes the work folders an interrupted update left beside the
+// program folder (and the staging folders older versions left inside it),
+// except those an update still running holds. Returns what was removed.
+QStringList remove_update_leftovers(const QString& program_dir);
+
+}  // namespace cuivrane::update
