@@ -195,7 +195,7 @@ void VendorService::tell_manual_update(const QString& why) {
     ui::show_warning(window_, mw_tr("Mise à jour"),
                      mw_tr("Cette installation ne peut pas être mise à jour automatiquement (%1). Rien n’a été "
                            "téléchargé ni modifié. Elle doit être mise à jour à la main, comme l’explique la rubrique "
-                           "« Mises à jour » du fichier README.")
+                           "« Updates » du fichier README.")
                          .arg(why));
 }
 

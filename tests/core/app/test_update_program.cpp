@@ -140,7 +140,7 @@ private slots:
         QVERIFY(bed.program.run_until_trace(
             {}, QStringLiteral("harness dialog warning: Cette installation ne peut pas être mise à jour automatiquement (le "
                                "dossier de l’application est un point de montage). Rien n’a été téléchargé ni modifié. Elle "
-                               "doit être mise à jour à la main, comme l’explique la rubrique « Mises à jour » du fichier README."),
+                               "doit être mise à jour à la main, comme l’explique la rubrique « Updates » du fichier README."),
             300000));
         QCOMPARE(bed.api.request_count(QStringLiteral("/v1/update")), 0);
         QCOMPARE(bed.api.request_count(QStringLiteral("/paquets/Cuivrane.zip")), 0);
