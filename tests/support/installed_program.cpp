@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace cuivrane::test {
@@ -49,10 +50,12 @@ QStringList InstalledProgram::trace_messages() const {
     return messages;
 }
 
-int InstalledProgram::run(const QStringList& args, int timeout_ms, QByteArray* output) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(executable(), args);
+namespace {
+
+QString xvfb_run() { return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")); }
+
+// Waits for `process` to end (killed after timeout_ms): its exit code, -1 on crash or time-out.
+int finish(QProcess& process, int timeout_ms, QByteArray* output) {
     if (!process.waitForStarted(10000)) return -1;
     const bool finished = process.waitForFinished(timeout_ms);
     if (!finished) {
@@ -62,6 +65,31 @@ int InstalledProgram::run(const QStringList& args, int timeout_ms, QByteArray* o
     if (output) *output = process.readAll();
     if (!finished || process.exitStatus() != QProcess::NormalExit) return -1;
     return process.exitCode();
+}
+
+}  // namespace
+
+int InstalledProgram::run(const QStringList& args, int timeout_ms, QByteArray* output) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(executable(), args);
+    return finish(process, timeout_ms, output);
+}
+
+bool InstalledProgram::screen_available() { return !xvfb_run().isEmpty(); }
+
+int InstalledProgram::run_on_screen(const QString& screen, const QProcessEnvironment& env, int timeout_ms,
+                                    QByteArray* output) {
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    penv.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    penv.insert(env);
+    QProcess process;
+    process.setProcessEnvironment(penv);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(xvfb_run(), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
+                               executable()});
+    return finish(process, timeout_ms, output);
 }
 
 bool InstalledProgram::run_until_trace(const QStringList& args, const QString& needle, int timeout_ms) {

@@ -10,8 +10,7 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QProcessEnvironment>
 #include <QtTest>
 
 using namespace cuivrane;
@@ -66,8 +65,7 @@ private slots:
     void articles_show_their_text() {
         QFETCH(QString, theme);
         QFETCH(QString, screen);
-        const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-        if (xvfb.isEmpty()) QSKIP("xvfb-run is not installed");
+        if (!InstalledProgram::screen_available()) QSKIP("xvfb-run is not installed");
         TempEnv env;
         LocalHttpServer server;
         serve_site(server);
@@ -75,23 +73,14 @@ private slots:
         write_file(env.data_dir() + "/settings.json", QStringLiteral("{\"theme\": \"%1\"}").arg(theme).toUtf8());
         InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
         const QString shot = env.root() + "/preview_" + theme;
-        QProcess process;
-        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-        // As on a desktop: the window system's platform, the engine's own renderer.
-        penv.insert("QT_QPA_PLATFORM", "xcb");
-        penv.remove("QT_QUICK_BACKEND");
+        QProcessEnvironment penv;
         penv.insert("HARNESS_MODE", "article_preview");
-        penv.insert("HARNESS_PREVIEWS", QByteArray::number(kArticles));
+        penv.insert("HARNESS_PREVIEWS", QString::number(kArticles));
         penv.insert("HARNESS_SHOT", shot);
-        process.setProcessEnvironment(penv);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(xvfb, {"-a", "-s", "-screen 0 " + screen, program.executable()});
-        QVERIFY(process.waitForStarted());
+        QByteArray output;
         // Each preview waits at most 60 s for its text; the program ends by itself.
-        const bool finished = process.waitForFinished(kArticles * 60000 + 120000);
-        if (!finished) process.kill(), process.waitForFinished(5000);
-        QVERIFY2(finished, "the program did not finish");
-        QVERIFY2(process.exitCode() == 0, process.readAll().right(3000).constData());
+        const int code = program.run_on_screen(screen, penv, kArticles * 60000 + 120000, &output);
+        QVERIFY2(code == 0, output.right(3000).constData());
         QStringList expected;
         for (int i = 1; i <= kArticles; ++i)
             expected << QStringLiteral("preview %1 web=yes").arg(i) << QStringLiteral("preview %1 drawn").arg(i);
