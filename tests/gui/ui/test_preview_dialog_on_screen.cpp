@@ -1,8 +1,9 @@
 // The real program under Xvfb, with its web engine drawing through OpenGL as
 // on a desktop: articles of the home page's feed, served locally, opened one
 // after the other; each preview must show its text on the screen, not only in
-// the widget's own picture of itself. Pictures are kept for a look when
-// CUIVRANE_KEEP_SHOTS names a folder.
+// the widget's own picture of itself, and closing it leaves the program
+// running (a feed load may have rebuilt the cards meanwhile). Pictures are
+// kept for a look when CUIVRANE_KEEP_SHOTS names a folder.
 #include "support/gui/gui_test_main.h"
 #include "support/installed_program.h"
 #include "support/local_http_server.h"
@@ -77,10 +78,12 @@ private slots:
         penv.insert("HARNESS_MODE", "article_preview");
         penv.insert("HARNESS_PREVIEWS", QString::number(kArticles));
         penv.insert("HARNESS_SHOT", shot);
-        QByteArray output;
         // Each preview waits at most 60 s for its text; the program ends by itself.
-        const int code = program.run_on_screen(screen, penv, kArticles * 60000 + 120000, &output);
-        QVERIFY2(code == 0, output.right(3000).constData());
+        const int code = program.run_on_screen(screen, penv, kArticles * 60000 + 120000);
+        if (code != 0)
+            qWarning("exit %d\n%s\n%s", code, qPrintable(program.read_trace().right(3000)),
+                     read_file(program.dir() + "/dev_data/faulthandler_dump.log").constData());
+        QCOMPARE(code, 0);
         QStringList expected;
         for (int i = 1; i <= kArticles; ++i)
             expected << QStringLiteral("preview %1 web=yes").arg(i) << QStringLiteral("preview %1 drawn").arg(i);
