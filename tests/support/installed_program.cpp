@@ -84,12 +84,19 @@ int InstalledProgram::run_on_screen(const QString& screen, const QProcessEnviron
     penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     penv.remove(QStringLiteral("QT_QUICK_BACKEND"));
     penv.insert(env);
-    QProcess process;
-    process.setProcessEnvironment(penv);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(xvfb_run(), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
-                               executable()});
-    return finish(process, timeout_ms, output);
+    // xvfb-run -a picks a free display number before its server takes it: a
+    // run started at the same moment elsewhere may take it first.
+    for (int attempt = 0;; ++attempt) {
+        QProcess process;
+        process.setProcessEnvironment(penv);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(xvfb_run(), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
+                                   executable()});
+        QByteArray said;
+        const int code = finish(process, timeout_ms, &said);
+        if (output) *output = said;
+        if (code == 0 || attempt == 2 || !said.contains("Xvfb failed to start")) return code;
+    }
 }
 
 bool InstalledProgram::run_until_trace(const QStringList& args, const QString& needle, int timeout_ms) {
