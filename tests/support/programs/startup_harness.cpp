@@ -177,7 +177,10 @@ protected:
             since_done_.start();
             trace(QStringLiteral("web=") + yes_no(dialog->web_view()));
         }
-        const QImage picture = dialog->screen()->grabWindow(dialog->winId()).toImage();
+        // The screen where the dialog stands, as a person sees it.
+        const QRect place = dialog->geometry();
+        const QImage picture =
+            dialog->screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
         const bool drawn = cuivrane::test::shows_article_text(picture, *dialog);
         if (!drawn && since_done_.elapsed() < 60000) return;
         picture.save(shot_ + QStringLiteral("_%1.png").arg(number_));
