@@ -19,7 +19,9 @@ using namespace cuivrane::test;
 
 namespace {
 
-constexpr int kArticles = 3;
+// The fault this guards against showed in most openings, not all: several
+// openings make a miss unlikely.
+constexpr int kArticles = 5;
 
 // A feed of `kArticles` articles, each page a photo and several paragraphs.
 void serve_site(LocalHttpServer& server) {
@@ -88,12 +90,11 @@ private slots:
         for (int i = 1; i <= kArticles; ++i)
             expected << QStringLiteral("preview %1 web=yes").arg(i) << QStringLiteral("preview %1 drawn").arg(i);
         const QString keep = qEnvironmentVariable("CUIVRANE_KEEP_SHOTS");
-        for (int i = 1; i <= kArticles; ++i) {
-            const QImage picture(shot + QStringLiteral("_%1.png").arg(i));
-            QVERIFY2(!picture.isNull(), qPrintable(QString::number(i)));
-            if (!keep.isEmpty()) picture.save(keep + QStringLiteral("/preview_%1_%2.png").arg(theme).arg(i));
-        }
+        for (int i = 1; i <= kArticles && !keep.isEmpty(); ++i)
+            QImage(shot + QStringLiteral("_%1.png").arg(i)).save(keep + QStringLiteral("/preview_%1_%2.png").arg(theme).arg(i));
         QCOMPARE(program.trace_messages().filter(QStringLiteral("preview ")), expected);
+        for (int i = 1; i <= kArticles; ++i)
+            QVERIFY2(!QImage(shot + QStringLiteral("_%1.png").arg(i)).isNull(), qPrintable(QString::number(i)));
     }
 };
 
