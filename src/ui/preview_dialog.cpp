@@ -67,6 +67,9 @@ web::PreviewView* make_web_view(QWidget* parent) {
     }
 }
 
+// How long a new document takes to fade in.
+constexpr int kFadeMs = 240;
+
 QString accent_for(const QString& kind) {
     return kind == QLatin1String("updates") ? QStringLiteral("#7c3aed") : QStringLiteral("#0078d7");
 }
@@ -157,9 +160,13 @@ QString _build_preview_engine_html(const FeedItem& item, const QString& content,
             "h1{text-align:center;margin:2px 0 12px 0;font-weight:950;font-size:22px;line-height:1.18;}"
             "img,figure,picture,video,iframe{display:none !important;}"
             "a{color:%7;font-weight:800;text-decoration:none;}a:hover{text-decoration:underline;}"
-            "img.wp-smiley,img.emoji{width:1em;height:1em;display:inline;vertical-align:-0.15em;}")
+            "img.wp-smiley,img.emoji{width:1em;height:1em;display:inline;vertical-align:-0.15em;}"
+            // The view's fade-in (cubic ease-out), done by the engine itself.
+            "@keyframes appear{from{opacity:0;}to{opacity:1;}}"
+            ".wrap{animation:appear %8ms cubic-bezier(.215,.61,.355,1);}")
             .arg(accent, ink("surface"), ink("text"), ink("card_border"), ink("surface_alt"), ink("muted"),
-                 ink("link"));
+                 ink("link"))
+            .arg(kFadeMs);
     return QStringLiteral(
                "<!doctype html><html><head><meta charset='utf-8'>"
                "<meta name='viewport' content='width=device-width, initial-scale=1'>"
@@ -225,9 +232,6 @@ PreviewDialog::PreviewDialog(FeedItemPtr item, FeedCachesPtr caches, QWidget* pa
         }
     }
     if (!view) view = make_text_browser(wrap);
-    opacity_ = new QGraphicsOpacityEffect(view);
-    opacity_->setOpacity(0.0);
-    view->setGraphicsEffect(opacity_);
     stack_->addWidget(view);
     col->addWidget(wrap, 1);
 
@@ -279,6 +283,13 @@ QTextBrowser* PreviewDialog::make_text_browser(QWidget* parent) {
     browser_->setObjectName(QStringLiteral("PreviewBrowser"));
     browser_->setOpenLinks(false);
     connect(browser_, &QTextBrowser::anchorClicked, this, [](const QUrl& url) { ui::open_url(url); });
+    // The text view fades in through an opacity effect. The web view must
+    // carry none: it draws through OpenGL, which a graphics effect cannot
+    // hold, and its body would stay blank on screen; its documents fade
+    // themselves in instead (the style sheet's animation).
+    opacity_ = new QGraphicsOpacityEffect(browser_);
+    opacity_->setOpacity(0.0);
+    browser_->setGraphicsEffect(opacity_);
     return browser_;
 }
 
@@ -290,8 +301,6 @@ void PreviewDialog::switch_to_text_view(const QString& reason) {
     _use_web = false;
     text_form_->store(true);
     QWidget* view = make_text_browser(old->parentWidget());
-    opacity_ = new QGraphicsOpacityEffect(view);
-    view->setGraphicsEffect(opacity_);
     const int index = stack_->indexOf(old);
     stack_->insertWidget(index, view);
     stack_->removeWidget(old);
@@ -329,12 +338,14 @@ void PreviewDialog::_apply_fast_preview_phase1() {
 
 void PreviewDialog::_show_content() {
     stack_->setCurrentIndex(1);
-    auto* fade = new QPropertyAnimation(opacity_, "opacity", this);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->setDuration(240);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    if (opacity_) {
+        auto* fade = new QPropertyAnimation(opacity_, "opacity", this);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setDuration(kFadeMs);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     QWidget* view = stack_->currentWidget();
     QTimer::singleShot(0, view, [view] { view->setFocus(); });
 }

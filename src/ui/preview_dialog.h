@@ -100,6 +100,7 @@ private:
     QStackedLayout* stack_;
     web::PreviewView* web_ = nullptr;
     QTextBrowser* browser_ = nullptr;
+    // The text view's fade-in; the web view carries no effect (see make_text_browser).
     QGraphicsOpacityEffect* opacity_ = nullptr;
     QTimer* watchdog_;
     QTimer* hero_timer_;

@@ -235,7 +235,15 @@ FeedCard::FeedCard(FeedItemPtr item, const QString& badge_text, const QString& b
 }
 
 void FeedCard::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && on_open_) on_open_(item_);
+    if (event->button() == Qt::LeftButton && on_open_) {
+        // The preview runs modally: a load that comes meanwhile discards this
+        // card, so nothing of it is used once the preview has closed.
+        QPointer<FeedCard> self(this);
+        const Opener open = on_open_;
+        const FeedItemPtr item = item_;
+        open(item);
+        if (!self) return;
+    }
     QFrame::mousePressEvent(event);
 }
 

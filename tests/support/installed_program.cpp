@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 namespace cuivrane::test {
@@ -49,6 +50,25 @@ QStringList InstalledProgram::trace_messages() const {
     return messages;
 }
 
+namespace {
+
+QString xvfb_run() { return QStandardPaths::findExecutable(QStringLiteral("xvfb-run")); }
+
+// Waits for `process` to end (killed after timeout_ms): its exit code, -1 on crash or time-out.
+int finish(QProcess& process, int timeout_ms, QByteArray* output) {
+    if (!process.waitForStarted(10000)) return -1;
+    const bool finished = process.waitForFinished(timeout_ms);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (output) *output = process.readAll();
+    if (!finished || process.exitStatus() != QProcess::NormalExit) return -1;
+    return process.exitCode();
+}
+
+}  // namespace
+
 void InstalledProgram::set_wrapper(const QString& program, const QStringList& arguments) {
     wrapper_ = program;
     wrapper_args_ = arguments;
@@ -65,15 +85,30 @@ int InstalledProgram::run(const QStringList& args, int timeout_ms, QByteArray* o
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     start(process, args);
-    if (!process.waitForStarted(10000)) return -1;
-    const bool finished = process.waitForFinished(timeout_ms);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(5000);
+    return finish(process, timeout_ms, output);
+}
+
+bool InstalledProgram::screen_available() { return !xvfb_run().isEmpty(); }
+
+int InstalledProgram::run_on_screen(const QString& screen, const QProcessEnvironment& env, int timeout_ms,
+                                    QByteArray* output) {
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    penv.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    penv.insert(env);
+    // xvfb-run -a picks a free display number before its server takes it: a
+    // run started at the same moment elsewhere may take it first.
+    for (int attempt = 0;; ++attempt) {
+        QProcess process;
+        process.setProcessEnvironment(penv);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(xvfb_run(), {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 ") + screen,
+                                   executable()});
+        QByteArray said;
+        const int code = finish(process, timeout_ms, &said);
+        if (output) *output = said;
+        if (code == 0 || attempt == 2 || !said.contains("Xvfb failed to start")) return code;
     }
-    if (output) *output = process.readAll();
-    if (!finished || process.exitStatus() != QProcess::NormalExit) return -1;
-    return process.exitCode();
 }
 
 bool InstalledProgram::run_until_trace(const QStringList& args, const QString& needle, int timeout_ms) {

@@ -27,6 +27,15 @@ public:
 
     // Runs to completion (killed after timeout_ms); returns the exit code, -1 on crash or time-out.
     int run(const QStringList& args, int timeout_ms = 60000, QByteArray* output = nullptr);
+    // Runs to completion in a virtual X server whose screen is `screen`
+    // ("1920x1080x24"), on the window system's platform with the engine's own
+    // renderer, as on a desktop, with `env` added to the environment. Killed
+    // after timeout_ms; returns the exit code, -1 on crash or time-out.
+    int run_on_screen(const QString& screen, const QProcessEnvironment& env, int timeout_ms,
+                      QByteArray* output = nullptr);
+    // Whether run_on_screen can run here (xvfb-run installed).
+    static bool screen_available();
+
     // Starts it, waits until the trace holds `needle`, then stops it.
     bool run_until_trace(const QStringList& args, const QString& needle, int timeout_ms = 60000);
 

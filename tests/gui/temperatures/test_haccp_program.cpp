@@ -6,8 +6,7 @@
 #include "support/temp_env.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QProcessEnvironment>
 #include <QtTest>
 
 using namespace cuivrane;
@@ -23,25 +22,17 @@ private slots:
     }
     void first_start_signs_in_admin() {
         QFETCH(QString, theme);
-        const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-        if (xvfb.isEmpty()) QSKIP("xvfb-run is not installed");
+        if (!InstalledProgram::screen_available()) QSKIP("xvfb-run is not installed");
         TempEnv env;
         write_file(env.data_dir() + "/settings.json", QStringLiteral("{\"theme\": \"%1\"}").arg(theme).toUtf8());
         InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
         const QString shot = env.root() + "/haccp_" + theme;
-        QProcess process;
-        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-        penv.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment penv;
         penv.insert("HARNESS_MODE", "haccp_tour");
         penv.insert("HARNESS_SHOT", shot);
-        process.setProcessEnvironment(penv);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(xvfb, {"-a", "-s", "-screen 0 1920x1080x24", program.executable()});
-        QVERIFY(process.waitForStarted());
-        const bool finished = process.waitForFinished(120000);
-        if (!finished) process.kill(), process.waitForFinished(5000);
-        QVERIFY2(finished, "the program did not finish");
-        QVERIFY2(process.exitCode() == 0, process.readAll().right(3000).constData());
+        QByteArray output;
+        const int code = program.run_on_screen("1920x1080x24", penv, 120000, &output);
+        QVERIFY2(code == 0, output.right(3000).constData());
         const QStringList steps = program.trace_messages().filter("haccp ");
         QCOMPARE(steps, QStringList({"haccp page shown", "haccp signed in: admin", "haccp tiles: 2"}));
         for (const char* state : {"_signed_out.png", "_signed_in.png", "_users.png"}) {

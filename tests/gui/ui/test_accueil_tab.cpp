@@ -11,6 +11,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -282,6 +284,37 @@ private slots:
         QTRY_VERIFY(news_feed::testing::workers_idle());
         QCOMPARE(server->request_count("/img/a.png") + server->request_count("/img/b.jpg"), images);
         QCOMPARE(server->request_count("/art/1"), pages);
+    }
+
+    // A load that comes while the modal preview is open (the auto timer, a
+    // retry, the window coming back to the front) discards the card that
+    // opened it: closing the preview leaves the page whole and working.
+    void card_discarded_while_its_preview_is_open() {
+        server->route("GET", "/feed/", LocalHttpServer::Reply::text(feed(item_xml("Bonjour", "https://s/b"))));
+        auto page = show_page();
+        QTRY_COMPARE(cards_in(page.get(), "news").size(), 1);
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("btnPrimary"));
+        QTRY_VERIFY(button->isEnabled());
+        QPointer<FeedCard> card = cards_in(page.get(), "news").first();
+        int opened = 0;
+        page->set_preview_opener([&](const FeedItemPtr& item) {
+            ++opened;
+            QCOMPARE(item->title, QStringLiteral("Bonjour"));
+            if (opened > 1) return;
+            page->refresh();
+            QTRY_VERIFY(card.isNull());
+        });
+        const auto press = [](QWidget* target) {
+            QMouseEvent event(QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &event);
+        };
+        press(card);
+        QCOMPARE(opened, 1);
+        QVERIFY(card.isNull());
+        QTRY_COMPARE(cards_in(page.get(), "news").size(), 1);
+        press(cards_in(page.get(), "news").first());
+        QCOMPARE(opened, 2);
     }
 
     void image_for_a_discarded_card_is_only_cached() {

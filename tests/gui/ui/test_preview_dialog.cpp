@@ -1,10 +1,12 @@
 // The article preview against a local stand-in for the site: the document
 // shown, the watchdog, the cache, the hero, and the view's safety and limits.
+#include "support/gui/article_text.h"
 #include "support/gui/gui_test_main.h"
 #include "support/local_http_server.h"
 #include "support/temp_env.h"
 #include "ui/dialogs.h"
 #include "ui/preview_dialog.h"
+#include "ui/theme_look.h"
 #include "ui/web_module.h"
 
 #include <QBuffer>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -104,6 +107,7 @@ private slots:
         env->set_env("CUIVRANE_BASE_SITE", (server->base_url() + QStringLiteral("/")).toUtf8());
     }
     void cleanup() {
+        ui::apply_application_theme(QStringLiteral("light"));
         preview_testing::set_view_factory({});
         server.reset();
         env.reset();
@@ -140,6 +144,43 @@ private slots:
         const QString stored = doc;
         PreviewDialog again(it, caches);
         QCOMPARE(again.shown_document(), stored);
+    }
+
+    // The article's paragraphs are drawn in the dialog, in both sheets: text
+    // standing out against the flat colour of the body, where a blank view
+    // would show that colour alone.
+    void article_text_is_drawn_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void article_text_is_drawn() {
+        QFETCH(QString, theme);
+        ui::apply_application_theme(theme);
+        QByteArray body = "<div class='entry-content'>";
+        for (int i = 0; i < 14; ++i) body += "<p>Vérifiez les chambres froides avant le service du midi.</p>";
+        // The page is answered once the test has seen the body without it.
+        auto gate = std::make_shared<QSemaphore>();
+        server->route("GET", "/a/drawn", [gate, body](const LocalHttpServer::RecordedRequest&) {
+            gate->tryAcquire(1, 60000);
+            auto r = LocalHttpServer::Reply::text(body + "</div>");
+            r.content_type = "text/html; charset=utf-8";
+            return r;
+        });
+        PreviewDialog dialog(item("/a/drawn"), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The loading line sits under the title: the paragraphs' area is bare.
+        QVERIFY(!test::shows_article_text(dialog.grab().toImage(), dialog));
+        gate->release();
+        QTRY_VERIFY(dialog.done());
+        QVERIFY(dialog.uses_web());
+        QTRY_VERIFY_WITH_TIMEOUT(test::shows_article_text(dialog.grab().toImage(), dialog), 60000);
+        // The view draws through OpenGL on a desktop, where a graphics effect on
+        // it or around it leaves it blank on screen (widgets' own pictures still
+        // show the text, so this is checked here too).
+        for (QWidget* w = dialog.web_view(); w; w = w->parentWidget())
+            QVERIFY2(!w->graphicsEffect(), w->metaObject()->className());
     }
 
     void failures_fall_back() {

@@ -12,6 +12,11 @@
 // <sha256 of the running executable> version <local version>" is traced and
 // the program quits; every message box is answered at once and traced as
 // "harness dialog <kind>: <text>").
+// "article_preview" (the first HARNESS_PREVIEWS cards of the home page's feed
+// opened one after the other; each preview, once its article is in, is
+// pictured from the screen until its text shows or 60 s pass, saved as
+// HARNESS_SHOT_<n>.png and traced "preview <n> drawn" or "preview <n> blank",
+// with "preview <n> web=yes|no"; then quit, at the first blank one already).
 // HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
 // exception report before the event loop; HARNESS_REPORT=1 traces the
 // translations, locale and style sheet in force then ("report ...");
@@ -29,9 +34,11 @@
 #include "tabs/temperatures/modules/users_admin_widget.h"
 #include "tabs/temperatures/tab_temperatures.h"
 #include "tabs/temperatures/user_selector.h"
+#include "support/gui/article_text.h"
 #include "ui/dialogs.h"
 #include "ui/preview_dialog.h"
 #include "ui/splash.h"
+#include "ui/tab_accueil.h"
 #include "ui/web_module.h"
 #include "utils/log.h"
 
@@ -41,6 +48,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -106,7 +115,7 @@ void poll(const std::function<bool()>& step, const std::function<void()>& then, 
         return;
     }
     if (tries <= 0) {
-        cuivrane::startup_trace(QStringLiteral("haccp gave up"));
+        cuivrane::startup_trace(QStringLiteral("harness gave up"));
         qApp->exit(3);
         return;
     }
@@ -189,6 +198,73 @@ void update_run(QWidget* window) {
     quit_later();
 }
 
+// Watches the preview opened by a click on a card: once its article is in,
+// pictures it as the screen shows it until the text is there or 60 s pass,
+// then closes it.
+class PreviewWatch : public QObject {
+public:
+    PreviewWatch(int number, QString shot) : number_(number), shot_(std::move(shot)) { startTimer(100); }
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        auto* dialog = qobject_cast<cuivrane::PreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->done() || !dialog->isVisible()) return;
+        if (!since_done_.isValid()) {
+            since_done_.start();
+            trace(QStringLiteral("web=") + yes_no(dialog->web_view()));
+        }
+        // The screen where the dialog stands, as a person sees it.
+        const QRect place = dialog->geometry();
+        const QImage picture =
+            dialog->screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
+        const bool drawn = cuivrane::test::shows_article_text(picture, *dialog);
+        if (!drawn && since_done_.elapsed() < 60000) return;
+        picture.save(shot_ + QStringLiteral("_%1.png").arg(number_));
+        trace(drawn ? QStringLiteral("drawn") : QStringLiteral("blank"));
+        dialog->accept();
+        deleteLater();
+        // One blank preview says it all: the next ones are not opened.
+        if (!drawn) QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
+    }
+
+private:
+    void trace(const QString& what) const {
+        cuivrane::startup_trace(QStringLiteral("preview %1 ").arg(number_) + what);
+    }
+    int number_;
+    QString shot_;
+    QElapsedTimer since_done_;
+};
+
+void article_previews(QWidget* window, int number) {
+    const int wanted = qEnvironmentVariableIsSet("HARNESS_PREVIEWS") ? qEnvironmentVariableIntValue("HARNESS_PREVIEWS") : 1;
+    if (number > wanted) {
+        qApp->exit(0);
+        return;
+    }
+    auto* card = new QPointer<cuivrane::FeedCard>;
+    poll(
+        [=] {
+            auto* home = window->findChild<cuivrane::AccueilTab*>();
+            if (!home || !home->isVisible()) return false;
+            int seen = 0;
+            for (cuivrane::FeedCard* c : home->findChildren<cuivrane::FeedCard*>())
+                if (c->isVisible() && ++seen == number) *card = c;
+            return !card->isNull();
+        },
+        [=] {
+            new PreviewWatch(number, QString::fromLocal8Bit(qgetenv("HARNESS_SHOT")));
+            QPointer<cuivrane::FeedCard> target = *card;
+            delete card;
+            // The click opens the modal preview; its own event loop runs the watch.
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            if (target) QCoreApplication::sendEvent(target, &press);
+            QTimer::singleShot(0, qApp, [=] { article_previews(window, number + 1); });
+        },
+        1200);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +298,7 @@ int main(int argc, char** argv) {
         hooks.after_application = [] { cuivrane::splash::store_welcome_version(cuivrane::splash::get_local_version()); };
         hooks.before_event_loop = update_run;
     }
+    if (mode == "article_preview") hooks.before_event_loop = [](QWidget* window) { article_previews(window, 1); };
     if (mode == "quit") {
         hooks.before_event_loop = [](QWidget* window) {
             if (qgetenv("HARNESS_SAMPLE_LOG") == "1") {

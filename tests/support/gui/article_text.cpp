@@ -1,0 +1,51 @@
+#include "support/gui/article_text.h"
+
+#include "support/gui/contrast.h"
+#include "ui/preview_dialog.h"
+
+#include <QHash>
+#include <QTextBrowser>
+
+namespace cuivrane::test {
+namespace {
+
+// Keeps clear of the view's rounded corners and of its scroll bar.
+constexpr int kInset = 30;
+// A few lines of text at the least: far more than a stray border or corner.
+constexpr int kTextPixels = 400;
+
+}  // namespace
+
+QRect article_text_area(const PreviewDialog& dialog) {
+    const QWidget* view = dialog.web_view();
+    if (!view) view = dialog.text_browser();
+    if (!view) return {};
+    const QRect rect(view->mapTo(&dialog, QPoint(0, 0)), view->size());
+    return QRect(rect.left() + kInset, rect.center().y(), rect.width() - 2 * kInset, rect.height() / 2 - kInset);
+}
+
+int text_pixels(const QImage& picture, const QRect& area, double minimum) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect rect = area & image.rect();
+    const QColor background = dominant_colour(image, rect, QColor());
+    if (!background.isValid()) return 0;
+    // Few colours make up a picture of text: each is weighed once.
+    QHash<QRgb, bool> stands_out;
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            auto it = stands_out.find(line[x]);
+            if (it == stands_out.end())
+                it = stands_out.insert(line[x], contrast_ratio(QColor::fromRgb(line[x]), background) >= minimum);
+            if (*it) ++count;
+        }
+    }
+    return count;
+}
+
+bool shows_article_text(const QImage& picture, const PreviewDialog& dialog) {
+    return text_pixels(picture, article_text_area(dialog)) >= kTextPixels;
+}
+
+}  // namespace cuivrane::test
