@@ -3,8 +3,10 @@
 // lists are the pages' main content and show several rows, their columns and
 // the forms' fields sit in view without sideways scrolling, nothing is cut,
 // and the status bar's clock line shows whole; the reservations also at
-// 1920 × 1080. Then the main dialogs on a 1366 × 768 screen.
+// 1920 × 1080. The side menu itself in the laptop's window. Then the main
+// dialogs on a 1366 × 768 screen.
 #include "support/gui/clipping.h"
+#include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
 #include "support/local_http_server.h"
@@ -19,6 +21,8 @@
 #include "tabs/temperatures/user_selector.h"
 #include "ui/dialog_screen_fit.h"
 #include "ui/fitting_label.h"
+#include "ui/menu.h"
+#include "ui/toggle_switch.h"
 #include "ui/preview_dialog.h"
 #include "utils/clock.h"
 
@@ -29,6 +33,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QWebEngineView>
 #include <QtTest>
 #include <memory>
@@ -63,6 +68,11 @@ QString scrolls_sideways(QWidget* widget, QWidget* root) {
             if (area->horizontalScrollBar()->maximum() > 0)
                 return QString::fromLatin1(area->metaObject()->className()) + QLatin1Char(' ') + area->objectName();
     return QString();
+}
+
+// The real pictures, so icons take their place as they do for a user.
+void link_pictures(WindowFixture& fx) {
+    QFile::link(QStringLiteral(CUIVRANE_BIN_DIR "/ressources"), fx.env.program_dir() + QStringLiteral("/ressources"));
 }
 
 QWidget* shown_page(WindowFixture& fx, MainWindow& window, const QString& attribute, int inner) {
@@ -153,7 +163,7 @@ private slots:
             const bool wide = size.width() > 1200;
             const QString at = QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height());
             WindowFixture fx(size);
-            QFile::link(QStringLiteral(CUIVRANE_BIN_DIR "/ressources"), fx.env.program_dir() + QStringLiteral("/ressources"));
+            link_pictures(fx);
             // The longest clock line: online, with a holiday ahead.
             LocalHttpServer holidays;
             holidays.route("GET", QStringLiteral("/jours-feries/metropole.json"),
@@ -181,7 +191,7 @@ private slots:
                          qPrintable(QStringLiteral("the list %1 scrolls sideways").arg(table->objectName()) + at));
             }
             if (!list.isEmpty() && size.height() != 680) {
-                auto* table = widget->findChild<QTableView*>(list);
+                auto* table = shown_child<QTableView>(widget, list);
                 QVERIFY(table);
                 const int shown = rows_in_view(table, Rows(kind));
                 const int wanted = wide ? wide_rows : rows;
@@ -191,7 +201,7 @@ private slots:
             // The fields: reachable without sideways scrolling at either size,
             // wholly in view without scrolling at the default size.
             for (const QString& name : fields) {
-                auto* field = widget->findChild<QWidget*>(name);
+                auto* field = shown_child<QWidget>(widget, name);
                 QVERIFY2(field && field->isVisible(), qPrintable(name + at));
                 const QString sideways = scrolls_sideways(field, widget);
                 QVERIFY2(sideways.isEmpty(), qPrintable(name + QStringLiteral(" lies in a sideways scroll: ") + sideways + at));
@@ -215,6 +225,45 @@ private slots:
             QCOMPARE(clock_line->text().count(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"))), 2);
             clock::testing::clear();
         }
+    }
+
+    // The side menu in the window a 1366 × 768 laptop gives (1200 × 680; at
+    // first start 1200 × 669), folded and unfolded: every page button whole in
+    // view without a scroll bar; unfolded, the pin switch whole below them.
+    void side_menu_fits_a_laptop_window_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("unfolded");
+        for (const QSize size : {QSize(1200, 680), QSize(1200, 669)}) {
+            const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow((name + " folded").constData()) << size << false;
+            QTest::newRow((name + " unfolded").constData()) << size << true;
+        }
+    }
+    void side_menu_fits_a_laptop_window() {
+        QFETCH(QSize, size);
+        QFETCH(bool, unfolded);
+        WindowFixture fx(size);
+        link_pictures(fx);
+        auto window = fx.make_window();
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->size(), size);
+        DockMenuSide* menu = window->side_menu->content;
+        if (unfolded) menu->set_expanded(true, false);
+        QTRY_COMPARE(menu->width(), unfolded ? DockMenuSide::kExpandedWidth : menu->collapsed_w());
+        WindowFixture::settle(100);
+
+        const auto* scroll = menu->findChild<QScrollArea*>(QStringLiteral("DockMenuScroll"));
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(menu->nav_buttons().size(), 11);
+        for (const auto& entry : menu->nav_buttons())
+            QVERIFY2(entry.button->visibleRegion().boundingRect() == entry.button->rect(), qPrintable(entry.label));
+        QCOMPARE(menu->pin_switch->isVisible(), unfolded);
+        if (unfolded) QVERIFY(menu->pin_switch->visibleRegion().boundingRect() == menu->pin_switch->rect());
+        const QStringList faults = clipped_widgets(menu) + overlapping_widgets(menu);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The tallest and widest dialogs on a 1366 × 768 laptop: the dialog with
