@@ -116,8 +116,32 @@ int SharedWidthHeader::natural_width(int column) const {
     return qMax(one_line, contents_width(column));
 }
 
+int SharedWidthHeader::least_width(int column) const {
+    const auto fixed = fixed_.constFind(column);
+    if (fixed == fixed_.constEnd()) return minimum_width(column);
+    return *fixed >= 0 ? *fixed : qMax(minimum_width(column), contents_width(column));
+}
+
+void SharedWidthHeader::give_way_to_fit() {
+    QList<int> hidden;
+    int needed = 0;
+    for (int c = 0; c < count(); ++c)
+        if (!isSectionHidden(c) || given_way_.contains(c)) needed += least_width(c);
+    for (int c : optional_) {
+        if (needed <= width()) break;
+        if (c >= count() || (isSectionHidden(c) && !given_way_.contains(c))) continue;
+        hidden << c;
+        needed -= least_width(c);
+    }
+    for (int c : given_way_)
+        if (!hidden.contains(c)) setSectionHidden(c, false);
+    for (int c : hidden) setSectionHidden(c, true);
+    given_way_ = hidden;
+}
+
 void SharedWidthHeader::share() {
     if (!view_ || count() == 0 || width() <= 0) return;
+    if (!optional_.isEmpty()) give_way_to_fit();
     struct Share {
         int column, least, asks;
     };
@@ -127,7 +151,7 @@ void SharedWidthHeader::share() {
         if (isSectionHidden(c)) continue;
         const auto fixed = fixed_.constFind(c);
         if (fixed != fixed_.constEnd()) {
-            const int w = *fixed >= 0 ? *fixed : qMax(minimum_width(c), contents_width(c));
+            const int w = least_width(c);
             if (sectionSize(c) != w) resizeSection(c, w);
             // The header keeps a least section size of its own.
             fixed_total += sectionSize(c);
