@@ -5,16 +5,24 @@
 #include <QResizeEvent>
 
 namespace cuivrane::ui {
+namespace {
+
+// A holder of one group. Not a plain QWidget: the application's sheet paints
+// plain widgets as a page, and a holder must show what lies behind it
+// whatever sheet the row or its parents are given.
+class GroupHolder : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};
+
+}  // namespace
 
 WrappingRow::WrappingRow(QWidget* parent)
-    : QWidget(parent), grid_(new QGridLayout(this)), first_(new QWidget(this)), second_(new QWidget(this)) {
+    : QWidget(parent), grid_(new QGridLayout(this)), first_(new GroupHolder(this)), second_(new GroupHolder(this)) {
     grid_->setContentsMargins(0, 0, 0, 0);
     // The row's own hints say how narrow it may get, not its present arrangement.
     grid_->setSizeConstraint(QLayout::SetNoConstraint);
-    // Plain holders: the application sheet would paint them as a page.
-    first_->setObjectName(QStringLiteral("wrapping_row_part"));
-    second_->setObjectName(QStringLiteral("wrapping_row_part"));
-    setStyleSheet(QStringLiteral("QWidget#wrapping_row_part { background: transparent; }"));
     first_layout_ = new QHBoxLayout(first_);
     second_layout_ = new QHBoxLayout(second_);
     first_layout_->setContentsMargins(0, 0, 0, 0);
@@ -56,3 +64,5 @@ void WrappingRow::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace cuivrane::ui
+
+#include "wrapping_row.moc"
