@@ -3,8 +3,8 @@
 // lists are the pages' main content and show several rows, their columns and
 // the forms' fields sit in view without sideways scrolling, nothing is cut,
 // and the status bar's clock line shows whole; the reservations also at
-// 1920 × 1080. The side menu itself in the laptop's window. Then the main
-// dialogs on a 1366 × 768 screen.
+// 1920 × 1080. The same pages beside the side menu pinned open. The side menu
+// itself in the laptop's window. Then the main dialogs on a 1366 × 768 screen.
 #include "support/gui/clipping.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
@@ -143,6 +143,7 @@ private slots:
             {"settings", "help_tab", -1, "", 0, Rows::Any, {}},
             {"technical sheets", "fiches_techniques_tab", -1, "", 0, Rows::Any, {}},
             {"assistant grocery list", "ai_tab", 0, "", 0, Rows::Any, {}},
+            {"assistant recipes", "ai_tab", 1, "", 0, Rows::Any, {}},
             {"local backups", "backup_tab", 0, "", 0, Rows::Any, {}},
         };
         for (const Case& c : cases)
@@ -264,6 +265,62 @@ private slots:
         if (unfolded) QVERIFY(menu->pin_switch->visibleRegion().boundingRect() == menu->pin_switch->rect());
         const QStringList faults = clipped_widgets(menu) + overlapping_widgets(menu);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Pinned open, the menu leaves the page 292 pixels less: 880 at 1200 × 800,
+    // and a 1366 × 768 window is lower. Nothing lies over anything, every
+    // control is whole and within reach (scrolling the page down is fine, not
+    // sideways), and no list scrolls sideways.
+    void pages_fit_beside_the_pinned_menu_data() {
+        pages_fit_data();
+        // And the pages the checks above leave to the default size's test.
+        const QList<QPair<const char*, int>> others = {
+            {"admin_tab", -1}, {"backup_tab", 1}, {"backup_tab", 2}, {"backup_tab", 3}, {"backup_tab", 4}};
+        for (const auto& [attribute, inner] : others)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(attribute)).arg(inner)))
+                << QString::fromLatin1(attribute) << inner << QString() << 0 << 0 << int(Rows::Any) << QStringList();
+    }
+    void pages_fit_beside_the_pinned_menu() {
+        QFETCH(QString, page);
+        QFETCH(int, inner);
+        QFETCH(QStringList, fields);
+        WindowFixture fx(QSize(1366, 768));
+        link_pictures(fx);
+        fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
+        clock::testing::set(kNow);
+        seed_working_data(kNow.date());
+        auto window = fx.make_window();
+        window->resize(1200, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* widget = shown_page(fx, *window, page, inner);
+        QVERIFY(widget);
+        const DockMenuSide* menu = window->side_menu->content;
+        QVERIFY(menu->always_open());
+        for (const QSize size : {QSize(1200, 800), QSize(1366, 768)}) {
+            const QString at = QStringLiteral(" at %1x%2, menu pinned").arg(size.width()).arg(size.height());
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size);
+            WindowFixture::settle(150);
+            QCOMPARE(menu->width(), DockMenuSide::kExpandedWidth);
+
+            // The whole page, its own tab bar included.
+            QWidget* whole = window->page(page);
+            const QStringList faults = clipped_widgets(whole) + overlapping_widgets(whole) + out_of_reach_widgets(whole);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + at));
+            for (QTableView* table : widget->findChildren<QTableView*>()) {
+                if (!table->isVisible()) continue;
+                QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                         qPrintable(QStringLiteral("the list %1 scrolls sideways").arg(table->objectName()) + at));
+            }
+            for (const QString& name : fields) {
+                auto* field = shown_child<QWidget>(widget, name);
+                QVERIFY2(field && field->isVisible(), qPrintable(name + at));
+                const QString sideways = scrolls_sideways(field, widget);
+                QVERIFY2(sideways.isEmpty(), qPrintable(name + QStringLiteral(" lies in a sideways scroll: ") + sideways + at));
+            }
+        }
+        clock::testing::clear();
     }
 
     // The tallest and widest dialogs on a 1366 × 768 laptop: the dialog with
