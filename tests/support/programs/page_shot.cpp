@@ -60,7 +60,10 @@ int main(int argc, char** argv) {
     auto window = fx.make_window();
     window->resize(size);
     window->show();
-    QTest::qWaitForWindowExposed(window.get());
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        qWarning("page_shot: the window was never shown");
+        return 1;
+    }
     QWidget* page = window->page(args[4]);
     if (page) window->tabs()->setCurrentWidget(page);
     test::WindowFixture::settle(300);
