@@ -38,6 +38,14 @@ constexpr int kInnerExpanded = 12;
 constexpr int kSafetyMargin = 6;
 constexpr int kSlideMargin = 10;
 constexpr int kAnimationMs = 280;
+// Top and bottom padding of the panel and of the button list, the same folded
+// and unfolded: unfolding under the pointer must not move a button from under it.
+constexpr int kPanelPaddingV = 10;
+constexpr int kListMarginV = 6;
+// How far the page buttons give way in a short window before the list scrolls.
+constexpr int kRoomySpacing = 6;
+constexpr int kLeastSpacing = 2;
+constexpr int kLeastButtonHeight = 36;
 
 using Json = nlohmann::ordered_json;
 
@@ -75,6 +83,24 @@ QStringList attribute_candidates(const char* attribute) {
     QT_TRANSLATE_NOOP("DockMenuSide", "Fiches techniques"), QT_TRANSLATE_NOOP("DockMenuSide", "Gestion des données"),
     QT_TRANSLATE_NOOP("DockMenuSide", "Paramètres"),
 };
+
+struct ButtonFit {
+    int height;
+    int spacing;
+};
+
+// Heights of `count` buttons and their gaps within `room` pixels: the gaps
+// give way first (to 6), then the buttons (to 36), then the gaps again (to 2).
+ButtonFit fit_buttons(int room, int count) {
+    const int full = DockMenuSide::kButtonSize;
+    if (count < 2) return {full, DockMenuSide::kButtonSpacing};
+    const int gaps = count - 1;
+    const int spacing = qBound(kRoomySpacing, (room - count * full) / gaps, DockMenuSide::kButtonSpacing);
+    if (count * full + gaps * spacing <= room) return {full, spacing};
+    const int height = (room - gaps * kRoomySpacing) / count;
+    if (height >= kLeastButtonHeight) return {height, kRoomySpacing};
+    return {kLeastButtonHeight, qBound(kLeastSpacing, (room - count * kLeastButtonHeight) / gaps, kRoomySpacing)};
+}
 
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
@@ -128,6 +154,11 @@ DockMenuSide::DockMenuSide(QMainWindow* main_window, const QString& side, QWidge
     pin_switch->setObjectName(QStringLiteral("DockMenuPinSwitch"));
     footer_layout->addWidget(pin_switch);
     layout_->addWidget(footer_, 0);
+    // Folded, the switch's place stays free below the buttons, so the switch
+    // that unfolding shows never lands on a button under the pointer.
+    QSizePolicy footer_policy = footer_->sizePolicy();
+    footer_policy.setRetainSizeWhenHidden(true);
+    footer_->setSizePolicy(footer_policy);
     connect(pin_switch, &QCheckBox::toggled, this, &DockMenuSide::on_pin_toggled);
 
     btn_group = new QButtonGroup(this);
@@ -260,6 +291,23 @@ void DockMenuSide::rebuild_nav_buttons(const QVector<NavButtonSpec>& wanted) {
         nav_buttons_.append({page, label, button});
     }
     buttons_layout_->addStretch(1);
+    fit_buttons_to_height();
+}
+
+void DockMenuSide::fit_buttons_to_height() {
+    const QMargins margins = layout_->contentsMargins();
+    const int room = height() - margins.top() - margins.bottom() - layout_->spacing() -
+                     footer_->sizeHint().height() - 2 * kListMarginV;
+    const ButtonFit fit = fit_buttons(room, nav_buttons_.size());
+    if (fit.height == button_height_ && fit.spacing == button_spacing_) return;
+    button_height_ = fit.height;
+    button_spacing_ = fit.spacing;
+    apply_button_mode(false);
+}
+
+void DockMenuSide::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (!building_) fit_buttons_to_height();
 }
 
 void DockMenuSide::apply_button_mode(bool recalc_width) {
@@ -267,19 +315,14 @@ void DockMenuSide::apply_button_mode(bool recalc_width) {
     footer_->setVisible(look_expanded);
 
     const int inner = (look_expanded ? kInnerExpanded : kInnerCollapsed) + static_cast<int>(kSlideMargin * slide_pos_);
-    const int vertical = look_expanded ? 12 : 10;
     if (side_ == QLatin1String("right"))
-        layout_->setContentsMargins(inner, vertical, kOuterPadding, vertical);
+        layout_->setContentsMargins(inner, kPanelPaddingV, kOuterPadding, kPanelPaddingV);
     else
-        layout_->setContentsMargins(kOuterPadding, vertical, inner, vertical);
+        layout_->setContentsMargins(kOuterPadding, kPanelPaddingV, inner, kPanelPaddingV);
 
-    if (look_expanded) {
-        buttons_layout_->setContentsMargins(0, 8, 0, 8);
-        buttons_layout_->setAlignment(Qt::AlignTop);
-    } else {
-        buttons_layout_->setContentsMargins(0, 6, 0, 6);
-        buttons_layout_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    }
+    buttons_layout_->setContentsMargins(0, kListMarginV, 0, kListMarginV);
+    buttons_layout_->setSpacing(button_spacing_);
+    buttons_layout_->setAlignment(look_expanded ? Qt::AlignTop : Qt::AlignTop | Qt::AlignHCenter);
     if (recalc_width) collapsed_w_ = kButtonSize + kInnerCollapsed + kOuterPadding + kSafetyMargin;
 
     for (const NavEntry& entry : nav_buttons_) {
@@ -291,13 +334,13 @@ void DockMenuSide::apply_button_mode(bool recalc_width) {
             button->setProperty("collapsed", false);
             button->setMinimumWidth(0);
             button->setMaximumWidth(QWIDGETSIZE_MAX);
-            button->setFixedHeight(kButtonSize);
+            button->setFixedHeight(button_height_);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             buttons_layout_->setAlignment(button, Qt::Alignment());
         } else {
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
             button->setProperty("collapsed", true);
-            button->setFixedSize(kButtonSize, kButtonSize);
+            button->setFixedSize(kButtonSize, button_height_);
             buttons_layout_->setAlignment(button, Qt::AlignHCenter);
         }
         // Matched again only when the rule that applies changed.

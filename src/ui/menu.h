@@ -17,6 +17,7 @@
 class QButtonGroup;
 class QMainWindow;
 class QParallelAnimationGroup;
+class QResizeEvent;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
@@ -40,6 +41,7 @@ public:
 
     static constexpr int kExpandedWidth = 292;
     static constexpr int kButtonSize = 48;
+    static constexpr int kButtonSpacing = 10;
 
     explicit DockMenuSide(QMainWindow* main_window, const QString& side = QStringLiteral("left"),
                           QWidget* parent = nullptr);
@@ -63,6 +65,10 @@ public:
     int expanded_w() const { return kExpandedWidth; }
     // Width the panel is heading for: expanded or pinned, else collapsed.
     int target_width() const;
+    // Height of each page button and the gap between two, as fitted to the
+    // panel's height (48 and 10 when there is room).
+    int button_height() const { return button_height_; }
+    int button_spacing() const { return button_spacing_; }
 
     // Page label (untranslated) to its icon, in menu order.
     QVector<QPair<QString, QIcon>> custom_icons;
@@ -74,6 +80,7 @@ public:
 protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -90,6 +97,9 @@ private:
     QWidget* page_attribute(const char* attribute) const;
     void apply_button_mode(bool recalc_width = true);
     void apply_width_constraints();
+    // Shrinks the gaps, then the buttons, so that every page button shows
+    // whole in the panel's height; below that the list scrolls.
+    void fit_buttons_to_height();
     void set_switch_silently(bool checked);
     void on_pin_toggled(bool checked);
     QString style_sheet() const;
@@ -104,6 +114,8 @@ private:
     bool filter_installed_ = false;
     qreal slide_pos_ = 0.0;
     int collapsed_w_ = 68;
+    int button_height_ = kButtonSize;
+    int button_spacing_ = kButtonSpacing;
     QPointer<QParallelAnimationGroup> animation_;
     QTimer* hover_timer_ = nullptr;
     QVector<NavEntry> nav_buttons_;

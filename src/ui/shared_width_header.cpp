@@ -116,10 +116,34 @@ int SharedWidthHeader::natural_width(int column) const {
     return qMax(one_line, contents_width(column));
 }
 
+int SharedWidthHeader::least_width(int column) const {
+    const auto fixed = fixed_.constFind(column);
+    if (fixed == fixed_.constEnd()) return minimum_width(column);
+    return *fixed >= 0 ? *fixed : qMax(minimum_width(column), contents_width(column));
+}
+
+void SharedWidthHeader::give_way_to_fit() {
+    QList<int> hidden;
+    int needed = 0;
+    for (int c = 0; c < count(); ++c)
+        if (!isSectionHidden(c) || given_way_.contains(c)) needed += least_width(c);
+    for (int c : optional_) {
+        if (needed <= width()) break;
+        if (c >= count() || (isSectionHidden(c) && !given_way_.contains(c))) continue;
+        hidden << c;
+        needed -= least_width(c);
+    }
+    for (int c : given_way_)
+        if (!hidden.contains(c)) setSectionHidden(c, false);
+    for (int c : hidden) setSectionHidden(c, true);
+    given_way_ = hidden;
+}
+
 void SharedWidthHeader::share() {
     if (!view_ || count() == 0 || width() <= 0) return;
+    if (!optional_.isEmpty()) give_way_to_fit();
     struct Share {
-        int column, least, asks;
+        int column, least, shows, asks;  // shows: the contents whole, the title perhaps wrapped
     };
     QVector<Share> shared;
     int fixed_total = 0;
@@ -127,43 +151,53 @@ void SharedWidthHeader::share() {
         if (isSectionHidden(c)) continue;
         const auto fixed = fixed_.constFind(c);
         if (fixed != fixed_.constEnd()) {
-            const int w = *fixed >= 0 ? *fixed : qMax(minimum_width(c), contents_width(c));
+            const int w = least_width(c);
             if (sectionSize(c) != w) resizeSection(c, w);
             // The header keeps a least section size of its own.
             fixed_total += sectionSize(c);
             continue;
         }
         const int least = minimum_width(c);
-        shared.append({c, least, qMax(least, natural_width(c))});
+        shared.append({c, least, qMax(least, contents_width(c)), qMax(least, natural_width(c))});
     }
     if (shared.isEmpty()) return;
     const int rest = width() - fixed_total;
-    qint64 least_sum = 0, asks_sum = 0;
+    qint64 least_sum = 0, shows_sum = 0, asks_sum = 0;
     for (const Share& s : shared) {
         least_sum += s.least;
+        shows_sum += s.shows;
         asks_sum += s.asks;
     }
-    QVector<int> widths;
-    if (rest >= asks_sum) {
-        // Room for everything: the spare goes where the contents are.
-        for (const Share& s : shared) widths << s.asks + int((rest - asks_sum) * s.asks / qMax<qint64>(1, asks_sum));
-    } else if (rest > least_sum) {
-        // The widest asks give way first: every column gets what it asks up
-        // to a common level, never less than its least width, so short
-        // columns stay whole and the long texts are the ones cut.
-        auto used = [&shared](int level) {
+    // Every column gets at least `lower` and what it asks up to `upper`, up
+    // to a common level: the widest asks give way first.
+    const auto up_to_a_level = [&shared, rest](int Share::*lower, int Share::*upper) {
+        auto used = [&](int level) {
             qint64 sum = 0;
-            for (const Share& s : shared) sum += qMax(s.least, qMin(s.asks, level));
+            for (const Share& s : shared) sum += qMax(s.*lower, qMin(s.*upper, level));
             return sum;
         };
         int low = 0, high = 0;
-        for (const Share& s : shared) high = qMax(high, s.asks);
+        for (const Share& s : shared) high = qMax(high, s.*upper);
         while (low < high) {
             const int mid = (low + high + 1) / 2;
             if (used(mid) <= rest) low = mid;
             else high = mid - 1;
         }
-        for (const Share& s : shared) widths << qMax(s.least, qMin(s.asks, low));
+        QVector<int> out;
+        for (const Share& s : shared) out << qMax(s.*lower, qMin(s.*upper, low));
+        return out;
+    };
+    QVector<int> widths;
+    if (rest >= asks_sum) {
+        // Room for everything: the spare goes where the contents are.
+        for (const Share& s : shared) widths << s.asks + int((rest - asks_sum) * s.asks / qMax<qint64>(1, asks_sum));
+    } else if (rest >= shows_sum) {
+        // Room for every text, not for every title on one line: the texts
+        // stay whole and the titles that must wrap do.
+        widths = up_to_a_level(&Share::shows, &Share::asks);
+    } else if (rest > least_sum) {
+        // Short columns stay whole and the long texts are the ones cut.
+        widths = up_to_a_level(&Share::least, &Share::shows);
     } else {
         for (const Share& s : shared) widths << s.least;  // the view scrolls sideways
     }

@@ -5,8 +5,10 @@
 // what is left is given in proportion to what each column's contents ask,
 // up to a cap (longer texts are cut by the cells and shown whole in their
 // tooltips); a cell spanning several columns (a band row) asks nothing of
-// any of them. Fixed columns keep their own width. The user may still resize
-// columns; the view shares its width again when its width changes.
+// any of them. Fixed columns keep their own width. Optional columns leave the
+// view while the others would not fit at their least widths, and come back
+// when there is room. The user may still resize columns; the view shares its
+// width again when its width changes.
 #include <QHash>
 #include <QHeaderView>
 
@@ -26,6 +28,12 @@ public:
     // A column never narrower than `sample` in the view's font: a word its
     // cells must show whole.
     void set_floor(int column, const QString& sample) { floors_.insert(column, sample); }
+    // A column that gives way when the view is too narrow for every column:
+    // hidden (the first named first) until the others fit, shown again when
+    // the room comes back. The table shows its values elsewhere (a tooltip).
+    void set_optional(int column) { optional_.append(column); }
+    // The optional columns given way at the last sharing.
+    QList<int> given_way() const { return given_way_; }
     // The most a column's contents count for when the width is shared.
     void set_content_cap(int pixels) { content_cap_ = pixels; }
 
@@ -50,9 +58,15 @@ private:
 
     QTableView* view_;
     int contents_width(int column) const;
+    // What a column takes at the least: its fixed width, or its minimum.
+    int least_width(int column) const;
+    // Hides optional columns until the rest fits the view, or shows them again.
+    void give_way_to_fit();
 
     QHash<int, int> fixed_;  // column → width, or -1 to fit
     QHash<int, QString> floors_;
+    QList<int> optional_;
+    QList<int> given_way_;
     int content_cap_ = 320;
     int shared_for_width_ = -1;
 };

@@ -208,6 +208,8 @@ int seed_planning(const QDate& today) {
         const qint64 row = planning::add_person_row(QStringLiteral("Salle"), id, people[p].first, people[p].second, week);
         for (int d = 0; d < 7; ++d) planning::set_day_text(row, d, days[(d + p) % days.size()]);
     }
+    // A second area, as most establishments have, still to be filled.
+    planning::create_planning_area(QStringLiteral("Cuisine"), week);
     return people.size();
 }
 

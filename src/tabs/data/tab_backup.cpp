@@ -180,7 +180,10 @@ void BackupTab::build(RemoteStore::Config config) {
 
     tabs = new ui::CurrentPageTabWidget(this);
     tabs->setObjectName(QStringLiteral("backupTabs"));
-    tabs->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 140px; }"));
+    // Five titles in one row, also beside the side menu pinned open: each tab
+    // as wide as its title asks.
+    tabs->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { min-width: 0px; padding-left: 12px; padding-right: 12px; margin-left: 3px; margin-right: 3px; }"));
     build_local_tab();
     build_remote_tab();
     build_restore_tab();

@@ -49,6 +49,8 @@ PlanningTableWidget::PlanningTableWidget(QWidget* parent, const QString& plannin
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(6);
+    // Inside the area's tab: its frame is margin enough, the grid gets the width.
+    layout->setContentsMargins(4, 6, 4, 4);
     // Two compact rows of controls above the grid, so the grid keeps the
     // page's height for the people of the week.
     auto* controls = new QWidget(this);
@@ -88,6 +90,10 @@ PlanningTableWidget::PlanningTableWidget(QWidget* parent, const QString& plannin
     // titles wrap under the date), the totals keep what they need.
     auto* header = new ui::SharedWidthHeader(table_);
     for (int c = TotalsFirst; c < kColumns; ++c) header->set_fixed(c);
+    // Beside a pinned menu the page is too narrow for all eleven: the pause,
+    // overtime and hours to make up give way (they stay in the total's tooltip),
+    // the days and the total stay.
+    for (int c : {PauseColumn, OvertimeColumn, MakeUpColumn}) header->set_optional(c);
     // A slot such as 09:00-12:00 is never cut: the day texts wrap at their blanks only.
     for (int d = 0; d < TotalsFirst; ++d) header->set_floor(d, QStringLiteral("00:00-00:00"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -236,6 +242,10 @@ void PlanningTableWidget::set_totals(int detail_row, const QStringList& days, do
     total->setFont(bold);
     total->setBackground(QColor(TOTAL_BACKGROUND_COLOUR));
     total->setForeground(QColor(t.total_colour()));
+    total->setToolTip(QStringLiteral("%1 : %2\n%3 : %4\n%5 : %6")
+                          .arg(PLANNING_HEADERS_STATIC.at(PauseColumn), t.pause_text(),
+                               PLANNING_HEADERS_STATIC.at(OvertimeColumn), t.overtime_text(),
+                               PLANNING_HEADERS_STATIC.at(MakeUpColumn), t.to_make_up_text()));
     table_->setItem(detail_row, TotalColumn, total);
 }
 

@@ -9,6 +9,8 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -19,7 +21,10 @@ using namespace planning;
 PlanningsTab::PlanningsTab(QWidget* main_widget, QWidget* parent) : QWidget(parent), main_widget_(main_widget) {
     setObjectName(QStringLiteral("PlanningsTab"));
     layout_ = new QVBoxLayout(this);
-    // The three buttons sit beside the areas' tabs, so the week grid keeps the height.
+    // The page's own tabs already frame it: every pixel across goes to the week grid.
+    layout_->setContentsMargins(0, 6, 0, 0);
+    // The three buttons sit beside the areas' tabs when the row has room for
+    // both, so the week grid keeps the height; else on a row above the tabs.
     auto* bar = area_buttons_ = new QWidget(this);
     bar->setObjectName(QStringLiteral("planning_buttons"));
     auto* buttons = new QHBoxLayout(bar);
@@ -61,8 +66,15 @@ QList<PlanningTableWidget*> PlanningsTab::grids() const {
     return out;
 }
 
+void PlanningsTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place_area_buttons();
+}
+
 void PlanningsTab::place_area_buttons() {
-    const bool beside_tabs = area_tabs->count() > 0;
+    // Buttons beside tabs that lack the room would lie over the last tabs.
+    const bool beside_tabs = area_tabs->count() > 0 && area_tabs->tabBar()->sizeHint().width() +
+                                                              area_buttons_->sizeHint().width() <= area_tabs->width();
     if (beside_tabs == (area_tabs->cornerWidget(Qt::TopRightCorner) == area_buttons_)) return;
     if (beside_tabs) {
         layout_->removeWidget(area_buttons_);
@@ -77,6 +89,7 @@ void PlanningsTab::place_area_buttons() {
 PlanningTableWidget* PlanningsTab::add_area_tab(const QString& area) {
     auto* g = new PlanningTableWidget(area_tabs, area);
     area_tabs->addTab(g, ui::escape_mnemonics(area));
+    place_area_buttons();
     return g;
 }
 
@@ -130,6 +143,7 @@ void PlanningsTab::modify_current_planning() {
     run_action(QStringLiteral("renommage du planning '%1'").arg(old_name), [&] {
         rename_planning_area(g->planning_area(), name);
         area_tabs->setTabText(index, ui::escape_mnemonics(name));
+        place_area_buttons();
         g->set_planning_area(name);
         g->load_data();
     });
@@ -148,6 +162,7 @@ void PlanningsTab::delete_current_planning() {
         delete_planning_area(g->planning_area());
         area_tabs->removeTab(index);
         g->deleteLater();
+        place_area_buttons();
     });
 }
 

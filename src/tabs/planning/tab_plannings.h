@@ -7,6 +7,7 @@
 #include <functional>
 
 class QTabWidget;
+class QResizeEvent;
 class QVBoxLayout;
 
 namespace cuivrane {
@@ -33,13 +34,16 @@ public slots:
     void delete_current_planning();
     void on_tab_changed(int index);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     PlanningTableWidget* add_area_tab(const QString& area);
     // True when another tab than `except` already carries that name (case ignored).
     bool name_taken(const QString& name, int except = -1) const;
     void run_action(const QString& context, const std::function<void()>& action);
-    // The area buttons sit beside the tabs; with no area there is no tab row,
-    // so they go above the (empty) tabs instead.
+    // The area buttons sit beside the tabs when the tab row has room for them;
+    // otherwise, and with no area (no tab row), above the tabs.
     void place_area_buttons();
 
     QWidget* main_widget_ = nullptr;

@@ -3,6 +3,7 @@
 #include "tabs/planning/tab_planning_errors.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/shared_width_header.h"
 #include "ui/report_output.h"
 #include "ui/top_window.h"
 #include "utils/clock.h"
@@ -78,10 +79,10 @@ RecapPlanningsTab::RecapPlanningsTab(QWidget* parent) : QWidget(parent) {
 
     table_ = new QTableWidget(0, 8, this);
     table_->setObjectName(QStringLiteral("recap_table"));
+    // Every column in view and every title whole, on two lines where the page
+    // is narrow (beside the side menu pinned open); names get what is left.
+    header_ = new ui::SharedWidthHeader(table_);
     table_->setHorizontalHeaderLabels(recap_headers());
-    // Names take the room the figures leave; every title stays whole.
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    for (int c : {0, 1}) table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
     layout->addWidget(table_, 1);
@@ -144,6 +145,7 @@ void RecapPlanningsTab::load_data(bool show_message) {
             table_->setItem(r, c, item);
         }
     }
+    header_->share();  // by what the new rows ask
     if (totals.isEmpty() && show_message)
         ui::show_information(this, tr("Information"), tr("Aucune donnée trouvée pour le filtre sélectionné."));
 }

@@ -15,6 +15,7 @@ namespace cuivrane {
 
 namespace ui {
 class ReportOutput;
+class SharedWidthHeader;
 }
 
 class RecapPlanningsTab : public QWidget {
@@ -49,6 +50,7 @@ private:
     QComboBox* month_combo_ = nullptr;
     QSpinBox* year_spin_ = nullptr;
     QTableWidget* table_ = nullptr;
+    ui::SharedWidthHeader* header_ = nullptr;
     ui::ReportOutput* output_ = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "ui/text_document_pdf.h"
 #include "ui/theme_look.h"
 #include "ui/window_services.h"
+#include "ui/wrapping_row.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -113,10 +114,11 @@ QWidget* CommandesTab::build_lines_tab() {
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
 
-    auto* filter_row = new QWidget(page);
+    // Filters at the left, their buttons at the right; beside the side menu
+    // pinned open the buttons go below rather than squeeze the filters.
+    auto* filter_row = new ui::WrappingRow(page);
     filter_row->setObjectName(QStringLiteral("filtresCommandes"));
-    auto* filters = new QHBoxLayout(filter_row);
-    filters->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* filters = filter_row->first();
     filtre_fournisseur_ = new QLineEdit(filter_row);
     filtre_fournisseur_->setObjectName(QStringLiteral("filtreFournisseur"));
     filtre_fournisseur_->setPlaceholderText(tr("Filtrer par fournisseur (ex: Primeurs) ou laisser vide"));
@@ -137,8 +139,8 @@ QWidget* CommandesTab::build_lines_tab() {
         filters->addWidget(label);
         filters->addWidget(field);
     }
-    filters->addWidget(reload);
-    filters->addWidget(suppliers);
+    filter_row->second()->addWidget(reload);
+    filter_row->second()->addWidget(suppliers);
     ui::compact_fields(filter_row);
     layout->addWidget(filter_row);
 
@@ -148,9 +150,11 @@ QWidget* CommandesTab::build_lines_tab() {
     auto* group_layout = new QVBoxLayout(group);
     group_layout->setContentsMargins(5, 5, 5, 5);
     group_layout->setSpacing(6);
-    auto* add_row = new QHBoxLayout;
+    // The days and "➕" go below the product when the page is narrow.
+    auto* add_fields = new ui::WrappingRow(group);
+    QHBoxLayout* add_row = add_fields->first();
     auto* dialog_row = new QHBoxLayout;
-    group_layout->addLayout(add_row);
+    group_layout->addWidget(add_fields);
     group_layout->addLayout(dialog_row);
     combo_fournisseur_ = new QComboBox(group);
     combo_fournisseur_->setObjectName(QStringLiteral("comboFournisseur"));
@@ -181,8 +185,8 @@ QWidget* CommandesTab::build_lines_tab() {
     add_row->addWidget(combo_fournisseur_, 2);
     add_row->addWidget(produit_, 3);
     add_row->addWidget(quantite_, 1);
-    add_row->addWidget(combo_jours_, 2);
-    add_row->addWidget(plus, 0);
+    add_fields->second()->addWidget(combo_jours_, 2);
+    add_fields->second()->addWidget(plus, 0);
     dialog_row->addStretch();
     dialog_row->addWidget(one);
     dialog_row->addWidget(several);

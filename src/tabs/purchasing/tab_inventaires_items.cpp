@@ -9,6 +9,7 @@
 #include "ui/page_parts.h"
 #include "ui/shared_width_header.h"
 #include "ui/theme_look.h"
+#include "ui/wrapping_row.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -129,8 +130,13 @@ void InventairesItemsTab::build_ui() {
     ui::compact_fields(selection);
     layout->addWidget(selection);
 
-    auto* filters = new QHBoxLayout;
+    // The search at the left, the two lists at the right; beside the side
+    // menu pinned open the lists go below rather than squeeze the search.
+    auto* filter_row = new ui::WrappingRow(this);
+    QHBoxLayout* filters = filter_row->first();
+    QHBoxLayout* list_filters = filter_row->second();
     filters->setSpacing(10);
+    list_filters->setSpacing(10);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("recherche"));
     search_->setPlaceholderText(QStringLiteral("Rechercher par produit ou catégorie..."));
@@ -138,21 +144,25 @@ void InventairesItemsTab::build_ui() {
     filter_categorie_->setObjectName(QStringLiteral("filtre_categorie"));
     filter_fournisseur_ = new QComboBox(this);
     filter_fournisseur_->setObjectName(QStringLiteral("filtre_fournisseur"));
-    auto* filter_row = new QWidget(this);
     filter_row->setObjectName(QStringLiteral("filtres"));
-    filters->setContentsMargins(0, 0, 0, 0);
-    filter_row->setLayout(filters);
     labelled(filters, QStringLiteral("Recherche :"), search_, filter_row, 1);
-    labelled(filters, QStringLiteral("Catégorie :"), filter_categorie_, filter_row);
-    labelled(filters, QStringLiteral("Fournisseur :"), filter_fournisseur_, filter_row);
+    labelled(list_filters, QStringLiteral("Catégorie :"), filter_categorie_, filter_row);
+    labelled(list_filters, QStringLiteral("Fournisseur :"), filter_fournisseur_, filter_row);
     ui::compact_fields(filter_row);
     layout->addWidget(filter_row);
 
     auto* add_group = new QGroupBox(QStringLiteral("Ajouter un article"), this);
     add_group->setObjectName(QStringLiteral("ajout_group"));
-    auto* add = new QHBoxLayout(add_group);
-    add->setContentsMargins(5, 5, 5, 5);
+    // The figures and the button go below the product beside the side menu
+    // pinned open, rather than cut their hints.
+    auto* add_fields = new ui::WrappingRow(add_group);
+    auto* add_box = new QVBoxLayout(add_group);
+    add_box->setContentsMargins(5, 5, 5, 5);
+    add_box->addWidget(add_fields);
+    QHBoxLayout* add = add_fields->first();
+    QHBoxLayout* add_figures = add_fields->second();
     add->setSpacing(10);
+    add_figures->setSpacing(10);
     produit_ = new QLineEdit(add_group);
     produit_->setObjectName(QStringLiteral("produit"));
     produit_->setPlaceholderText(QStringLiteral("Produit"));
@@ -172,9 +182,9 @@ void InventairesItemsTab::build_ui() {
     add->addWidget(produit_, 2);
     add->addWidget(add_categorie_, 1);
     add->addWidget(add_fournisseur_, 1);
-    add->addWidget(quantite_, 1);
-    add->addWidget(prix_, 1);
-    add->addWidget(ajouter);
+    add_figures->addWidget(quantite_, 1);
+    add_figures->addWidget(prix_, 1);
+    add_figures->addWidget(ajouter);
     ui::compact_fields(add_group);
     layout->addWidget(add_group);
 

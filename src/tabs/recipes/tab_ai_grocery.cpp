@@ -4,6 +4,7 @@
 #include "tabs/recipes/tab_ai.h"
 #include "ui/dialogs.h"
 #include "ui/page_parts.h"
+#include "ui/wrapping_row.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 #include "utils/number_format.h"
@@ -53,7 +54,11 @@ AIGroceryPage::AIGroceryPage(AITab* tab, QWidget* parent) : QWidget(parent), tab
     auto* card_layout = new QVBoxLayout(card);
     card_layout->addWidget(new QLabel(QCoreApplication::translate("AITab", "Période (réservations)"), card));
 
-    auto* period = new QHBoxLayout;
+    // The dates at the left, the actions at the right; on a page too narrow
+    // for both (beside the side menu pinned open) the actions go below.
+    auto* period_row = new ui::WrappingRow(card);
+    QHBoxLayout* period = period_row->first();
+    QHBoxLayout* period_actions = period_row->second();
     from_ = new QDateEdit(clock::today(), card);
     from_->setObjectName(QStringLiteral("groceryFrom"));
     to_ = new QDateEdit(clock::today().addDays(7), card);
@@ -73,9 +78,9 @@ AIGroceryPage::AIGroceryPage(AITab* tab, QWidget* parent) : QWidget(parent), tab
     period->addWidget(to_);
     period->addWidget(round_up_);
     period->addStretch();
-    period->addWidget(generate_);
-    period->addWidget(export_);
-    card_layout->addLayout(period);
+    period_actions->addWidget(generate_);
+    period_actions->addWidget(export_);
+    card_layout->addWidget(period_row);
 
     auto* tools = new QHBoxLayout;
     clean_ = button(card, QCoreApplication::translate("AITab", "Nettoyer la liste"), "cleanGrocery");

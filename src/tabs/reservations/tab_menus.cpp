@@ -1,13 +1,13 @@
 #include "tabs/reservations/tab_menus.h"
 
 #include "ui/dialogs.h"
+#include "ui/flow_form.h"
 #include "ui/list_actions.h"
 #include "ui/one_line_delegate.h"
 #include "ui/shared_width_header.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,20 +118,21 @@ void MenusTab::build_ui() {
 
     auto* create_group = new QGroupBox(QCoreApplication::translate("MenusTab", "Créer un menu"), this);
     create_group->setObjectName(QStringLiteral("menus_create_group"));
-    // Two lines of four places (the button takes the last), so every field
-    // shows its whole hint at the default window width.
-    auto* create_grid = new QGridLayout(create_group);
+    // Two lines of four places (the button takes the last) at the default
+    // window width, so every field shows its whole hint; more lines of fewer
+    // places on a narrower page.
+    auto* create_form = new ui::FlowForm(4, create_group);
+    (new QVBoxLayout(create_group))->addWidget(create_form);
     for (int i = 0; i < 7; ++i) {
-        const int row = i / 4, column = (i % 4) * 2;
-        create_grid->addWidget(new QLabel(T(kFields[i].page_label), create_group), row, column);
+        auto* label = new QLabel(T(kFields[i].page_label), create_group);
         fields_[i] = new QLineEdit(create_group);
         fields_[i]->setObjectName(QLatin1String(kFields[i].object_name));
-        create_grid->addWidget(fields_[i], row, column + 1);
-        create_grid->setColumnStretch(column + 1, 1);
+        label->setBuddy(fields_[i]);
+        create_form->add_pair(label, fields_[i]);
     }
     add_button_ = new QPushButton(create_group);
     add_button_->setObjectName(QStringLiteral("add_button"));
-    create_grid->addWidget(add_button_, 1, 6, 1, 2);
+    create_form->set_trailing(add_button_);
     connect(add_button_, &QPushButton::clicked, this, &MenusTab::add_menu);
     layout->addWidget(create_group);
 

@@ -7,6 +7,7 @@
 #include "tabs/reservations/seminars_view.h"
 #include "ui/page_parts.h"
 #include "ui/dialogs.h"
+#include "ui/flow_form.h"
 #include "ui/list_actions.h"
 #include "ui/one_line_delegate.h"
 #include "ui/shared_width_header.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -337,44 +337,38 @@ void SeminarsTab::build_ui() {
     connect(filter_date_button_, &QPushButton::clicked, this, &SeminarsTab::filter_by_date);
     connect(reset_filter_button_, &QPushButton::clicked, this, &SeminarsTab::reset_filter);
 
-    // Booking form: three rows of fields, so every field shows at once and the
-    // list below keeps the page's remaining height for its rows.
+    // Booking form: three rows of fields when the page is wide, so every
+    // field shows at once and the list below keeps the page's remaining
+    // height for its rows; more rows of fewer fields on a narrow page.
     add_group_ = new QGroupBox(this);
     add_group_->setObjectName(QStringLiteral("seminars_add_group"));
-    auto* form = new QGridLayout(add_group_);
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(8);
-    // Names of groups and menus get most of the spare width.
-    form->setColumnStretch(1, 3);
-    form->setColumnStretch(3, 1);
-    form->setColumnStretch(5, 2);
-    // Each label names its field for assistive technologies too.
-    auto add_label = [this, form](const char* text, QWidget* field, int row, int column) {
+    auto* form = new ui::FlowForm(3, add_group_);
+    form->set_spacing(8, 8);
+    (new QVBoxLayout(add_group_))->addWidget(form);
+    // Each label names its field for assistive technologies too. Names of
+    // groups and menus get most of the spare width.
+    auto add_field = [this, form](const char* text, QWidget* field, int stretch) {
         auto* label = new QLabel(QCoreApplication::translate("SeminarsTab", text), add_group_);
         label->setBuddy(field);
-        form->addWidget(label, row, column);
-    };
-    auto add_field = [form, add_label](const char* label, QWidget* field, int row, int column) {
-        add_label(label, field, row, column);
-        form->addWidget(field, row, column + 1);
+        form->add_pair(label, field, stretch);
     };
     group_combo_ = make_choice_combo(add_group_, QStringLiteral("group_combo"), Qt::CaseInsensitive);
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Nom du groupe :"), group_combo_, 0, 0);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Nom du groupe :"), group_combo_, 3);
     date_edit_ = make_date_edit(add_group_, QStringLiteral("date_edit"), clock::today());
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Date :"), date_edit_, 0, 2);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Date :"), date_edit_, 1);
     slot_combo_ = new QComboBox(add_group_);
     slot_combo_->setObjectName(QStringLiteral("slot_combo"));
     slot_combo_->addItems(TIME_SLOTS);
     slot_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLength);
     slot_combo_->setMinimumContentsLength(9);
     connect(slot_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SeminarsTab::update_time_edits);
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Créneau :"), slot_combo_, 0, 4);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Créneau :"), slot_combo_, 2);
 
     persons_spin_ = new QSpinBox(add_group_);
     persons_spin_->setObjectName(QStringLiteral("persons_spin"));
     persons_spin_->setRange(1, 500);
     persons_spin_->setValue(10);
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Nombre de personnes :"), persons_spin_, 1, 0);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Nombre de personnes :"), persons_spin_, 3);
     start_edit_ = make_time_edit(add_group_, QStringLiteral("start_time"));
     end_edit_ = make_time_edit(add_group_, QStringLiteral("end_time"));
     end_edit_->setAccessibleName(QCoreApplication::translate("SeminarsTab", "Heure de fin"));
@@ -383,23 +377,24 @@ void SeminarsTab::build_ui() {
     time_row->addWidget(start_edit_, 1);
     time_row->addWidget(new QLabel(QStringLiteral(" - "), add_group_));
     time_row->addWidget(end_edit_, 1);
-    add_label(QT_TRANSLATE_NOOP("SeminarsTab", "Heure :"), start_edit_, 1, 2);
-    form->addLayout(time_row, 1, 3);
+    auto* time_label = new QLabel(QCoreApplication::translate("SeminarsTab", "Heure :"), add_group_);
+    time_label->setBuddy(start_edit_);
+    form->add_pair(time_label, time_row, 1);
     menu_combo_ = make_choice_combo(add_group_, QStringLiteral("menu_combo"), Qt::CaseInsensitive);
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Menu :"), menu_combo_, 1, 4);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Menu :"), menu_combo_, 2);
 
     allergens_edit_ = new QLineEdit(add_group_);
     allergens_edit_->setObjectName(QStringLiteral("allergens_edit"));
     allergens_edit_->setPlaceholderText(QCoreApplication::translate("SeminarsTab", "Allergènes (optionnel)"));
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Allergènes :"), allergens_edit_, 2, 0);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Allergènes :"), allergens_edit_, 3);
     notes_edit_ = new QLineEdit(add_group_);
     notes_edit_->setObjectName(QStringLiteral("notes_edit"));
     notes_edit_->setPlaceholderText(QCoreApplication::translate("SeminarsTab", "Remarques (optionnel)"));
-    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Remarques :"), notes_edit_, 2, 2);
+    add_field(QT_TRANSLATE_NOOP("SeminarsTab", "Remarques :"), notes_edit_, 1);
     add_button_ = new QPushButton(add_group_);
     add_button_->setObjectName(QStringLiteral("add_button"));
     connect(add_button_, &QPushButton::clicked, this, &SeminarsTab::add_seminar);
-    form->addWidget(add_button_, 2, 4, 1, 2);
+    form->set_trailing(add_button_);
     add_group_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ui::compact_fields(add_group_);
     layout->addWidget(add_group_);
@@ -422,6 +417,12 @@ void SeminarsTab::build_ui() {
     const QSize actions_hint = sample->sizeHint();
     delete sample;
     header->set_fixed(SeminarsTable::Actions, actions_hint.width());
+    // A date shows whole. On a narrow page (beside the side menu pinned open)
+    // the week number gives way first (the date tells it), then the remarks
+    // (the edit dialog shows them); the actions stay in view.
+    header->set_floor(SeminarsTable::Date, QStringLiteral("00/00/0000"));
+    header->set_optional(SeminarsTable::Week);
+    header->set_optional(SeminarsTable::Notes);
     table_->set_actions_factory([this](qint64 id) { return make_row_actions(id); }, actions_hint);
     // Room for the header and four rows, even when the window is small.
     table_->setMinimumHeight(240);

@@ -11,6 +11,7 @@
 #include "tabs/planning/plannings_store.h"
 #include "tabs/planning/tab_plannings.h"
 #include "ui/dialogs.h"
+#include "ui/shared_width_header.h"
 #include "utils/clock.h"
 
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <memory>
@@ -53,6 +56,11 @@ struct Fixture {
     QString db() const { return get_plannings_db_path(); }
     QString sql(const QString& statement) const { return sqlite3_text(db(), statement); }
 };
+
+// Where a widget of the page is, in the page's coordinates.
+QRect on_page(const QWidget* widget, const PlanningsTab* page) {
+    return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size());
+}
 
 QString title(PlanningTableWidget* g) { return find_child<QLabel>(g, "week_title")->text(); }
 QString header(PlanningTableWidget* g, int c) { return g->table()->horizontalHeaderItem(c)->text(); }
@@ -161,6 +169,58 @@ private slots:
         g->handle_cell_double_click(1, PlanningTableWidget::TotalColumn);
         QVERIFY(!g->build_context_menu(g->table()->visualRect(g->table()->model()->index(1, 9)).center()));
         QVERIFY(!opened);
+    }
+
+    // Beside a pinned menu the page is narrow: the area buttons leave the tab
+    // row rather than lie over the tabs, and the grid keeps its days and total
+    // in view while pause, overtime and hours to make up give way (the total's
+    // tooltip still tells them). All come back on a wide page.
+    void a_narrow_page_keeps_the_tabs_the_days_and_the_total() {
+        Fixture f;
+        create_planning_area("Salle", current_iso_week());
+        create_planning_area("Cuisine", current_iso_week());
+        const qint64 ana = add_personnel("Ana", "Cheffe de partie", 35);
+        const qint64 row = add_person_row("Salle", ana, "Ana", "Cheffe de partie", current_iso_week());
+        for (int d = 0; d < 5; ++d) set_day_text(row, d, "09:00-12:00\n14:00-18:30|PAUSE:30");
+        PlanningsTab* page = f.open();
+        QTableWidget* table = f.grid()->table();
+        auto* header = qobject_cast<ui::SharedWidthHeader*>(table->horizontalHeader());
+        QVERIFY(header);
+        QWidget* buttons = find_child<QWidget>(page, "planning_buttons");
+        const QTabBar* bar = page->area_tabs->tabBar();
+        const auto hidden_columns = [header] {
+            QList<int> out;
+            for (int c = 0; c < PlanningTableWidget::kColumns; ++c)
+                if (header->isSectionHidden(c)) out << c;
+            return out;
+        };
+        const auto tabs_whole = [page, bar, buttons] {
+            for (int i = 0; i < bar->count(); ++i)
+                if (!bar->rect().contains(bar->tabRect(i))) return false;
+            return !on_page(bar, page).intersects(on_page(buttons, page));
+        };
+        QTRY_COMPARE(page->area_tabs->cornerWidget(Qt::TopRightCorner), buttons);
+        QVERIFY(hidden_columns().isEmpty());
+
+        // Too narrow for the tabs and the buttons on one row.
+        page->resize(bar->sizeHint().width() + buttons->sizeHint().width() - 20, 800);
+        QTRY_VERIFY(page->area_tabs->cornerWidget(Qt::TopRightCorner) != buttons);
+        QTRY_VERIFY(tabs_whole());
+
+        // Room for the days and the total only.
+        int days_and_total = header->sectionSize(PlanningTableWidget::TotalColumn);
+        for (int d = 0; d < PlanningTableWidget::TotalsFirst; ++d) days_and_total += header->minimum_width(d);
+        page->resize(days_and_total + page->width() - header->width() + 8, 800);
+        QTRY_COMPARE(hidden_columns(), (QList<int>{PlanningTableWidget::PauseColumn, PlanningTableWidget::OvertimeColumn,
+                                                   PlanningTableWidget::MakeUpColumn}));
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(table->item(1, PlanningTableWidget::TotalColumn)->toolTip(),
+                 QString("Pause : 2.5\nHeures sup : 0.0\nHeures à rattrap : 0.0"));
+
+        page->resize(1400, 800);
+        QTRY_VERIFY(hidden_columns().isEmpty());
+        QTRY_COMPARE(page->area_tabs->cornerWidget(Qt::TopRightCorner), buttons);
+        QVERIFY(tabs_whole());
     }
 
     void removing_a_person_asks_twice() {

@@ -71,8 +71,9 @@ private slots:
         for (int c = 0; c < 8; ++c) headers << page->table()->horizontalHeaderItem(c)->text();
         QCOMPARE(headers, (QStringList{"Personnel", "Grade", "Nb Semaines", "Total Heures", "Total Pause", "Total Net",
                                        "Heures Sup.", "Heures à rattrap."}));
-        QCOMPARE(page->table()->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
-        QCOMPARE(page->table()->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+        // Stretched to the page's width, every column in view.
+        const QHeaderView* header = page->table()->horizontalHeader();
+        QTRY_COMPARE(header->length(), page->table()->viewport()->width());
         // Opened on this ISO week; the showing filled the table.
         QCOMPARE(f.w<QSpinBox>("week_spin")->value(), 2);
         QCOMPARE(f.w<QSpinBox>("year_spin")->value(), 2026);

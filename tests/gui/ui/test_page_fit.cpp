@@ -3,8 +3,10 @@
 // lists are the pages' main content and show several rows, their columns and
 // the forms' fields sit in view without sideways scrolling, nothing is cut,
 // and the status bar's clock line shows whole; the reservations also at
-// 1920 × 1080. Then the main dialogs on a 1366 × 768 screen.
+// 1920 × 1080. The same pages beside the side menu pinned open. The side menu
+// itself in the laptop's window. Then the main dialogs on a 1366 × 768 screen.
 #include "support/gui/clipping.h"
+#include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
 #include "support/local_http_server.h"
@@ -19,6 +21,8 @@
 #include "tabs/temperatures/user_selector.h"
 #include "ui/dialog_screen_fit.h"
 #include "ui/fitting_label.h"
+#include "ui/menu.h"
+#include "ui/toggle_switch.h"
 #include "ui/preview_dialog.h"
 #include "utils/clock.h"
 
@@ -29,6 +33,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QWebEngineView>
 #include <QtTest>
 #include <memory>
@@ -63,6 +68,11 @@ QString scrolls_sideways(QWidget* widget, QWidget* root) {
             if (area->horizontalScrollBar()->maximum() > 0)
                 return QString::fromLatin1(area->metaObject()->className()) + QLatin1Char(' ') + area->objectName();
     return QString();
+}
+
+// The real pictures, so icons take their place as they do for a user.
+void link_pictures(WindowFixture& fx) {
+    QFile::link(QStringLiteral(CUIVRANE_BIN_DIR "/ressources"), fx.env.program_dir() + QStringLiteral("/ressources"));
 }
 
 QWidget* shown_page(WindowFixture& fx, MainWindow& window, const QString& attribute, int inner) {
@@ -133,6 +143,7 @@ private slots:
             {"settings", "help_tab", -1, "", 0, Rows::Any, {}},
             {"technical sheets", "fiches_techniques_tab", -1, "", 0, Rows::Any, {}},
             {"assistant grocery list", "ai_tab", 0, "", 0, Rows::Any, {}},
+            {"assistant recipes", "ai_tab", 1, "", 0, Rows::Any, {}},
             {"local backups", "backup_tab", 0, "", 0, Rows::Any, {}},
         };
         for (const Case& c : cases)
@@ -153,7 +164,7 @@ private slots:
             const bool wide = size.width() > 1200;
             const QString at = QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height());
             WindowFixture fx(size);
-            QFile::link(QStringLiteral(CUIVRANE_BIN_DIR "/ressources"), fx.env.program_dir() + QStringLiteral("/ressources"));
+            link_pictures(fx);
             // The longest clock line: online, with a holiday ahead.
             LocalHttpServer holidays;
             holidays.route("GET", QStringLiteral("/jours-feries/metropole.json"),
@@ -181,7 +192,7 @@ private slots:
                          qPrintable(QStringLiteral("the list %1 scrolls sideways").arg(table->objectName()) + at));
             }
             if (!list.isEmpty() && size.height() != 680) {
-                auto* table = widget->findChild<QTableView*>(list);
+                auto* table = shown_child<QTableView>(widget, list);
                 QVERIFY(table);
                 const int shown = rows_in_view(table, Rows(kind));
                 const int wanted = wide ? wide_rows : rows;
@@ -191,7 +202,7 @@ private slots:
             // The fields: reachable without sideways scrolling at either size,
             // wholly in view without scrolling at the default size.
             for (const QString& name : fields) {
-                auto* field = widget->findChild<QWidget*>(name);
+                auto* field = shown_child<QWidget>(widget, name);
                 QVERIFY2(field && field->isVisible(), qPrintable(name + at));
                 const QString sideways = scrolls_sideways(field, widget);
                 QVERIFY2(sideways.isEmpty(), qPrintable(name + QStringLiteral(" lies in a sideways scroll: ") + sideways + at));
@@ -215,6 +226,101 @@ private slots:
             QCOMPARE(clock_line->text().count(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d"))), 2);
             clock::testing::clear();
         }
+    }
+
+    // The side menu in the window a 1366 × 768 laptop gives (1200 × 680; at
+    // first start 1200 × 669), folded and unfolded: every page button whole in
+    // view without a scroll bar; unfolded, the pin switch whole below them.
+    void side_menu_fits_a_laptop_window_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("unfolded");
+        for (const QSize size : {QSize(1200, 680), QSize(1200, 669)}) {
+            const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::newRow((name + " folded").constData()) << size << false;
+            QTest::newRow((name + " unfolded").constData()) << size << true;
+        }
+    }
+    void side_menu_fits_a_laptop_window() {
+        QFETCH(QSize, size);
+        QFETCH(bool, unfolded);
+        WindowFixture fx(size);
+        link_pictures(fx);
+        auto window = fx.make_window();
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->size(), size);
+        DockMenuSide* menu = window->side_menu->content;
+        if (unfolded) menu->set_expanded(true, false);
+        QTRY_COMPARE(menu->width(), unfolded ? DockMenuSide::kExpandedWidth : menu->collapsed_w());
+        WindowFixture::settle(100);
+
+        const auto* scroll = menu->findChild<QScrollArea*>(QStringLiteral("DockMenuScroll"));
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(menu->nav_buttons().size(), 11);
+        for (const auto& entry : menu->nav_buttons())
+            QVERIFY2(entry.button->visibleRegion().boundingRect() == entry.button->rect(), qPrintable(entry.label));
+        QCOMPARE(menu->pin_switch->isVisible(), unfolded);
+        if (unfolded) QVERIFY(menu->pin_switch->visibleRegion().boundingRect() == menu->pin_switch->rect());
+        const QStringList faults = clipped_widgets(menu) + overlapping_widgets(menu);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Pinned open, the menu leaves the page 292 pixels less: 880 at 1200 × 800,
+    // and a 1366 × 768 window is lower. Nothing lies over anything, every
+    // control is whole and within reach (scrolling the page down is fine, not
+    // sideways), and no list scrolls sideways.
+    void pages_fit_beside_the_pinned_menu_data() {
+        pages_fit_data();
+        // And the pages the checks above leave to the default size's test.
+        const QList<QPair<const char*, int>> others = {
+            {"admin_tab", -1}, {"backup_tab", 1}, {"backup_tab", 2}, {"backup_tab", 3}, {"backup_tab", 4}};
+        for (const auto& [attribute, inner] : others)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(attribute)).arg(inner)))
+                << QString::fromLatin1(attribute) << inner << QString() << 0 << 0 << int(Rows::Any) << QStringList();
+    }
+    void pages_fit_beside_the_pinned_menu() {
+        QFETCH(QString, page);
+        QFETCH(int, inner);
+        QFETCH(QStringList, fields);
+        WindowFixture fx(QSize(1366, 768));
+        link_pictures(fx);
+        fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
+        clock::testing::set(kNow);
+        seed_working_data(kNow.date());
+        auto window = fx.make_window();
+        window->resize(1200, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* widget = shown_page(fx, *window, page, inner);
+        QVERIFY(widget);
+        const DockMenuSide* menu = window->side_menu->content;
+        QVERIFY(menu->always_open());
+        for (const QSize size : {QSize(1200, 800), QSize(1366, 768)}) {
+            const QString at = QStringLiteral(" at %1x%2, menu pinned").arg(size.width()).arg(size.height());
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size);
+            WindowFixture::settle(150);
+            QCOMPARE(menu->width(), DockMenuSide::kExpandedWidth);
+
+            // The whole page, its own tab bar included.
+            QWidget* whole = window->page(page);
+            const QStringList faults = clipped_widgets(whole) + overlapping_widgets(whole) + out_of_reach_widgets(whole);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + at));
+            for (QTableView* table : widget->findChildren<QTableView*>()) {
+                if (!table->isVisible()) continue;
+                QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                         qPrintable(QStringLiteral("the list %1 scrolls sideways").arg(table->objectName()) + at));
+            }
+            for (const QString& name : fields) {
+                auto* field = shown_child<QWidget>(widget, name);
+                QVERIFY2(field && field->isVisible(), qPrintable(name + at));
+                const QString sideways = scrolls_sideways(field, widget);
+                QVERIFY2(sideways.isEmpty(), qPrintable(name + QStringLiteral(" lies in a sideways scroll: ") + sideways + at));
+            }
+        }
+        clock::testing::clear();
     }
 
     // The tallest and widest dialogs on a 1366 × 768 laptop: the dialog with

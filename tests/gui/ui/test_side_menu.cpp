@@ -1,6 +1,7 @@
 // The side menu: hover expansion and collapse with their delays, navigation,
-// outside clicks, the pin switch and its persistence, the docking side, the
-// button table against any main window, and the toggle switch.
+// outside clicks, unfolding that leaves every button under the pointer, the
+// pin switch and its persistence, the docking side, the button table against
+// any main window, and the toggle switch.
 #include "base/menu_settings.h"
 #include "support/gui/fake_window_services.h"
 #include "support/gui/window_fixture.h"
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace cuivrane;
@@ -49,8 +51,12 @@ void leave(QWidget* widget) {
     QApplication::sendEvent(widget, &event);
 }
 
+// Rectangle of a widget in its window's coordinates.
+QRect in_window(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
+
 struct ShownWindow {
-    explicit ShownWindow(WindowFixture& fx) : window(fx.make_window()) {
+    explicit ShownWindow(WindowFixture& fx, const QSize& size = QSize()) : window(fx.make_window()) {
+        if (size.isValid()) window->resize(size);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         WindowFixture::settle(60);
@@ -103,7 +109,8 @@ private slots:
         QTRY_COMPARE(s.panel->width(), 292);
         QVERIFY(!s.panel->findChild<QWidget*>(QStringLiteral("DockMenuFooter"))->isHidden());
         QCOMPARE(s.panel->nav_buttons().first().button->property("collapsed").toBool(), false);
-        QCOMPARE(s.panel->layout()->contentsMargins(), QMargins(6, 12, 22, 12));  // slide margin added on the inner side
+        // Slide margin added on the inner side; top and bottom as folded, so no button moves.
+        QCOMPARE(s.panel->layout()->contentsMargins(), QMargins(6, 10, 22, 10));
         // Out and back within 140 ms: the collapse asked on leaving still happens.
         leave(s.panel);
         enter(s.panel);
@@ -153,6 +160,57 @@ private slots:
         s.panel->set_expanded(true, false);
         QTest::mouseClick(s.panel, Qt::LeftButton, {}, QPoint(20, 200));
         QVERIFY(s.panel->is_expanded());
+    }
+
+    // A short window (a laptop's) and either side: unfolding widens each button
+    // over the place it had, and the pin switch it shows lies below them all.
+    void unfolding_leaves_every_button_in_place_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("laptop, left") << QSize(1200, 680) << "left";
+        QTest::newRow("laptop, right") << QSize(1200, 680) << "right";
+        QTest::newRow("default window") << QSize(1200, 800) << "left";
+    }
+    void unfolding_leaves_every_button_in_place() {
+        QFETCH(QSize, size);
+        QFETCH(QString, side);
+        WindowFixture fx(size);
+        fx.write_settings(QStringLiteral(R"({"menu_position": "%1"})").arg(side).toUtf8());
+        ShownWindow s(fx, size);
+        QCOMPARE(s.window->size(), size);
+        QCOMPARE(s.panel->side(), side);
+        QList<QRect> folded;
+        for (const auto& entry : s.panel->nav_buttons()) folded << in_window(entry.button);
+        s.panel->set_expanded(true, false);
+        WindowFixture::settle();
+        QTRY_COMPARE(s.panel->width(), DockMenuSide::kExpandedWidth);
+        const QRect footer = in_window(s.panel->findChild<QWidget*>(QStringLiteral("DockMenuFooter")));
+        QVERIFY(!footer.isEmpty());
+        for (int i = 0; i < folded.size(); ++i) {
+            const QToolButton* button = s.panel->nav_buttons().at(i).button;
+            const QRect unfolded = in_window(button);
+            QVERIFY2(unfolded.contains(folded[i]), qPrintable(button->text()));
+            QVERIFY2(!footer.intersects(folded[i]), qPrintable(button->text() + QStringLiteral(" under the pin switch")));
+        }
+    }
+
+    // The pointer rests on a lower button of the folded menu of a laptop's
+    // window; the menu unfolds under it, and the click lands on that button.
+    void a_click_after_unfolding_reaches_the_button_under_the_pointer() {
+        const QSize size(1200, 680);
+        WindowFixture fx(size);
+        ShownWindow s(fx, size);
+        QToolButton* data = s.panel->button_for(s.window->backup_tab());
+        QVERIFY(data);
+        const QPoint pointer = in_window(data).center();
+        QWindow* handle = s.window->windowHandle();
+        QTest::mouseMove(s.window.get(), pointer);
+        QTRY_VERIFY(s.panel->is_expanded());
+        QTRY_COMPARE(s.panel->width(), DockMenuSide::kExpandedWidth);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, pointer);
+        QCOMPARE(s.window->tabs()->currentWidget(), s.window->backup_tab());
+        QVERIFY(!s.panel->always_open());
+        QVERIFY(!fx.settings()["ui_by_user"]["default"].value("menu_pinned", false));
     }
 
     void pinned_stays_open_and_is_restored_pinned() {

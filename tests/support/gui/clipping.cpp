@@ -1,12 +1,14 @@
 #include "support/gui/clipping.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTabBar>
 
 namespace cuivrane::test {
@@ -31,6 +33,43 @@ bool too_small(const QSize& has, const QSize& needs) {
     // One pixel of rounding is allowed.
     return has.width() + 1 < needs.width() || has.height() + 1 < needs.height();
 }
+
+// What a user reads or works with; frames and containers only hold these.
+bool is_control(const QWidget* w) {
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+        qobject_cast<const QTabBar*>(w))
+        return true;
+    // Lists and text boxes; a plain scroll area only holds other controls.
+    if (qobject_cast<const QAbstractScrollArea*>(w)) return !qobject_cast<const QScrollArea*>(w);
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label && (!label->text().isEmpty() || label->pixmap());
+}
+
+// Widgets inside a spin or combo box, a list or a tab bar belong to it.
+bool inside_a_control(const QWidget* w, const QWidget* root) {
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (is_control(p) && !qobject_cast<const QAbstractButton*>(p) && !qobject_cast<const QLabel*>(p)) return true;
+    return false;
+}
+
+QList<QWidget*> shown_controls(QWidget* root) {
+    QList<QWidget*> out;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->isVisible() && w->isVisibleTo(root) && is_control(w) && !inside_a_control(w, root)) out << w;
+    return out;
+}
+
+QString name_of(const QWidget* w) {
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+    else if (const auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+    return QStringLiteral("%1 \"%2\" [%3]").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                                text.left(40));
+}
+
+// The rectangle of `w` in the coordinates of its ancestor `a`.
+QRect rect_in(const QWidget* w, const QWidget* a) { return QRect(w->mapTo(a, QPoint(0, 0)), w->size()); }
 
 }  // namespace
 
@@ -87,6 +126,60 @@ QStringList clipped_widgets(QWidget* root) {
                 const QSize needs(bold_width(tabs, tabs->tabText(i)) + 8, 0);
                 const QSize tab(tabs->tabRect(i).width(), has.height());
                 if (too_small(tab, needs)) out << describe(w, tabs->tabText(i), tab, needs);
+                // A bar too narrow for its tabs scrolls them out of its ends.
+                const QRect bar = tabs->rect().adjusted(-1, -1, 1, 1);
+                if (tabs->isTabVisible(i) && !bar.contains(tabs->tabRect(i)))
+                    out << QStringLiteral("%1 \"%2\": the tab [%3] lies out of the bar")
+                               .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), tabs->tabText(i));
+            }
+        }
+    }
+    return out;
+}
+
+QStringList overlapping_widgets(QWidget* root) {
+    QStringList out;
+    const QList<QWidget*> controls = shown_controls(root);
+    // Borders and focus frames may touch: only more than 3 pixels each way counts.
+    constexpr int kTouch = 3;
+    for (int i = 0; i < controls.size(); ++i) {
+        for (int j = i + 1; j < controls.size(); ++j) {
+            QWidget* a = controls[i];
+            QWidget* b = controls[j];
+            // A control holding another (a button inside a list row) is not lying over it.
+            if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+            const QRect shared = rect_in(a, root).intersected(rect_in(b, root));
+            if (shared.width() > kTouch && shared.height() > kTouch)
+                out << name_of(a) + QStringLiteral(" lies over ") + name_of(b);
+        }
+    }
+    return out;
+}
+
+QStringList out_of_reach_widgets(QWidget* root) {
+    QStringList out;
+    for (QWidget* w : shown_controls(root)) {
+        // The control's rectangle in each ancestor's coordinates, cut to what
+        // a scroll area shows of it once it has been passed.
+        QRect r = w->rect();
+        for (QWidget* a = w; a != root && a->parentWidget(); a = a->parentWidget()) {
+            QWidget* holder = a->parentWidget();
+            r.translate(a->pos());
+            const auto* area = holder->parentWidget() ? qobject_cast<QAbstractScrollArea*>(holder->parentWidget()) : nullptr;
+            const bool scrolls_down = area && area->viewport() == holder;
+            // One pixel of rounding is allowed.
+            const bool sideways = r.left() < -1 || r.right() > holder->width();
+            const bool up_down = !scrolls_down && (r.top() < -1 || r.bottom() > holder->height());
+            if (sideways || up_down) {
+                out << QStringLiteral("%1 sticks out of %2 \"%3\": %4,%5 %6x%7 in %8x%9")
+                           .arg(name_of(w), QString::fromLatin1(holder->metaObject()->className()), holder->objectName())
+                           .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                           .arg(holder->width()).arg(holder->height());
+                break;
+            }
+            if (scrolls_down) {
+                r = r.intersected(QRect(r.left(), 0, r.width(), holder->height()));
+                if (r.isEmpty()) break;  // scrolled out of view, up or down
             }
         }
     }

@@ -1,11 +1,14 @@
 // Developer tool: shows the main window at a chosen size on one page and saves
 // a picture of it, to look at pages as a user sees them.
-//   page_shot [--demo] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]
-// --demo fills the lists with a few weeks of records first. The theme is
-// written to the settings file, as a user's choice is, before the window exists.
+//   page_shot [--demo] [--menu folded|unfolded|pinned] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]
+// --demo fills the lists with a few weeks of records first. --menu shows the
+// side menu folded (the default), unfolded as under a resting pointer, or
+// pinned open. The theme and the pinned state are written to the settings
+// file, as a user's choices are, before the window exists.
 // Runs in a private home; any platform works (offscreen or Xvfb).
 #include "support/gui/window_fixture.h"
 #include "support/working_data.h"
+#include "ui/menu.h"
 #include "utils/clock.h"
 
 #include <QApplication>
@@ -15,6 +18,19 @@
 
 using namespace cuivrane;
 
+namespace {
+
+// Removes "--name VALUE" from the arguments; `fallback` when absent.
+QString take_option(QStringList& args, const QString& name, const QString& fallback) {
+    const int at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size()) return fallback;
+    const QString value = args.at(at + 1);
+    args.erase(args.begin() + at, args.begin() + at + 2);
+    return value;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Without OpenGL (offscreen), a shown web view draws through Qt Quick's software renderer.
@@ -23,8 +39,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    if (args.size() < 5) {
-        qWarning("usage: page_shot [--demo] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]");
+    const QString menu = take_option(args, QStringLiteral("--menu"), QStringLiteral("folded"));
+    const QStringList menu_states = {QStringLiteral("folded"), QStringLiteral("unfolded"), QStringLiteral("pinned")};
+    if (args.size() < 5 || !menu_states.contains(menu)) {
+        qWarning("usage: page_shot [--demo] [--menu folded|unfolded|pinned] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE "
+                 "[INNER_TAB_INDEX] [light|dark]");
         return 2;
     }
     const QSize size(args[2].toInt(), args[3].toInt());
@@ -33,18 +52,26 @@ int main(int argc, char** argv) {
     for (const char* folder : {"ressources", "locales", "qt_translations"})
         QFile::link(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(folder),
                     fx.env.program_dir() + QLatin1Char('/') + QLatin1String(folder));
-    if (args.size() > 6) fx.write_settings(QStringLiteral(R"({"theme": "%1"})").arg(args[6]).toUtf8());
+    const QString theme = args.size() > 6 ? args[6] : QStringLiteral("light");
+    fx.write_settings(QStringLiteral(R"({"theme": "%1", "ui_by_user": {"default": {"menu_pinned": %2}}})")
+                          .arg(theme, menu == QLatin1String("pinned") ? QStringLiteral("true") : QStringLiteral("false"))
+                          .toUtf8());
     if (demo) test::seed_working_data(clock::today());
     auto window = fx.make_window();
     window->resize(size);
     window->show();
-    QTest::qWaitForWindowExposed(window.get());
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        qWarning("page_shot: the window was never shown");
+        return 1;
+    }
     QWidget* page = window->page(args[4]);
     if (page) window->tabs()->setCurrentWidget(page);
     test::WindowFixture::settle(300);
     if (args.size() > 5 && page && args[5].toInt() >= 0) {
         if (auto* inner = page->findChild<QTabWidget*>()) inner->setCurrentIndex(args[5].toInt());
     }
+    // Unfolded after the page change, which folds an unpinned menu.
+    if (menu == QLatin1String("unfolded")) window->side_menu->set_expanded(true, false);
     test::WindowFixture::settle(800);
     return window->grab().save(args[1]) ? 0 : 1;
 }
