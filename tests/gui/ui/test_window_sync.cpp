@@ -2,10 +2,10 @@
 // synchronisation switch, the pause while the network is down, the worker's
 // notices, the HACCP idle sign-out and the exit sequence with its waits.
 #include "base/app_paths.h"
+#include "base/sync_worker.h"
 #include "support/gui/fake_haccp_page.h"
 #include "support/gui/fake_sync_host.h"
 #include "support/gui/window_fixture.h"
-#include "tabs/data/sync_worker.h"
 #include "ui/clickable_label.h"
 #include "ui/exit_sequence.h"
 #include "ui/lazy_tab_container.h"
