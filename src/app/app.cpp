@@ -1,6 +1,7 @@
-// Entry point: the start-up sequence, in its fixed order.
+// The start-up sequence, in its fixed order.
 #include "app/app.h"
 
+#include "app/page_registry.h"
 #include "base/app_paths.h"
 #include "base/bootstrap.h"
 #include "base/db_init.h"
@@ -11,7 +12,6 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
-#include "ui/pages.h"
 #include "ui/report_dialog.h"
 #include "ui/resource_path.h"
 #include "ui/splash.h"
@@ -97,7 +97,7 @@ void ensure_database_files() {
 // request. Whatever happens, the workers are done before the application
 // object goes (the network thread stops with it by itself).
 struct WarmUp {
-    WarmUp() {
+    explicit WarmUp(const PageList& pages) {
         // The font database reads every installed font's description at its
         // first use (the first widget's text); a worker fills it while this
         // thread loads settings and the sheet. The database is shared and
@@ -106,7 +106,7 @@ struct WarmUp {
         // keeps them per thread) while holding the lock the window waits on.
         fonts = std::async(std::launch::async, [] { (void)QFontDatabase().families(); });
         QStringList icons{app_icon_path()};
-        for (const PageSpec& spec : page_table())
+        for (const PageSpec& spec : pages.pages)
             if (*spec.icon) icons << working_dir_resource(QLatin1String(spec.icon));
         prefetch_icon_files(icons);
         splash::prepare_background();
@@ -189,7 +189,8 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         // 12. Application object.
         startup_trace(QStringLiteral("Creating QApplication..."));
         app = std::make_unique<CuivraneApplication>(argc, argv);
-        const WarmUp warm_up;
+        PageList pages = program_page_list();
+        const WarmUp warm_up(pages);
         if (hooks.after_application) hooks.after_application();
         startup_trace(QStringLiteral("Qt version: ") + QLatin1String(qVersion()));
         startup_trace(QStringLiteral("platform: linux frozen=") + QLatin1String(py_bool(!is_dev_mode())));
@@ -247,7 +248,7 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         // 19. Main window.
         log::debug(QStringLiteral("Création du MainWindow..."));
         startup_trace(QStringLiteral("Creating MainWindow() now..."));
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(std::move(pages));
         startup_trace(QStringLiteral("MainWindow() created OK"));
         if (hooks.after_window) hooks.after_window(window.get());
         // 20.
@@ -302,7 +303,3 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
 }
 
 }  // namespace cuivrane
-
-#ifndef CUIVRANE_NO_MAIN
-int main(int argc, char** argv) { return cuivrane::run_app(argc, argv); }
-#endif

@@ -1,7 +1,7 @@
 #include "ui/exit_sequence.h"
 
 #include "base/app_paths.h"
-#include "tabs/data/sync_worker.h"
+#include "base/sync_worker.h"
 #include "ui/sync_switch.h"
 #include "utils/log.h"
 

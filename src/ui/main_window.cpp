@@ -117,7 +117,7 @@ void set_report_dialog_opener(ReportDialogOpener opener) { report_opener() = std
 // ---------------------------------------------------------------------------
 // Construction
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(PageList pages, QWidget* parent) : QMainWindow(parent), page_list_(std::move(pages)) {
     log::debug(QStringLiteral("Création du MainWindow..."));
     start_time = clock::now();
     // The tray and the exit sequence exist even when the build fails, so the window can always close.
@@ -253,12 +253,12 @@ void MainWindow::build_central_area() {
 }
 
 QWidget* MainWindow::create_page(const PageSpec& spec) {
-    const PageLoader loader = loader_for(spec);
+    const PageLoader& loader = spec.loader;
     const QString name = QString::fromUtf8(spec.log_name);
     auto* container = new LazyTabContainer(QString::fromUtf8(spec.loading_text));
     // The first page of the table is the one on screen when the window shows.
     const bool after_show = spec.build == PageBuild::WithWindow && hidden_pages_after_show()
-                            && &spec != &page_table().front();
+                            && &spec != &page_list_.pages.front();
     if (spec.build == PageBuild::FirstView || after_show) {
         QPointer<LazyTabContainer> host = container;
         if (loader)
@@ -308,11 +308,11 @@ bool MainWindow::in_page_out_of_view(const QObject* object) const {
 }
 
 void MainWindow::build_pages() {
-    for (const PageSpec& spec : page_table()) {
+    for (const PageSpec& spec : page_list_.pages) {
         if (qstrcmp(spec.attribute, "admin_tab") == 0) continue;  // refresh_tabs adds it
         set_page_attribute(QLatin1String(spec.attribute), create_page(spec));
     }
-    for (const PageSpec& spec : page_table()) {
+    for (const PageSpec& spec : page_list_.pages) {
         if (QWidget* widget = page(QLatin1String(spec.attribute))) tabs_->addTab(widget, mw_tr(spec.label));
     }
     add_admin_page_if_missing();
@@ -322,7 +322,7 @@ void MainWindow::add_admin_page_if_missing() {
     if (!tabs_) return;
     if (admin_tab() && tabs_->indexOf(admin_tab()) >= 0) return;
     try {
-        const PageSpec* spec = find_page_spec(QStringLiteral("admin_tab"));
+        const PageSpec* spec = page_list_.find(QStringLiteral("admin_tab"));
         if (!spec) throw PageLoadError("page d'administration absente de la table des pages");
         QWidget* widget = create_page(*spec);
         set_page_attribute(QStringLiteral("admin_tab"), widget);
@@ -335,7 +335,11 @@ void MainWindow::add_admin_page_if_missing() {
 void MainWindow::build_side_menu() {
     const QString copy_path = menu_settings::side_menu_copy_path();
     menu_settings::adopt_legacy_copy(copy_path, QStringLiteral("./settings.json"));
-    side_menu = new DockableMenu(this, copy_path);
+    // A button for each page that has a menu icon (not the administration page).
+    QVector<MenuEntry> entries;
+    for (const PageSpec& spec : page_list_.pages)
+        if (*spec.icon) entries.append({spec.attribute, spec.label, spec.icon});
+    side_menu = new DockableMenu(this, entries, copy_path);
     side_menu->setAllowedAreas(Qt::AllDockWidgetAreas);
     side_menu->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::LeftDockWidgetArea, side_menu);
@@ -578,7 +582,7 @@ void MainWindow::update_translations() {
     for (const char* attribute : {"accueil_tab", "backup_tab", "help_tab", "ai_tab"}) {
         refresh_texts_quietly(built_page(QLatin1String(attribute)));
     }
-    for (const PageSpec& spec : page_table()) {
+    for (const PageSpec& spec : page_list_.pages) {
         QWidget* widget = page(QLatin1String(spec.attribute));
         const int index = widget ? tabs_->indexOf(widget) : -1;
         if (index >= 0) tabs_->setTabText(index, mw_tr(spec.label));

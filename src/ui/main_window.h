@@ -5,9 +5,12 @@
 // service, tray, exit sequence, synchronisation switch, HACCP idle sign-out);
 // its slots named for the rest of the program are short calls into them.
 //
-// Pages and the side menu reach the window's services through WindowServices
-// (ui/window_services.h); the window reaches what a page offers through the
-// interfaces of ui/page_services.h, and skips a page that does not offer it.
+// The window builds the pages of the list it is given (ui/pages.h; the
+// program's list is put together in app/) and hands the side menu the
+// entries of those pages that have a button. Pages and the side menu reach
+// the window's services through WindowServices (ui/window_services.h); the
+// window reaches what a page offers through the interfaces of
+// ui/page_services.h, and skips a page that does not offer it.
 #include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
@@ -16,6 +19,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include "base/status_clock.h"
+#include "ui/pages.h"
 #include "ui/window_services.h"
 
 class QAction;
@@ -40,7 +44,6 @@ class WindowTray;
 class SyncSwitch;
 class NotificationsToolButton;
 class LazyTabContainer;
-struct PageSpec;
 class SyncHost;
 class SyncWorker;
 
@@ -48,8 +51,11 @@ class MainWindow : public QMainWindow, public WindowServices {
     Q_OBJECT
     Q_INTERFACES(cuivrane::WindowServices)
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(PageList pages, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // The pages this window was given.
+    const PageList& page_list() const { return page_list_; }
 
     // --- Pages (owned by the stack). A lazy page's attribute holds its LazyTabContainer.
     QTabWidget* tabs() const override { return tabs_; }
@@ -207,6 +213,7 @@ private:
     void build_bell();
     void on_network_checked(bool online, bool force, bool auto_sync, const QString& changed_lan);
 
+    PageList page_list_;
     QTabWidget* tabs_ = nullptr;
     QString theme_ = QStringLiteral("light");
     QHash<QString, QWidget*> pages_;  // by attribute

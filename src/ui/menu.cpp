@@ -2,7 +2,6 @@
 
 #include "utils/atomic_file.h"
 
-#include "ui/pages.h"
 #include "ui/window_services.h"
 #include "ui/resource_path.h"
 #include "ui/toggle_switch.h"
@@ -117,8 +116,8 @@ QString normalize_menu_side(const QString& side) {
 // ---------------------------------------------------------------------------
 // DockMenuSide
 
-DockMenuSide::DockMenuSide(QMainWindow* main_window, const QString& side, QWidget* parent)
-    : QFrame(parent ? parent : main_window), main_window_(main_window) {
+DockMenuSide::DockMenuSide(QMainWindow* main_window, QVector<MenuEntry> entries, const QString& side, QWidget* parent)
+    : QFrame(parent ? parent : main_window), main_window_(main_window), entries_(std::move(entries)) {
     setObjectName(QStringLiteral("DockMenu"));
     setAttribute(Qt::WA_StyledBackground, true);
     setFrameShape(QFrame::NoFrame);
@@ -126,10 +125,8 @@ DockMenuSide::DockMenuSide(QMainWindow* main_window, const QString& side, QWidge
         const QString theme = window->theme();
         if (!theme.isEmpty()) theme_ = theme;
     }
-    for (const PageSpec& spec : page_table()) {
-        if (!*spec.icon) continue;
-        custom_icons.append({QString::fromUtf8(spec.label), file_icon(working_dir_resource(QLatin1String(spec.icon)))});
-    }
+    for (const MenuEntry& entry : entries_)
+        custom_icons.append({QString::fromUtf8(entry.label), file_icon(working_dir_resource(QLatin1String(entry.icon)))});
 
     layout_ = new QVBoxLayout(this);
     layout_->setSpacing(10);
@@ -234,10 +231,9 @@ void DockMenuSide::setup_nav_buttons() {
         // The buttons this pass would build; the same pages under the same
         // labels keep the buttons they have (start-up asks several times).
         QVector<NavButtonSpec> wanted;
-        for (const PageSpec& spec : page_table()) {
-            if (!*spec.icon) continue;
-            if (QWidget* page = page_attribute(spec.attribute))
-                wanted.append({page, QCoreApplication::translate("DockMenuSide", spec.label), spec.icon});
+        for (const MenuEntry& entry : entries_) {
+            if (QWidget* page = page_attribute(entry.attribute))
+                wanted.append({page, QCoreApplication::translate("DockMenuSide", entry.label), entry.icon});
         }
         bool same = wanted.size() == nav_buttons_.size();
         for (int i = 0; same && i < wanted.size(); ++i)
@@ -552,7 +548,7 @@ bool DockMenuSide::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------
 // DockableMenu
 
-DockableMenu::DockableMenu(QMainWindow* main_window, const QString& path, const QString& title)
+DockableMenu::DockableMenu(QMainWindow* main_window, QVector<MenuEntry> entries, const QString& path, const QString& title)
     : QDockWidget(title, main_window), settings_path(path), main_window_(main_window) {
     setObjectName(QStringLiteral("DockableMenu"));
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
@@ -563,7 +559,7 @@ DockableMenu::DockableMenu(QMainWindow* main_window, const QString& path, const 
     setStyleSheet(QStringLiteral(
         "QDockWidget#DockableMenu { background: transparent; border: none; }"
         "QDockWidget#DockableMenu::title { height: 0px; padding: 0; margin: 0; }"));
-    content = new DockMenuSide(main_window, load_side(), this);
+    content = new DockMenuSide(main_window, std::move(entries), load_side(), this);
     setWidget(content);
     QTimer::singleShot(0, this, [this] { restore_from_settings(); });
 }

@@ -4,9 +4,11 @@
 // hover, narrows again when the pointer leaves, on a click elsewhere and after
 // a page was chosen, unless it is pinned open.
 //
-// The menu reaches the main window through its WindowServices (the page
-// stack, the pages by attribute, the theme, the menu's stored position and
-// pin state); a window without them gets a menu without page buttons.
+// The menu is given its entries, one button each, by whoever creates it (the
+// main window, from its page list). It reaches the main window through its
+// WindowServices (the page stack, the pages by attribute, the theme, the
+// menu's stored position and pin state); a window without them gets a menu
+// without page buttons.
 #include <QDockWidget>
 #include <QFrame>
 #include <QIcon>
@@ -29,6 +31,13 @@ namespace cuivrane {
 class ToggleSwitch;
 class WindowServices;
 
+// One page button of the menu, in menu order.
+struct MenuEntry {
+    const char* attribute;  // the page's attribute in the main window: "commandes_tab"
+    const char* label;      // untranslated, context DockMenuSide
+    const char* icon;       // image in ressources
+};
+
 class DockMenuSide : public QFrame {
     Q_OBJECT
     Q_PROPERTY(qreal slide_pos READ slide_pos WRITE set_slide_pos)
@@ -43,8 +52,8 @@ public:
     static constexpr int kButtonSize = 48;
     static constexpr int kButtonSpacing = 10;
 
-    explicit DockMenuSide(QMainWindow* main_window, const QString& side = QStringLiteral("left"),
-                          QWidget* parent = nullptr);
+    DockMenuSide(QMainWindow* main_window, QVector<MenuEntry> entries, const QString& side = QStringLiteral("left"),
+                 QWidget* parent = nullptr);
 
     void setup_nav_buttons();
     void update_nav_buttons();
@@ -105,6 +114,7 @@ private:
     QString style_sheet() const;
 
     QPointer<QMainWindow> main_window_;
+    QVector<MenuEntry> entries_;
     QString side_ = QStringLiteral("left");
     QString theme_ = QStringLiteral("light");
     bool expanded_ = false;
@@ -129,8 +139,8 @@ private:
 class DockableMenu : public QDockWidget {
     Q_OBJECT
 public:
-    explicit DockableMenu(QMainWindow* main_window, const QString& settings_path = QStringLiteral("./settings.json"),
-                          const QString& title = QStringLiteral("Menu"));
+    DockableMenu(QMainWindow* main_window, QVector<MenuEntry> entries,
+                 const QString& settings_path = QStringLiteral("./settings.json"), const QString& title = QStringLiteral("Menu"));
 
     DockMenuSide* content = nullptr;
     QString settings_path;

@@ -70,13 +70,12 @@ InnerPagesContainer::InnerPagesContainer(MainWindow* window, const char* context
 }
 
 std::vector<QWidget*> InnerPagesContainer::add_inner_pages(const std::vector<InnerPageSpec>& pages,
-                                                          const char* container_key, const char* area_label) {
+                                                          const char* area_label) {
     std::vector<QWidget*> built;
     bool failed = false;
     for (const InnerPageSpec& spec : pages) {
         try {
-            const PageLoader loader = inner_loader_for(QLatin1String(container_key), spec);
-            QWidget* page = loader ? loader(*main_window, this) : nullptr;
+            QWidget* page = spec.loader ? spec.loader(*main_window, this) : nullptr;
             if (!page) throw std::runtime_error("no page");
             inner_tabs->addTab(page, QCoreApplication::translate("MainWindow", spec.label));
             built.push_back(page);
@@ -117,7 +116,7 @@ void InnerPagesContainer::finish_layout() {
 
 ReservationsTab::ReservationsTab(MainWindow* window)
     : InnerPagesContainer(window, "ReservationsTab", QT_TRANSLATE_NOOP("ReservationsTab", "Gestion des réservations")) {
-    add_inner_pages(reservations_inner_pages(), "ReservationsTab", "Réservations");
+    add_inner_pages(main_window->page_list().reservations, "Réservations");
     finish_layout();
 }
 
@@ -125,8 +124,7 @@ InventairesTab::InventairesTab(MainWindow* window)
     : InnerPagesContainer(window, "InventairesTab", QT_TRANSLATE_NOOP("InventairesTab", "Gestion des inventaires")) {
     bool hidden_failed = false;
     try {
-        const InnerPageSpec hidden{"fournisseurs", inventaires_hidden_suppliers_loader()};
-        const PageLoader loader = inner_loader_for(QStringLiteral("InventairesTab"), hidden);
+        const PageLoader& loader = main_window->page_list().inventaires_hidden_suppliers;
         fournisseurs_tab = loader ? loader(*main_window, this) : nullptr;
         if (!fournisseurs_tab) throw std::runtime_error("no page");
         fournisseurs_tab->hide();
@@ -134,7 +132,7 @@ InventairesTab::InventairesTab(MainWindow* window)
         log::exception(QStringLiteral("Erreur chargement tabs Inventaires:"));
         hidden_failed = true;
     }
-    const std::vector<QWidget*> built = add_inner_pages(inventaires_inner_pages(), "InventairesTab", "Inventaires");
+    const std::vector<QWidget*> built = add_inner_pages(main_window->page_list().inventaires, "Inventaires");
     categories_tab = built.empty() ? nullptr : built.front();
     auto* categories = qobject_cast<CategoriesSource*>(categories_tab);
     if (categories && qobject_cast<RefreshablePage*>(fournisseurs_tab)) {

@@ -1,7 +1,7 @@
 #pragma once
 // The two pages that group inner pages under a blue header: reservations
 // (clients, menus, reservations, print) and inventories (categories,
-// inventory, print).
+// inventory, print). Their inner pages come from the window's page list.
 #include <QPointer>
 #include <QWidget>
 
@@ -27,8 +27,7 @@ protected:
     InnerPagesContainer(MainWindow* window, const char* context, const char* title);
     // Builds each inner page; a failing one is logged and leaves an "Erreur"
     // page after the others. Returns the built pages in order (null where one failed).
-    std::vector<QWidget*> add_inner_pages(const std::vector<InnerPageSpec>& pages, const char* container_key,
-                                          const char* area_label);
+    std::vector<QWidget*> add_inner_pages(const std::vector<InnerPageSpec>& pages, const char* area_label);
     void add_error_page(const char* area_label);
     void finish_layout();
 

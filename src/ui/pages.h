@@ -1,8 +1,8 @@
 #pragma once
-// The pages of the main window, in stack order: where each one is kept, its
-// label, its side-menu icon and how it is built. Registering a page that
-// another part of the program brings is one line in pages.cpp (plus its
-// #include): its loader replaces `unavailable("ClassName")`.
+// The vocabulary of the window's pages: where each one is kept, its label,
+// its side-menu icon and how it is built. The list itself is put together by
+// the program (app/page_registry.cpp), the one place that knows every page,
+// and handed to the window; a test hands it a list of its own.
 #include <QString>
 #include <functional>
 #include <vector>
@@ -34,18 +34,19 @@ struct InnerPageSpec {
     PageLoader loader;
 };
 
-// Top-level pages; the last one is the administration page, which refresh_tabs adds.
-const std::vector<PageSpec>& page_table();
-const PageSpec* find_page_spec(const QString& attribute);
-// Inner pages of the reservations and inventories containers.
-const std::vector<InnerPageSpec>& reservations_inner_pages();
-const std::vector<InnerPageSpec>& inventaires_inner_pages();
-// The suppliers page that the inventories container keeps without showing it.
-PageLoader inventaires_hidden_suppliers_loader();
+struct PageList {
+    // Top-level pages in stack order; the first is on screen when the window
+    // shows; the last is the administration page, which refresh_tabs adds.
+    std::vector<PageSpec> pages;
+    // Inner pages of the reservations and inventories containers.
+    std::vector<InnerPageSpec> reservations;
+    std::vector<InnerPageSpec> inventaires;
+    // The suppliers page that the inventories container keeps without showing it.
+    PageLoader inventaires_hidden_suppliers;
 
-// The loader in force for a page (a test may have replaced it).
-PageLoader loader_for(const PageSpec& spec);
-PageLoader inner_loader_for(const QString& container, const InnerPageSpec& spec);
+    // The page of that attribute; null when the list has none.
+    const PageSpec* find(const QString& attribute) const;
+};
 
 namespace page_loaders {
 // The page receives the main window (as its only argument, or as its Qt parent).
@@ -72,21 +73,5 @@ PageLoader unavailable(const char* class_name);
 // A loader tried once more when its first call throws.
 PageLoader retry_once(PageLoader loader);
 }  // namespace page_loaders
-
-namespace pages_testing {
-// Replaces one loader while it lives. `key` is a page attribute
-// ("commandes_tab"), "ReservationsTab/<label>", "InventairesTab/<label>" or
-// "InventairesTab/fournisseurs".
-class ScopedLoader {
-public:
-    ScopedLoader(const QString& key, PageLoader loader);
-    ~ScopedLoader();
-    ScopedLoader(const ScopedLoader&) = delete;
-    ScopedLoader& operator=(const ScopedLoader&) = delete;
-
-private:
-    QString key_;
-};
-}  // namespace pages_testing
 
 }  // namespace cuivrane

@@ -1,7 +1,7 @@
 #include "ui/sync_switch.h"
 
 #include "base/settings_manager.h"
-#include "tabs/data/sync_worker.h"
+#include "base/sync_worker.h"
 #include "ui/clickable_label.h"
 #include "ui/page_services.h"
 #include "ui/theme_look.h"

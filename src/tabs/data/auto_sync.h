@@ -24,9 +24,9 @@
 //   reflect, it is not applied again at start-up: unpushed local changes are
 //   pushed instead of being rolled back;
 // - a push that failed is tried again at the next poll that reaches the server.
+#include "base/sync_worker.h"
 #include "tabs/data/remote_store.h"
 #include "tabs/data/sync_ledger.h"
-#include "tabs/data/sync_worker.h"
 
 #include <QObject>
 #include <QString>

@@ -43,15 +43,10 @@ private slots:
         fx.write_settings("{\"auto_sync_enabled\": true}");
         ui::testing::DialogScript script;
 
-        std::unique_ptr<MainWindow> a, b;
-        {
-            pages_testing::ScopedLoader loader(QStringLiteral("backup_tab"), page_on(pair.config(pair.a_dir)));
-            a = fx.make_window();
-        }
-        {
-            pages_testing::ScopedLoader loader(QStringLiteral("backup_tab"), page_on(pair.config(pair.b_dir)));
-            b = fx.make_window();
-        }
+        fx.replace_loader(QStringLiteral("backup_tab"), page_on(pair.config(pair.a_dir)));
+        const auto a = fx.make_window();
+        fx.replace_loader(QStringLiteral("backup_tab"), page_on(pair.config(pair.b_dir)));
+        const auto b = fx.make_window();
         auto* page_a = qobject_cast<BackupTab*>(a->page(QStringLiteral("backup_tab")));
         auto* page_b = qobject_cast<BackupTab*>(b->page(QStringLiteral("backup_tab")));
         QVERIFY(page_a && page_b);

@@ -1,9 +1,12 @@
-// The main window as a page host: lazy pages, pages built with the window,
-// the containers of inner pages, refresh_tabs, texts rebuilt after a language change, theme,
+// The main window as a page host: the page list it is given, lazy pages, pages
+// built with the window, the containers of inner pages, refresh_tabs, texts rebuilt after a language change, theme,
 // window size and compact mode, the toolbar title and the fatal error view.
 #include "support/gui/window_fixture.h"
 #include "tabs/data/auto_sync.h"
 #include "tabs/data/tab_backup.h"
+#include "tabs/planning/tab_gestion_plannings.h"
+#include "tabs/purchasing/tab_impressions_inventaire.h"
+#include "tabs/reservations/tab_impression.h"
 #include "tabs/settings/tab_help.h"
 #include "base/themes.h"
 #include "ui/clickable_label.h"
@@ -26,6 +29,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
+#include <algorithm>
 
 using namespace cuivrane;
 using namespace cuivrane::test;
@@ -98,7 +102,7 @@ private slots:
     void lazy_page_is_built_once_on_first_view() {
         WindowFixture fx;
         int calls = 0;
-        pages_testing::ScopedLoader loader(QStringLiteral("commandes_tab"), counting(&calls, [] { return new PlainPage; }));
+        fx.replace_loader(QStringLiteral("commandes_tab"), counting(&calls, [] { return new PlainPage; }));
         auto w = fx.make_window();
         QCOMPARE(calls, 0);
         auto* container = lazy(w->commandes_tab());
@@ -127,12 +131,11 @@ private slots:
         QFETCH(bool, returns_nothing);
         WindowFixture fx;
         int calls = 0, supplier_calls = 0;
-        pages_testing::ScopedLoader failing(QStringLiteral("commandes_tab"), counting(&calls, [returns_nothing]() -> QWidget* {
-                                                if (returns_nothing) return nullptr;
-                                                throw std::runtime_error("table commande illisible");
-                                            }));
-        pages_testing::ScopedLoader working(QStringLiteral("fournisseurs_tab"),
-                                            counting(&supplier_calls, [] { return new PlainPage; }));
+        fx.replace_loader(QStringLiteral("commandes_tab"), counting(&calls, [returns_nothing]() -> QWidget* {
+                              if (returns_nothing) return nullptr;
+                              throw std::runtime_error("table commande illisible");
+                          }));
+        fx.replace_loader(QStringLiteral("fournisseurs_tab"), counting(&supplier_calls, [] { return new PlainPage; }));
         auto w = fx.make_window();
         auto* container = lazy(w->commandes_tab());
         QVERIFY(!container->ensure_loaded());
@@ -183,9 +186,9 @@ private slots:
     void pages_missing_from_this_build_show_the_loading_error() {
         // A page whose class is missing from the build: built with the window, its
         // place shows the error view at once; lazy, on first view only.
-        pages_testing::ScopedLoader data(QStringLiteral("backup_tab"), page_loaders::unavailable("BackupTab"));
-        pages_testing::ScopedLoader assistant(QStringLiteral("ai_tab"), page_loaders::unavailable("AITab"));
         WindowFixture fx;
+        fx.replace_loader(QStringLiteral("backup_tab"), page_loaders::unavailable("BackupTab"));
+        fx.replace_loader(QStringLiteral("ai_tab"), page_loaders::unavailable("AITab"));
         auto w = fx.make_window();
         QVERIFY(qobject_cast<AccueilTab*>(w->accueil_tab()));
         auto* backup = lazy(w->backup_tab());
@@ -203,8 +206,8 @@ private slots:
     void pages_built_with_the_window_exist_before_any_view() {
         WindowFixture fx;
         FakePage::built = 0;
-        pages_testing::ScopedLoader home(QStringLiteral("accueil_tab"), fake_page());
-        pages_testing::ScopedLoader settings(QStringLiteral("help_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("accueil_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("help_tab"), fake_page());
         auto w = fx.make_window(false);
         QCOMPARE(FakePage::built, 2);
         QVERIFY(qobject_cast<FakePage*>(w->accueil_tab()));
@@ -225,11 +228,11 @@ private slots:
         QFETCH(bool, built);
         WindowFixture fx;
         int calls = 0;
-        pages_testing::ScopedLoader loader(QStringLiteral("temperatures_tab"),
-                                           page_loaders::retry_once([&calls, failures](MainWindow&, QWidget*) -> QWidget* {
-                                               if (++calls <= failures) throw std::runtime_error("haccp.db verrouillée");
-                                               return new PlainPage;
-                                           }));
+        fx.replace_loader(QStringLiteral("temperatures_tab"),
+                          page_loaders::retry_once([&calls, failures](MainWindow&, QWidget*) -> QWidget* {
+                              if (++calls <= failures) throw std::runtime_error("haccp.db verrouillée");
+                              return new PlainPage;
+                          }));
         auto w = fx.make_window();
         w->tabs()->setCurrentWidget(w->temperatures_tab());
         QCOMPARE(calls, 2);
@@ -271,9 +274,60 @@ private slots:
         QCOMPARE(lazy(w->fiches_techniques_tab())->text(), QStringLiteral("⏳ Fiches techniques : chargement…"));
     }
 
+    // The window builds the pages of the list it is given and its menu offers
+    // those with an icon: nothing comes from another list.
+    void stack_and_menu_follow_the_list_given() {
+        WindowFixture fx;
+        std::vector<PageSpec>& pages = fx.pages.pages;
+        const auto left_out = [](const PageSpec& spec) {
+            return qstrcmp(spec.attribute, "plannings_tab") == 0 || qstrcmp(spec.attribute, "admin_tab") == 0;
+        };
+        pages.erase(std::remove_if(pages.begin(), pages.end(), left_out), pages.end());
+        for (PageSpec& spec : pages)
+            if (qstrcmp(spec.attribute, "ai_tab") == 0) spec.icon = "";  // in the stack, without a button
+        auto w = fx.make_window();
+        QCOMPARE(w->plannings_tab(), nullptr);
+        QStringList stack;
+        for (int i = 0; i < w->tabs()->count(); ++i) stack << w->tabs()->tabText(i);
+        QCOMPARE(stack, QStringList({"Accueil", "Réservations", "HACCP", "Fournisseurs", "Inventaires", "Commandes",
+                                     "Nos recettes", "Fiches techniques", "Gestion des données", "Paramètres"}));
+        QStringList menu;
+        for (const auto& entry : w->side_menu->content->nav_buttons()) menu << entry.label;
+        QCOMPARE(menu, QStringList({"Accueil", "Réservations", "HACCP", "Fournisseurs", "Inventaires", "Commandes",
+                                    "Fiches techniques", "Gestion des données", "Paramètres"}));
+        // Without an administration page the window goes on without it, and says so.
+        QCOMPARE(w->admin_tab(), nullptr);
+        QVERIFY(w->admin_label_in_status()->isHidden());
+        QVERIFY(fx.logged(QStringLiteral("[ADMIN] Impossible de charger tabs.tab_admin → pas d'onglet Admin.")));
+    }
+
+    // The program's own list: every page and inner page builds, the plannings
+    // and print pages through the web library's table.
+    void every_page_of_the_program_builds() {
+        WindowFixture fx;
+        auto w = fx.make_window();
+        for (const PageSpec& spec : fx.pages.pages) {
+            const QString attribute = QLatin1String(spec.attribute);
+            QVERIFY2(w->page(attribute), spec.attribute);
+            w->tabs()->setCurrentWidget(w->page(attribute));
+            QVERIFY2(w->built_page(attribute), spec.attribute);
+        }
+        QVERIFY(qobject_cast<GestionPlanningsWidget*>(w->built_page(QStringLiteral("plannings_tab"))));
+        auto* reservations = qobject_cast<ReservationsTab*>(w->built_page(QStringLiteral("reservations_tab")));
+        QVERIFY(reservations);
+        QCOMPARE(reservations->inner_tabs->count(), 4);
+        QVERIFY(qobject_cast<ImpressionTab*>(reservations->inner_tabs->widget(3)));
+        auto* inventories = qobject_cast<InventairesTab*>(w->built_page(QStringLiteral("inventaires_tab")));
+        QVERIFY(inventories);
+        QCOMPARE(inventories->inner_tabs->count(), 3);
+        QVERIFY(qobject_cast<ImpressionsInventaireTab*>(inventories->inner_tabs->widget(2)));
+        QVERIFY(!fx.logged(QStringLiteral("Erreur lazy-load onglet")));
+        QVERIFY(!fx.logged(QStringLiteral("Erreur chargement tabs")));
+    }
+
     void toolbar_and_title_follow_the_current_page() {
         WindowFixture fx;
-        pages_testing::ScopedLoader settings(QStringLiteral("help_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("help_tab"), fake_page());
         auto w = fx.make_window();
         QCOMPARE(w->toolbar_title_label->text(), QStringLiteral("➜ Accueil"));
         w->tabs()->setCurrentWidget(w->help_tab());
@@ -301,11 +355,11 @@ private slots:
 
     void translations_refresh_the_pages_that_offer_it() {
         WindowFixture fx;
-        pages_testing::ScopedLoader home(QStringLiteral("accueil_tab"), fake_page());
-        pages_testing::ScopedLoader data(QStringLiteral("backup_tab"), fake_page());
-        pages_testing::ScopedLoader settings(QStringLiteral("help_tab"), fake_page());
-        pages_testing::ScopedLoader assistant(QStringLiteral("ai_tab"), fake_page());
-        pages_testing::ScopedLoader orders(QStringLiteral("commandes_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("accueil_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("backup_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("help_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("ai_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("commandes_tab"), fake_page());
         auto w = fx.make_window();
         auto* home_page = qobject_cast<FakePage*>(w->accueil_tab());
         QTRY_VERIFY(home_page->refreshes >= 1);  // the refresh 100 ms after construction
@@ -326,14 +380,13 @@ private slots:
 
     void reservations_container_keeps_the_pages_that_build() {
         WindowFixture fx;
-        pages_testing::ScopedLoader seminars(QStringLiteral("ReservationsTab/Réservations"),
-                                             [](MainWindow&, QWidget*) -> QWidget* { return new PlainPage; });
+        fx.replace_loader(QStringLiteral("ReservationsTab/Réservations"),
+                          [](MainWindow&, QWidget*) -> QWidget* { return new PlainPage; });
         // The three other inner pages fail to build.
-        pages_testing::ScopedLoader clients(QStringLiteral("ReservationsTab/Clients"), page_loaders::unavailable("ClientsTab"));
-        pages_testing::ScopedLoader menus(QStringLiteral("ReservationsTab/Menus"), page_loaders::unavailable("MenusTab"));
-        pages_testing::ScopedLoader print(QStringLiteral("ReservationsTab/Impression/Export"),
-                                          page_loaders::unavailable("ImpressionTab"));
-        pages_testing::ScopedLoader home(QStringLiteral("accueil_tab"), fake_page());
+        fx.replace_loader(QStringLiteral("ReservationsTab/Clients"), page_loaders::unavailable("ClientsTab"));
+        fx.replace_loader(QStringLiteral("ReservationsTab/Menus"), page_loaders::unavailable("MenusTab"));
+        fx.replace_loader(QStringLiteral("ReservationsTab/Impression/Export"), page_loaders::unavailable("ImpressionTab"));
+        fx.replace_loader(QStringLiteral("accueil_tab"), fake_page());
         auto w = fx.make_window();
         w->tabs()->setCurrentWidget(w->reservations_tab());
         auto* container = qobject_cast<ReservationsTab*>(w->built_page(QStringLiteral("reservations_tab")));
@@ -359,23 +412,22 @@ private slots:
         WindowFixture fx;
         SuppliersPage* suppliers = nullptr;
         CategoriesPage* categories = nullptr;
-        pages_testing::ScopedLoader hidden(QStringLiteral("InventairesTab/fournisseurs"), [&](MainWindow&, QWidget*) -> QWidget* {
+        fx.replace_loader(QStringLiteral("InventairesTab/fournisseurs"), [&](MainWindow&, QWidget*) -> QWidget* {
             return suppliers = new SuppliersPage;
         });
-        pages_testing::ScopedLoader cats(QStringLiteral("InventairesTab/Catégories"), [&](MainWindow&, QWidget*) -> QWidget* {
+        fx.replace_loader(QStringLiteral("InventairesTab/Catégories"), [&](MainWindow&, QWidget*) -> QWidget* {
             return categories = new CategoriesPage;
         });
         FakePage* inventory = nullptr;
         FakePage* print = nullptr;
         QWidget* print_parent = nullptr;
-        pages_testing::ScopedLoader items(QStringLiteral("InventairesTab/Inventaires"), [&](MainWindow&, QWidget*) -> QWidget* {
+        fx.replace_loader(QStringLiteral("InventairesTab/Inventaires"), [&](MainWindow&, QWidget*) -> QWidget* {
             return inventory = new FakePage;
         });
-        pages_testing::ScopedLoader printing(QStringLiteral("InventairesTab/Impression/Export"),
-                                             [&](MainWindow&, QWidget* host) -> QWidget* {
-                                                 print_parent = host;
-                                                 return print = new FakePage(host);
-                                             });
+        fx.replace_loader(QStringLiteral("InventairesTab/Impression/Export"), [&](MainWindow&, QWidget* host) -> QWidget* {
+            print_parent = host;
+            return print = new FakePage(host);
+        });
         auto w = fx.make_window();
         w->tabs()->setCurrentWidget(w->inventaires_tab());
         auto* container = qobject_cast<InventairesTab*>(w->built_page(QStringLiteral("inventaires_tab")));

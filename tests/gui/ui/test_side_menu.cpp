@@ -1,13 +1,12 @@
 // The side menu: hover expansion and collapse with their delays, navigation,
 // outside clicks, unfolding that leaves every button under the pointer, the
-// pin switch and its persistence, the docking side, the button table against
-// any main window, and the toggle switch.
+// pin switch and its persistence, the docking side, the buttons of the entries
+// it is given against any main window, and the toggle switch.
 #include "base/menu_settings.h"
 #include "support/gui/fake_window_services.h"
 #include "support/gui/window_fixture.h"
 #include "ui/lazy_tab_container.h"
 #include "ui/menu.h"
-#include "ui/pages.h"
 #include "ui/toggle_switch.h"
 
 #include <QApplication>
@@ -145,7 +144,7 @@ private slots:
     void a_click_outside_collapses_and_still_reaches_its_target() {
         WindowFixture fx;
         HomeWithButton* home = nullptr;
-        pages_testing::ScopedLoader loader(QStringLiteral("accueil_tab"), [&](MainWindow&, QWidget*) -> QWidget* {
+        fx.replace_loader(QStringLiteral("accueil_tab"), [&](MainWindow&, QWidget*) -> QWidget* {
             return home = new HomeWithButton;
         });
         ShownWindow s(fx);
@@ -316,8 +315,9 @@ private slots:
         QVERIFY(s.panel->always_open());
     }
 
-    void buttons_follow_the_main_windows_attributes() {
-        // Any main window offering the window's services gets the buttons of its pages.
+    void buttons_follow_the_entries_and_the_windows_attributes() {
+        // Any main window offering the window's services gets a button for
+        // each entry the menu was given whose page it holds, in the entries' order.
         WindowFixture fx;
         FakeWindowServices host;
         auto* stack = new QTabWidget(&host);
@@ -328,11 +328,17 @@ private slots:
             stack->addTab(page, QLatin1String(name));
             host.pages.insert(QLatin1String(name), page);
         }
-        DockMenuSide panel(&host);
+        const QVector<MenuEntry> entries = {
+            {"help_tab", "Paramètres", "help.png"},
+            {"plannings_tab", "Plannings", "plannings.png"},                // the window has no such page
+            {"fiches_techniques_tab", "Fiches techniques", "fiche.png"},  // found under an older name
+            {"accueil_tab", "Accueil", "accueil.png"},
+        };  // and no entry for the orders page the window holds
+        DockMenuSide panel(&host, entries);
         WindowFixture::settle();
         QStringList labels;
         for (const auto& entry : panel.nav_buttons()) labels << entry.label;
-        QCOMPARE(labels, QStringList({"Accueil", "Commandes", "Fiches techniques", "Paramètres"}));
+        QCOMPARE(labels, QStringList({"Paramètres", "Fiches techniques", "Accueil"}));
         QCOMPARE(panel.theme(), QStringLiteral("light"));  // the host has no theme
         QVERIFY(!panel.always_open());                     // nor pin accessor
         panel.navigate_to_tab(host.pages.value(QStringLiteral("fiches_tab")));
@@ -342,7 +348,7 @@ private slots:
     void waits_for_the_page_stack() {
         WindowFixture fx;
         FakeWindowServices host;
-        DockMenuSide panel(&host);
+        DockMenuSide panel(&host, {{"accueil_tab", "Accueil", "accueil.png"}});
         WindowFixture::settle();
         QVERIFY(panel.nav_buttons().isEmpty());
         auto* stack = new QTabWidget(&host);

@@ -2,10 +2,10 @@
 // synchronisation switch, the pause while the network is down, the worker's
 // notices, the HACCP idle sign-out and the exit sequence with its waits.
 #include "base/app_paths.h"
+#include "base/sync_worker.h"
 #include "support/gui/fake_haccp_page.h"
 #include "support/gui/fake_sync_host.h"
 #include "support/gui/window_fixture.h"
-#include "tabs/data/sync_worker.h"
 #include "ui/clickable_label.h"
 #include "ui/exit_sequence.h"
 #include "ui/lazy_tab_container.h"
@@ -36,15 +36,14 @@ PageLoader backup_loader() {
 
 struct SyncWindow {
     // Online by default; the backup page exists unless told otherwise.
-    explicit SyncWindow(WindowFixture& fx, bool online = true, const QByteArray& settings = "{}")
-        : loader(QStringLiteral("backup_tab"), backup_loader()) {
+    explicit SyncWindow(WindowFixture& fx, bool online = true, const QByteArray& settings = "{}") {
+        fx.replace_loader(QStringLiteral("backup_tab"), backup_loader());
         fx.set_network(online);
         fx.write_settings(settings);
         window = fx.make_window();
         backup = g_backup;
         worker = backup->worker;
     }
-    pages_testing::ScopedLoader loader;
     std::unique_ptr<MainWindow> window;
     FakeBackupPage* backup = nullptr;
     FakeSyncWorker* worker = nullptr;
@@ -193,7 +192,7 @@ private slots:
     void idle_sign_out_of_the_haccp_page() {
         WindowFixture fx;
         FakeHaccpPage* page = nullptr;
-        pages_testing::ScopedLoader loader(QStringLiteral("temperatures_tab"), [&](MainWindow&, QWidget*) -> QWidget* {
+        fx.replace_loader(QStringLiteral("temperatures_tab"), [&](MainWindow&, QWidget*) -> QWidget* {
             return page = new FakeHaccpPage;
         });
         clock::testing::set(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
@@ -226,7 +225,7 @@ private slots:
         QFETCH(bool, logged_in);
         WindowFixture fx;
         FakeHaccpPage* page = nullptr;
-        pages_testing::ScopedLoader loader(QStringLiteral("temperatures_tab"), [&](MainWindow&, QWidget*) -> QWidget* {
+        fx.replace_loader(QStringLiteral("temperatures_tab"), [&](MainWindow&, QWidget*) -> QWidget* {
             page = new FakeHaccpPage;
             return page;
         });
@@ -243,7 +242,7 @@ private slots:
     void idle_sign_out_failures_are_logged_and_the_timer_goes_on() {
         WindowFixture fx;
         FakeHaccpPage* page = nullptr;
-        pages_testing::ScopedLoader loader(QStringLiteral("temperatures_tab"), [&](MainWindow&, QWidget*) -> QWidget* {
+        fx.replace_loader(QStringLiteral("temperatures_tab"), [&](MainWindow&, QWidget*) -> QWidget* {
             return page = new FakeHaccpPage;
         });
         auto w = fx.make_window();
@@ -345,7 +344,7 @@ private slots:
         fx.set_network(true);
         fx.write_settings(R"({"auto_sync_enabled": true})");
         int built = 0;
-        pages_testing::ScopedLoader counted(QStringLiteral("backup_tab"), [&built](MainWindow& w, QWidget* host) {
+        fx.replace_loader(QStringLiteral("backup_tab"), [&built](MainWindow& w, QWidget* host) {
             ++built;
             return backup_loader()(w, host);
         });

@@ -2,7 +2,7 @@
 // The data-management page's side that the window's synchronisation switch
 // uses: a page offering a worker that records, in its own thread, the calls
 // it receives.
-#include "tabs/data/sync_worker.h"
+#include "base/sync_worker.h"
 #include "ui/page_services.h"
 
 #include <QMutex>

@@ -1,5 +1,6 @@
 #include "support/gui/window_fixture.h"
 
+#include "app/page_registry.h"
 #include "ui/clock_line.h"
 #include "ui/exit_sequence.h"
 #include "ui/network_seam.h"
@@ -11,11 +12,33 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <stdexcept>
 
 namespace cuivrane::test {
 
+namespace {
+
+PageLoader* inner_loader(std::vector<InnerPageSpec>& inner, const QString& label) {
+    for (InnerPageSpec& spec : inner)
+        if (label == QString::fromUtf8(spec.label)) return &spec.loader;
+    return nullptr;
+}
+
+PageLoader* loader_of(PageList& list, const QString& key) {
+    const QString reservations = QStringLiteral("ReservationsTab/");
+    const QString inventories = QStringLiteral("InventairesTab/");
+    if (key == inventories + QStringLiteral("fournisseurs")) return &list.inventaires_hidden_suppliers;
+    if (key.startsWith(reservations)) return inner_loader(list.reservations, key.mid(reservations.size()));
+    if (key.startsWith(inventories)) return inner_loader(list.inventaires, key.mid(inventories.size()));
+    for (PageSpec& spec : list.pages)
+        if (key == QLatin1String(spec.attribute)) return &spec.loader;
+    return nullptr;
+}
+
+}  // namespace
+
 WindowFixture::WindowFixture(const QSize& screen)
-    : log_(std::make_shared<QStringList>()), log_mutex_(std::make_shared<QMutex>()) {
+    : pages(program_page_list()), log_(std::make_shared<QStringList>()), log_mutex_(std::make_shared<QMutex>()) {
     old_cwd_ = QDir::currentPath();
     // A private working folder: tests put foreign files there.
     QDir::setCurrent(env.root());
@@ -63,8 +86,14 @@ WindowFixture::~WindowFixture() {
     QDir::setCurrent(old_cwd_);
 }
 
+void WindowFixture::replace_loader(const QString& key, PageLoader loader) {
+    PageLoader* slot = loader_of(pages, key);
+    if (!slot) throw std::invalid_argument("no page loader named " + key.toStdString());
+    *slot = std::move(loader);
+}
+
 std::unique_ptr<MainWindow> WindowFixture::make_window(bool settle_after) {
-    auto window = std::make_unique<MainWindow>();
+    auto window = std::make_unique<MainWindow>(pages);
     if (settle_after) settle();
     return window;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // One main window in a private home, with the screen size, the network state
-// and the application quit chosen by the test, and the log captured.
+// and the application quit chosen by the test, and the log captured. Its
+// windows get the program's page list, where a test may replace loaders.
 #include "base/settings_manager.h"
 #include "support/temp_env.h"
 #include "ui/main_window.h"
+#include "ui/pages.h"
 
 #include <QMutex>
 #include <QSize>
@@ -20,6 +22,14 @@ public:
     WindowFixture& operator=(const WindowFixture&) = delete;
 
     TempEnv env;
+    // The pages of the windows made from now on: the program's own at first.
+    PageList pages;
+
+    // Replaces one loader of `pages`. `key` is a page attribute
+    // ("commandes_tab"), "ReservationsTab/<label>", "InventairesTab/<label>"
+    // or "InventairesTab/fournisseurs" (the hidden suppliers page); a key
+    // naming no loader throws std::invalid_argument.
+    void replace_loader(const QString& key, PageLoader loader);
 
     // Builds a window and lets its deferred start-up steps run.
     std::unique_ptr<MainWindow> make_window(bool settle = true);

@@ -1,11 +1,12 @@
-// Entry table of the web library (see ui/web_module.h).
-#include "ui/main_window.h"
-#include "ui/preview_web_view.h"
-#include "ui/web_module.h"
-
+// Entry table of the web library (see ui/web_module.h): the pages built on
+// the web engine, by the class name the program's page list asks for. It
+// names pages, so it sits with the page list; it joins the web library.
 #include "tabs/planning/tab_gestion_plannings.h"
 #include "tabs/purchasing/tab_impressions_inventaire.h"
 #include "tabs/reservations/tab_impression.h"
+#include "ui/main_window.h"
+#include "ui/preview_web_view.h"
+#include "ui/web_module.h"
 #include "utils/log.h"
 #include "utils/module_loader.h"
 

@@ -2,6 +2,8 @@
 // What the main window asks of the synchronisation worker, and what it hears
 // from it. The worker lives in a thread of its own: its slots are called
 // queued, and its signals reach receivers of the window's thread queued.
+// Declared here, below the window and the pages, so the window's services
+// drive it without knowing the data page, whose worker implements it.
 #include <QObject>
 
 namespace cuivrane {
