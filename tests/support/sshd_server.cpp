@@ -51,6 +51,24 @@ QList<qint64> descendants(qint64 pid) {
     return result;
 }
 
+// Stops `pid` and every process below it, including those forked while we
+// look: the list is taken again until it no longer grows. Returns them all,
+// `pid` first.
+QList<qint64> freeze_tree(qint64 pid) {
+    ::kill(pid_t(pid), SIGSTOP);
+    QList<qint64> stopped{pid};
+    for (;;) {
+        bool grew = false;
+        for (qint64 child : descendants(pid)) {
+            if (stopped.contains(child)) continue;
+            ::kill(pid_t(child), SIGSTOP);
+            stopped << child;
+            grew = true;
+        }
+        if (!grew) return stopped;
+    }
+}
+
 // The account is shared by every test on the machine. Several may create it
 // or set its password at the same time, and the account files take one
 // writer at a time (the others fail at once): a refused try is made again
@@ -175,9 +193,10 @@ void SshdServer::stop() {
     if (!process_) return;
     const qint64 pid = process_->processId();
     if (pid > 0) {
-        const QList<qint64> children = descendants(pid);
-        ::kill(pid_t(pid), SIGKILL);
-        for (qint64 child : children) ::kill(pid_t(child), SIGKILL);
+        // Frozen first, so no session forked while we look escapes the kill
+        // (a survivor would keep a client waiting for its whole time-out).
+        const QList<qint64> tree = freeze_tree(pid);
+        for (qint64 member : tree) ::kill(pid_t(member), SIGKILL);
     }
     process_->waitForFinished(5000);
     delete process_;
@@ -186,9 +205,7 @@ void SshdServer::stop() {
 
 void SshdServer::freeze() {
     if (!process_) return;
-    const qint64 pid = process_->processId();
-    for (qint64 child : descendants(pid)) ::kill(pid_t(child), SIGSTOP);
-    ::kill(pid_t(pid), SIGSTOP);
+    freeze_tree(process_->processId());
 }
 
 void SshdServer::thaw() {

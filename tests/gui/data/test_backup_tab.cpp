@@ -546,18 +546,19 @@ private slots:
         QSignalSpy checked(&page, &BackupTab::connectivityChecked);
         bed.sshd.stop();
         page.check_connectivity();
-        QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 1, 20000);
+        // Bounded above the test bed's own 30 s time-outs: a loaded machine may need one.
+        QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 1, 60000);
         QTRY_VERIFY(!page.syncManager->is_watching());
         QVERIFY(bed.sshd.start());
         page.check_connectivity();
-        QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 2, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(page.syncManager->is_watching(), 10000);
         // Switched off by the user: the check leaves it off.
         QMetaObject::invokeMethod(page.syncManager, &AutoSyncManager::stop_watching, Qt::QueuedConnection);
         QTRY_VERIFY(!page.syncManager->is_watching());
         write_file(get_data_dir() + QStringLiteral("/settings.json"), "{\"auto_sync_enabled\": false}");
         page.check_connectivity();
-        QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(checked.size() == 3, 60000);
         QTest::qWait(100);
         QVERIFY(!page.syncManager->is_watching());
     }
