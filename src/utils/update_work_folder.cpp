@@ -51,6 +51,14 @@ bool older_than(const QString& path, qint64 seconds) {
     return age > seconds || age < -seconds;  // a date far in the future is no sign of a live update either
 }
 
+// A work folder with everything in it; its new program folder may carry
+// the program folder's mode, which would keep it from being emptied.
+void remove_work_tree(const QString& path, std::error_code& ec) {
+    fs::permissions(fs_path(path + QStringLiteral("/dossier")), fs::perms::owner_all, fs::perm_options::add, ec);
+    ec.clear();
+    fs::remove_all(fs_path(path), ec);
+}
+
 // Removes `path` unless another process holds its lock.
 bool remove_unless_held(const QString& path) {
     const int fd = ::open(QFile::encodeName(path + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CLOEXEC);
@@ -59,9 +67,7 @@ bool remove_unless_held(const QString& path) {
         return false;
     }
     std::error_code ec;
-    fs::permissions(fs_path(path + QStringLiteral("/dossier")), fs::perms::owner_all, fs::perm_options::add, ec);
-    ec.clear();
-    fs::remove_all(fs_path(path), ec);
+    remove_work_tree(path, ec);
     if (fd >= 0) ::close(fd);
     if (ec) log::warning(QStringLiteral("Reste de mise à jour impossible à supprimer : ") + path + QStringLiteral(" : ") + ec_text(ec));
     return !ec;
@@ -148,8 +154,7 @@ void WorkFolder::fail(const QString& error) {
 WorkFolder::~WorkFolder() {
     if (!path_.isEmpty()) {
         std::error_code ec;
-        fs::permissions(fs_path(next_dir()), fs::perms::owner_all, fs::perm_options::add, ec);  // may carry the program folder's mode
-        fs::remove_all(fs_path(path_), ec);
+        remove_work_tree(path_, ec);
     }
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }

@@ -127,7 +127,6 @@ RunLockAttempt try_job_run_lock(const QString& jobs_path, qint64 id, RunOrigin o
         }
         case FileLock::State::Failed:
             // A backup not made is worse than two that might overlap.
-            result.error = attempt.error;
             log::warning(QStringLiteral("Sauvegarde programmée (id %1) : verrou d’exécution inutilisable (%2) ; "
                                         "elle est lancée sans ce verrou.")
                              .arg(id)

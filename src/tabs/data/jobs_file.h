@@ -79,9 +79,9 @@ enum class RunOrigin {
 
 // The job's run lock, tried at once.
 struct RunLockAttempt {
-    std::unique_ptr<FileLock> lock;  // held: keep it for the whole run
+    std::unique_ptr<FileLock> lock;  // held: keep it for the whole run; none when the lock file
+                                     // is unusable (logged): the run then goes ahead unguarded
     QString held_by;                 // another run holds it: who, since when (never empty then)
-    QString error;                   // the lock file is unusable (logged): the run goes ahead unguarded
 };
 RunLockAttempt try_job_run_lock(const QString& jobs_path, qint64 id, RunOrigin origin);
 
