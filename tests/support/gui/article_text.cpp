@@ -3,6 +3,7 @@
 #include "support/gui/contrast.h"
 #include "ui/preview_dialog.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QTextBrowser>
 
@@ -13,6 +14,10 @@ namespace {
 constexpr int kInset = 30;
 // A few lines of text at the least: far more than a stray border or corner.
 constexpr int kTextPixels = 400;
+// Two pictures of the same buttons differ by little more than their
+// smoothing; what lies behind a dialog differs nearly everywhere.
+constexpr int kChannelSlack = 40;
+constexpr double kAlikeShare = 0.9;
 
 }  // namespace
 
@@ -46,6 +51,26 @@ int text_pixels(const QImage& picture, const QRect& area, double minimum) {
 
 bool shows_article_text(const QImage& picture, const PreviewDialog& dialog) {
     return text_pixels(picture, article_text_area(dialog)) >= kTextPixels;
+}
+
+bool pictures_dialog(const QImage& picture, const PreviewDialog& dialog) {
+    QRect buttons;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        if (button->isVisible()) buttons |= QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+    const QImage drawn = const_cast<PreviewDialog&>(dialog).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage seen = picture.convertToFormat(QImage::Format_RGB32);
+    const QRect rect = buttons & drawn.rect() & seen.rect();
+    if (rect.isEmpty()) return false;
+    qint64 alike = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qAbs(qRed(a[x]) - qRed(b[x])) <= kChannelSlack && qAbs(qGreen(a[x]) - qGreen(b[x])) <= kChannelSlack
+                && qAbs(qBlue(a[x]) - qBlue(b[x])) <= kChannelSlack)
+                ++alike;
+    }
+    return alike >= kAlikeShare * rect.width() * rect.height();
 }
 
 }  // namespace cuivrane::test

@@ -23,4 +23,9 @@ int text_pixels(const QImage& picture, const QRect& area, double minimum = 3.0);
 // article's text in article_text_area.
 bool shows_article_text(const QImage& picture, const PreviewDialog& dialog);
 
+// True when `picture`, taken from the screen where the dialog stands, shows
+// the dialog itself and not what lies behind it (a window not yet drawn):
+// its buttons look as the dialog draws them.
+bool pictures_dialog(const QImage& picture, const PreviewDialog& dialog);
+
 }  // namespace cuivrane::test

@@ -217,7 +217,9 @@ protected:
         const QRect place = dialog->geometry();
         const QImage picture =
             dialog->screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
-        const bool drawn = cuivrane::test::shows_article_text(picture, *dialog);
+        // What lies behind a dialog not yet drawn may hold text too: the dialog must be what is seen.
+        const bool drawn = cuivrane::test::pictures_dialog(picture, *dialog)
+                           && cuivrane::test::shows_article_text(picture, *dialog);
         if (!drawn && since_done_.elapsed() < 60000) return;
         picture.save(shot_ + QStringLiteral("_%1.png").arg(number_));
         trace(drawn ? QStringLiteral("drawn") : QStringLiteral("blank"));
