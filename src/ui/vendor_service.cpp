@@ -184,7 +184,7 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
         ui::show_warning(window_, mw_tr("Mise à jour"),
                          mw_tr("La mise à jour n’a pas pu être mise en place (%1). Le programme n’a pas été modifié. "
                                "Cette installation doit être mise à jour à la main, comme l’explique la rubrique "
-                               "« Updates » du fichier README.")
+                               "« Updates » du fichier README.")
                              .arg(result.error));
         finish_update(dialog);
         return;

@@ -123,16 +123,12 @@ private:
 
 }  // namespace
 
-QStringList mounts_inside(const QString& dir) {
+std::optional<QStringList> mounts_inside(const QString& dir) {
     QStringList found;
     const QString root = QFileInfo(dir).canonicalFilePath();
     if (root.isEmpty()) return found;
     QFile list(QStringLiteral("/proc/self/mountinfo"));
-    if (!list.open(QIODevice::ReadOnly)) {
-        // Without the system's list the update cannot know: it says so rather than guess.
-        found << QStringLiteral("(liste des montages illisible : %1)").arg(list.errorString());
-        return found;
-    }
+    if (!list.open(QIODevice::ReadOnly)) return std::nullopt;
     const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
     for (const QByteArray& line : list.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');

@@ -4,12 +4,14 @@
 // disk, a bind mount) is never copied, moved or emptied by an update.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace cuivrane::update {
 
 // The mount points strictly inside `dir` (whatever is mounted there, on a
-// folder or a file), as the system lists them; empty when there is none.
-QStringList mounts_inside(const QString& dir);
+// folder or a file), as the system lists them; none when the system's list
+// cannot be read.
+std::optional<QStringList> mounts_inside(const QString& dir);
 
 // Whether entries lie on the file system (the very mount) of a folder.
 class MountCheck {

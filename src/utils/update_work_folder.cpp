@@ -156,9 +156,11 @@ QString swap_blocker(const QString& program_dir, const WorkFolder& work) {
     const QString program = canonical_dir(program_dir);
     if (program.isEmpty()) return QStringLiteral("dossier de l’application introuvable : ") + program_dir;
     if (is_mount_point(program, work.path())) return QStringLiteral("le dossier de l’application est un point de montage");
-    const QStringList mounts = mounts_inside(program);
-    if (!mounts.isEmpty())
-        return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + mounts.join(QStringLiteral(", "));
+    const std::optional<QStringList> mounts = mounts_inside(program);
+    // Without the system's list the update cannot know what it would empty: it says so rather than guess.
+    if (!mounts) return QStringLiteral("la liste des systèmes de fichiers montés est illisible");
+    if (!mounts->isEmpty())
+        return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + mounts->join(QStringLiteral(", "));
     // Two new folders there may be exchanged while the program folder itself
     // cannot: in an overlay, a folder of a lower layer is never renamed.
     struct statfs fs_info {};

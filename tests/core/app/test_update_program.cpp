@@ -167,15 +167,16 @@ private slots:
             bed.program.set_trace_path(scratch.path() + QStringLiteral("/u/program/dev_data/last_startup_trace.log"));
         bed.program.set_wrapper(QStringLiteral("unshare"),
                                 {"--mount", "--propagation", "private", "sh", "-c",
-                                 QStringLiteral(R"(P="$0"; S="$1"; X="$2"; shift 3; )") + setup + QStringLiteral(R"( && exec "$X" "$@")"),
+                                 QStringLiteral(R"(P="$0"; S="$1"; X="$2"; shift 2; )") + setup + QStringLiteral(R"( && exec "$X" "$@")"),
                                  bed.env.program_dir(), scratch.path()});
 
-        QVERIFY(bed.program.run_until_trace(
-            {}, QStringLiteral("harness dialog warning: Cette installation ne peut pas être mise à jour automatiquement (")
-                    + QString(reason).replace(QStringLiteral("{program}"), bed.env.program_dir())
-                    + QStringLiteral("). Rien n’a été téléchargé ni modifié. Elle doit être mise à jour à la main, comme "
-                                     "l’explique la rubrique « Updates » du fichier README."),
-            300000));
+        QVERIFY2(bed.program.run_until_trace(
+                     {}, QStringLiteral("harness dialog warning: Cette installation ne peut pas être mise à jour automatiquement (")
+                             + QString(reason).replace(QStringLiteral("{program}"), bed.env.program_dir())
+                             + QStringLiteral("). Rien n’a été téléchargé ni modifié. Elle doit être mise à jour à la main, comme "
+                                              "l’explique la rubrique « Updates » du fichier README."),
+                     300000),
+                 qPrintable(bed.program.trace_messages().filter(QStringLiteral("harness dialog")).join(QLatin1Char('\n'))));
         QCOMPARE(bed.api.request_count(QStringLiteral("/v1/update")), 0);
         QCOMPARE(bed.api.request_count(QStringLiteral("/paquets/Cuivrane.zip")), 0);
         QCOMPARE(program_content(bed.env.program_dir()), before);

@@ -124,8 +124,9 @@ private slots:
     }
 
     // An update's old program folder, left by a crash, with a volume still
-    // mounted in it (mounts follow a folder that is moved): the clean-up
-    // leaves the volume whole, and finishes once nothing is mounted there.
+    // mounted in it (mounts follow a folder that is moved) and a link to it:
+    // the clean-up leaves the volume whole, and finishes once nothing is
+    // mounted there.
     void leftovers_never_reach_into_a_volume() {
         if (run_command(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "true"}).exit_code != 0)
             QSKIP("no private mount namespace on this machine");
@@ -138,6 +139,7 @@ private slots:
         QVERIFY(volume.isValid());
         write_file(volume.path() + QStringLiteral("/seminaires.db"), "the day's work");
         write_file(volume.path() + QStringLiteral("/backups/a.zip"), "an archive");
+        QVERIFY(QFile::link(volume.path(), leftover + QStringLiteral("/dossier/lien")));  // a link is removed, never followed
         const auto before = folder_fingerprint(volume.path());
         const CommandResult r = run_command(
             QStringLiteral("unshare"),

@@ -170,7 +170,8 @@ private slots:
         if (kind == QLatin1String("good") || kind == QLatin1String("bad") || kind == QLatin1String("cancel"))
             members << QStringLiteral("install.sh=file:") + work + "/install.sh" << QStringLiteral("install.sh.sig=file:") + work + "/install.sh.sig";
         if (kind == QLatin1String("traversal")) members << QStringLiteral("../evil.txt=x");
-        if (kind == QLatin1String("conflict")) members << QStringLiteral("bin/app/sous=a file where the program keeps one");
+        // A folder where the program folder keeps a file: found only while putting the new folder in place.
+        if (kind == QLatin1String("conflict")) members << QStringLiteral("docs/guide.txt=x");
         if (kind == QLatin1String("cancel")) {
             write_file(work + "/big.bin", QByteArray(300000, 'z'));
             members << QStringLiteral("big.bin=file:") + work + "/big.bin";
@@ -186,6 +187,7 @@ private slots:
 
         write_file(fx_->env.program_dir() + "/bin/app", "old");
         write_file(fx_->env.program_dir() + "/notes.txt", "ancien");
+        if (kind == QLatin1String("conflict")) write_file(fx_->env.program_dir() + "/docs", "un fichier");
         auto w = window();
         QStringList restarts;
         main_window_testing::set_restart_function([&restarts](const QString& program, const QStringList& args) {
@@ -229,7 +231,7 @@ private slots:
                 const QString told = script.texts(QStringLiteral("warning")).value(0);
                 QVERIFY2(told.startsWith(QStringLiteral("La mise à jour n’a pas pu être mise en place (")) &&
                              told.endsWith(QStringLiteral("Cette installation doit être mise à jour à la main, comme l’explique "
-                                                          "la rubrique « Updates » du fichier README.")),
+                                                          "la rubrique « Updates » du fichier README.")),
                          qPrintable(told));
                 QVERIFY(script.texts(QStringLiteral("critical")).isEmpty());
             }
