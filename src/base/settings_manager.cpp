@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 #include <QStringList>
 #include <atomic>
 
@@ -129,12 +130,26 @@ const QStringList& env_file_variables() {
 }
 
 bool env_file_may_set(const QString& name, EnvFile file) {
+    if (file == EnvFile::DataFolder) return env_file_variables().contains(name) && name != QLatin1String("CUIVRANE_ENV");
     if (env_file_variables().contains(name)) return true;
-    if (file == EnvFile::DataFolder) return false;
     return !name.startsWith(QLatin1String("CUIVRANE_"));  // installation settings
 }
 
+QProcessEnvironment startup_environment() {
+    static const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    return environment;
+}
+
+bool start_detached_as_started(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(startup_environment());
+    return process.startDetached();
+}
+
 void load_env_file(const QString& path, EnvFile file_kind) {
+    startup_environment();  // taken before the first file changes it
     if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     try {
         QFile file(path);

@@ -1,6 +1,7 @@
 #pragma once
 // settings.json: one JSON object, key order kept, four-space indentation,
 // non-ASCII written as is. Read and rewritten whole, no cache.
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -26,7 +27,8 @@ Settings default_settings();
 // program itself reads from the environment): those come only from
 // installation.ini or from the environment the program was started with.
 // The data folder's file, which a restore or a synchronisation can bring,
-// sets only the variables the program reads (env_file_variables()).
+// sets only the variables the program reads (env_file_variables()), and
+// never CUIVRANE_ENV: the mode chooses the data folder, not the other way.
 enum class EnvFile { ProgramFolder, DataFolder };
 
 // CUIVRANE_API_BASE, CUIVRANE_ENV, LOG_ENCRYPTION_PASSWORD, CUIVRANE_GITHUB_TOKEN, GITHUB_TOKEN.
@@ -37,6 +39,14 @@ bool env_file_may_set(const QString& name, EnvFile file);
 // matching outer quotes dropped, an existing variable (even empty) never
 // overridden, a name the file may not set skipped (and traced).
 void load_env_file(const QString& path, EnvFile file = EnvFile::ProgramFolder);
+
+// The environment as the process got it, before any .env file was applied
+// (taken at the first call, which load_env_file makes). A program started
+// again from this one (after an update, after a reset) gets it, so a value a
+// .env file set is read again from its file, never inherited.
+QProcessEnvironment startup_environment();
+// Starts `program` detached with `arguments` in the start-up environment.
+bool start_detached_as_started(const QString& program, const QStringList& arguments);
 
 // Typed reads with the documented defaults.
 QString settings_string(const Settings& s, const char* key, const QString& fallback);

@@ -12,12 +12,11 @@ namespace cuivrane::platform {
 // Empty when no key is configured.
 QByteArray update_public_key_pem();
 
-// True only when `signature_path` holds a valid Ed25519 signature of the
-// bytes of `file_path` under `public_key_pem`; `error` says why not.
-bool verify_installer_signature(const QString& file_path, const QString& signature_path,
-                                const QByteArray& public_key_pem, QString* error = nullptr);
-
-// Starts `/bin/sh script` detached, in `working_dir`, without arguments.
-bool start_installer(const QString& script_path, const QString& working_dir);
+// Starts `/bin/sh script` detached, in `working_dir`, without arguments, but
+// only when the file at `script_path` (a regular file, not reached through a
+// link) still holds the bytes that `signature` signs, checked just before it
+// starts; `error` says why it was not started.
+bool start_installer(const QString& script_path, const QByteArray& signature, const QByteArray& public_key_pem,
+                     const QString& working_dir, QString* error = nullptr);
 
 }  // namespace cuivrane::platform

@@ -1,7 +1,7 @@
 #include "platform/update_install.h"
 
-#include "platform/installer.h"
 #include "utils/signature_check.h"
+#include "utils/update_operator_files.h"
 #include "utils/update_package.h"
 
 #include <QCoreApplication>
@@ -105,12 +105,22 @@ void PackageInstall::install() {
         finish(InstallResult::Outcome::ExtractionFailed, staged.error);
         return;
     }
+    // The installer runs from where the package places it; the installation's
+    // own files are never replaced, so one of their paths would run the
+    // installation's file instead of the one checked here.
+    if (!staged.installer.isEmpty() && is_operator_path(staged.installer)) {
+        finish(InstallResult::Outcome::PackageRefused,
+               QStringLiteral("son installateur %1 est placé parmi les fichiers propres à l’installation").arg(staged.installer));
+        return;
+    }
+    QByteArray installer_signature;
     if (!staged.installer.isEmpty()) {
         const QDir dir(work.staging_dir());
-        if (staged.signature.isEmpty())
+        QFile signature(staged.signature.isEmpty() ? QString() : dir.filePath(staged.signature));
+        if (staged.signature.isEmpty() || !signature.open(QIODevice::ReadOnly))
             why = QStringLiteral("signature absente");
-        else if (platform::verify_installer_signature(dir.filePath(staged.installer), dir.filePath(staged.signature),
-                                                      public_key_pem_, &why))
+        else if (installer_signature = signature.read(kMaxSignatureBytes);
+                 ed25519_verify_file(dir.filePath(staged.installer), installer_signature, public_key_pem_, &why))
             why.clear();
         if (!why.isEmpty()) {
             finish(InstallResult::Outcome::InstallerNotTrusted, why);
@@ -119,17 +129,18 @@ void PackageInstall::install() {
     }
     const QString error = place_staged(work, staged.files, program_dir_, switch_hook_);
     if (!error.isEmpty()) {
-        finish(InstallResult::Outcome::ExtractionFailed, error);
+        finish(InstallResult::Outcome::SwitchFailed, error);
         return;
     }
-    finish(InstallResult::Outcome::Installed, QString(), staged.installer);
+    finish(InstallResult::Outcome::Installed, QString(), staged.installer, installer_signature);
 }
 
-void PackageInstall::finish(InstallResult::Outcome outcome, const QString& error, const QString& installer) {
+void PackageInstall::finish(InstallResult::Outcome outcome, const QString& error, const QString& installer,
+                            const QByteArray& installer_signature) {
     if (done_) return;
     done_ = true;
     work_.reset();  // the package goes now, whatever the outcome
-    InstallResult result{outcome, error, installer};
+    InstallResult result{outcome, error, installer, installer_signature};
     QTimer::singleShot(0, this, [this, result] { emit finished(result); });
 }
 

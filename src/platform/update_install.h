@@ -29,12 +29,15 @@ struct InstallResult {
         ManualUpdateNeeded,   // the program folder cannot be switched over: nothing downloaded
         DownloadFailed,       // the package could not be downloaded
         NotVerified,          // no key, no signature or a wrong one: nothing extracted
-        ExtractionFailed,     // extraction or placement failed: the program folder is as it was
+        ExtractionFailed,     // the package could not be extracted: the program folder is as it was
         InstallerNotTrusted,  // the package's install.sh is not signed: nothing placed
+        PackageRefused,       // the package would not install as signed (an installer among the installation's files)
+        SwitchFailed,         // the new folder could not take the program folder's place: as it was
     };
     Outcome outcome = Outcome::Installed;
     QString error;
-    QString installer;  // relative path of the installer now in the program folder, empty when none
+    QString installer;              // relative path of the installer now in the program folder, empty when none
+    QByteArray installer_signature;  // its signature as checked before placing, checked again before it runs
 };
 
 // The address of a package's signature.
@@ -62,7 +65,8 @@ signals:
 private:
     void download_signature();
     void install();
-    void finish(InstallResult::Outcome outcome, const QString& error, const QString& installer = QString());
+    void finish(InstallResult::Outcome outcome, const QString& error, const QString& installer = QString(),
+                const QByteArray& installer_signature = QByteArray());
 
     QUrl url_;
     QString program_dir_;

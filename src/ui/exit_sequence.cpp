@@ -1,6 +1,7 @@
 #include "ui/exit_sequence.h"
 
 #include "base/app_paths.h"
+#include "base/settings_manager.h"
 #include "base/sync_worker.h"
 #include "ui/sync_switch.h"
 #include "utils/log.h"
@@ -243,7 +244,7 @@ void ExitSequence::restart() {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (restart_function())
         restart_function()(program, arguments);
-    else if (!QProcess::startDetached(program, arguments))
+    else if (!start_detached_as_started(program, arguments))
         log::error(QStringLiteral("Redémarrage impossible : ") + program);
     quit_application();
 }

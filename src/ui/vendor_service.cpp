@@ -171,6 +171,23 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
                              .arg(result.error));
         finish_update(dialog);
         return;
+    case Outcome::PackageRefused:
+        log::error(QStringLiteral("Paquet de mise à jour refusé : ") + result.error);
+        ui::show_warning(window_, mw_tr("Mise à jour"),
+                         mw_tr("Le paquet de mise à jour est refusé (%1). La mise à jour n’a pas été installée et le "
+                               "programme n’a pas été modifié.")
+                             .arg(result.error));
+        finish_update(dialog);
+        return;
+    case Outcome::SwitchFailed:
+        log::error(QStringLiteral("Mise en place de la mise à jour impossible : ") + result.error);
+        ui::show_warning(window_, mw_tr("Mise à jour"),
+                         mw_tr("La mise à jour n’a pas pu être mise en place (%1). Le programme n’a pas été modifié. "
+                               "Cette installation doit être mise à jour à la main, comme l’explique la rubrique "
+                               "« Updates » du fichier README.")
+                             .arg(result.error));
+        finish_update(dialog);
+        return;
     case Outcome::Installed:
         break;
     }
@@ -178,8 +195,13 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
     if (!result.installer.isEmpty()) {
         dialog->setLabelText(mw_tr("Lancement de l’installation…"));
         dialog->setValue(75);
-        if (!platform::start_installer(QDir(target).filePath(result.installer), target))
-            log::error(QStringLiteral("Installateur impossible à lancer : ") + result.installer);
+        QString why;
+        if (!platform::start_installer(QDir(target).filePath(result.installer), result.installer_signature,
+                                       platform::update_public_key_pem(), target, &why)) {
+            log::error(QStringLiteral("Installateur non lancé : ") + result.installer + QStringLiteral(" : ") + why);
+            ui::show_warning(window_, mw_tr("Installation"),
+                             mw_tr("L’installateur de la mise à jour n’a pas été lancé (%1).").arg(why));
+        }
     } else {
         ui::show_warning(window_, mw_tr("Installation"), mw_tr("Aucun exécutable d’installation trouvé."));
     }

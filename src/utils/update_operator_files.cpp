@@ -1,5 +1,7 @@
 #include "utils/update_operator_files.h"
 
+#include "utils/update_tree.h"
+
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +26,7 @@ bool is_folder(const fs::path& path) {
 }
 
 // The operator entries under `root`, each folder before what it holds; the
-// development data's links are not followed.
+// development data's links are not followed, nor a volume mounted in it.
 QStringList operator_entries(const fs::path& root) {
     QStringList entries;
     for (const char* file : kOperatorFiles)
@@ -33,10 +35,17 @@ QStringList operator_entries(const fs::path& root) {
     if (!entry_id(dev)) return entries;
     entries << kDevData;
     if (!is_folder(dev)) return entries;
+    const MountCheck own_file_system(q_path(root));
+    if (!own_file_system.same(q_path(dev))) return entries;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(dev, fs::directory_options::none, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+         it.increment(ec)) {
+        if (!own_file_system.same(q_path(it->path()))) {
+            it.disable_recursion_pending();
+            continue;
+        }
         entries << kDevData + QLatin1Char('/') + q_path(it->path().lexically_relative(dev));
+    }
     return entries;
 }
 

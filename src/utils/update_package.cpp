@@ -59,6 +59,18 @@ void PackageDownload::start() {
         fail(QStringLiteral("délai dépassé (%1 s sans données)").arg(idle_timeout_ms_ / 1000));
     });
     idle_->start(idle_timeout_ms_);
+    rate_ = new QTimer(this);
+    connect(rate_, &QTimer::timeout, this, [this] {
+        const qint64 floor = low_speed_bytes_ * low_speed_window_ms_ / 1000;
+        if (received_ - received_at_window_start_ < floor) {
+            fail(QStringLiteral("téléchargement trop lent (moins de %1 octets par seconde pendant %2 s)")
+                     .arg(low_speed_bytes_)
+                     .arg(low_speed_window_ms_ / 1000));
+            return;
+        }
+        received_at_window_start_ = received_;
+    });
+    rate_->start(low_speed_window_ms_);
     // Nothing beyond what is read here waits in memory, whatever the answer.
     reply_->setReadBufferSize(kReadChunk * 8);
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
@@ -83,6 +95,7 @@ void PackageDownload::cancel() {
     cancelled_ = true;
     done_ = true;
     if (idle_) idle_->stop();
+    if (rate_) rate_->stop();
     if (reply_) {
         reply_->disconnect(this);
         reply_->abort();
@@ -137,6 +150,7 @@ void PackageDownload::on_finished() {
     file_->close();
     done_ = true;
     idle_->stop();
+    rate_->stop();
     reply_->deleteLater();
     reply_ = nullptr;
     emit finished(QString());
@@ -146,6 +160,7 @@ void PackageDownload::fail(const QString& error) {
     if (done_) return;
     done_ = true;
     if (idle_) idle_->stop();
+    if (rate_) rate_->stop();
     if (reply_) {
         reply_->disconnect(this);
         reply_->abort();
@@ -165,15 +180,16 @@ bool is_installer_name(const QString& relative_path) {
 
 namespace {
 
-// The member's path inside the folder, or empty when it would land outside.
-QString contained_path(const QString& name) {
+// The member's path inside the folder ("" for the folder itself, as in the
+// "./" entry some archivers write), or none when it would land outside.
+std::optional<QString> contained_path(const QString& name) {
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
         QRegularExpression(QStringLiteral("^[A-Za-z]:")).match(name).hasMatch())
-        return QString();
+        return std::nullopt;
     QStringList parts;
     for (const QString& part : name.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("..")) {
-            if (parts.isEmpty()) return QString();
+            if (parts.isEmpty()) return std::nullopt;
             parts.removeLast();
         } else if (part != QLatin1String(".")) {
             parts << part;
@@ -181,6 +197,8 @@ QString contained_path(const QString& name) {
     }
     return parts.join(QLatin1Char('/'));
 }
+
+bool is_folder_entry(const QString& name) { return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')); }
 
 constexpr mode_t kNewFileMode = 0644;
 
@@ -222,7 +240,9 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
     StagedPackage result;
     int code = 0;
     std::unique_ptr<zip_t, void (*)(zip_t*)> zip(
-        zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code), &zip_discard);
+        // Not ZIP_CHECKCONS: sound archives of common archivers fail its
+        // header comparison; every member is read back with its checksum below.
+        zip_open(QFile::encodeName(zip_path).constData(), ZIP_RDONLY, &code), &zip_discard);
     if (!zip) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
@@ -237,7 +257,8 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
     for (int i = 0; i < n; ++i) {
         const char* raw = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
-        if (name.isEmpty() || contained_path(name).isEmpty()) {
+        const std::optional<QString> rel = contained_path(name);
+        if (name.isEmpty() || !rel || (rel->isEmpty() && !is_folder_entry(name))) {
             result.error = QStringLiteral("chemin hors du dossier de l’application : ") + name;
             return result;
         }
@@ -259,10 +280,10 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
     std::vector<char> buffer(64 * 1024);
     for (int i = 0; i < n; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS));
-        const QString rel = contained_path(name);
+        const QString rel = contained_path(name).value_or(QString());
         const QString target = root.filePath(rel);
-        if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) {
-            if (!QDir().mkpath(target)) {
+        if (is_folder_entry(name)) {
+            if (!rel.isEmpty() && !QDir().mkpath(target)) {
                 result.error = QStringLiteral("dossier impossible à créer : ") + rel;
                 return result;
             }
@@ -279,7 +300,9 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
                                + (in ? out.errorString() : QString::fromUtf8(zip_strerror(zip.get())));
                 return result;
             }
+            qint64 member_bytes = 0;
             for (;;) {
+                // libzip checks the member's checksum as its end is read.
                 const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
                 if (got < 0) {
                     result.error = rel + QStringLiteral(" : ") + QString::fromUtf8(zip_file_strerror(in.get()));
@@ -287,6 +310,7 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
                 }
                 if (got == 0) break;
                 written += got;
+                member_bytes += got;
                 if (written > max_total) {
                     result.error = QStringLiteral("archive trop volumineuse une fois décompressée");
                     return result;
@@ -295,6 +319,13 @@ StagedPackage stage_package(const QString& zip_path, const QString& staging_dir,
                     result.error = rel + QStringLiteral(" : ") + out.errorString();
                     return result;
                 }
+            }
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
+                || static_cast<qint64>(st.size) != member_bytes) {
+                result.error = rel + QStringLiteral(" : membre incomplet dans l’archive");
+                return result;
             }
             if (!out.flush()) {
                 result.error = rel + QStringLiteral(" : ") + out.errorString();

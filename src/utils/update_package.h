@@ -20,15 +20,25 @@ class QTimer;
 namespace cuivrane::update {
 
 constexpr qint64 kMaxPackageBytes = 2LL * 1024 * 1024 * 1024;
+// Below this rate for this long a download is given up (a byte now and
+// then would otherwise hold it open for ever).
+constexpr qint64 kLowSpeedBytesPerSecond = 1024;
+constexpr int kLowSpeedWindowMs = 60000;
 
 // A streamed GET into `path`, on the thread that starts it; fails after
-// `idle_timeout_ms` without a byte, on an error status or above `max_bytes`.
+// `idle_timeout_ms` without a byte, when fewer than the low-speed limit's
+// bytes came in one of its windows, on an error status or above `max_bytes`.
 class PackageDownload : public QObject {
     Q_OBJECT
 public:
     PackageDownload(const QUrl& url, const QString& path, int idle_timeout_ms = 30000,
                     qint64 max_bytes = kMaxPackageBytes, QObject* parent = nullptr);
     ~PackageDownload() override;
+    // Before start().
+    void set_low_speed_limit(qint64 bytes_per_second, int window_ms) {
+        low_speed_bytes_ = bytes_per_second;
+        low_speed_window_ms_ = window_ms;
+    }
     void start();
     void cancel();
     bool cancelled() const { return cancelled_; }
@@ -54,6 +64,10 @@ private:
     QPointer<QNetworkReply> reply_;
     QFile* file_ = nullptr;
     QTimer* idle_ = nullptr;
+    QTimer* rate_ = nullptr;
+    qint64 low_speed_bytes_ = kLowSpeedBytesPerSecond;
+    int low_speed_window_ms_ = kLowSpeedWindowMs;
+    qint64 received_at_window_start_ = 0;
     qint64 received_ = 0;
     qint64 total_ = 0;
     bool cancelled_ = false;

@@ -3,6 +3,7 @@
 #include "utils/log.h"
 #include "utils/update_fs.h"
 #include "utils/update_operator_files.h"
+#include "utils/update_tree.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +38,8 @@ QString mirror(const fs::path& from, const fs::path& to, std::vector<DirMode>& m
     modes.push_back({to, fs::status(from, ec).permissions()});
     if (ec) return q_path(from) + QStringLiteral(" : ") + ec_text(ec);
     int copied = 0;
+    // A volume mounted inside is not the program's to copy: the update stops there.
+    const MountCheck own_file_system(q_path(from));
     fs::recursive_directory_iterator it(from, fs::directory_options::none, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path rel = it->path().lexically_relative(from);
@@ -45,6 +48,8 @@ QString mirror(const fs::path& from, const fs::path& to, std::vector<DirMode>& m
             continue;
         }
         const fs::path target = to / rel;
+        if (!own_file_system.same(q_path(it->path())))
+            return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + q_path(rel);
         const fs::file_status status = it->symlink_status(ec);
         if (ec) break;
         if (fs::is_symlink(status)) {
@@ -155,15 +160,15 @@ QString place_staged(const WorkFolder& work, const QStringList& files, const QSt
     step(QStringLiteral("switched"));
 
     // The old content, now in the work folder, goes; a start finishes the job if this is cut short.
+    remove_tree(work.staging_dir());
     std::error_code ec;
-    fs::remove_all(fs_path(work.staging_dir()), ec);
     fs::permissions(new_root, fs::perms::owner_all, fs::perm_options::add, ec);
     std::vector<fs::path> old_entries;
     for (fs::directory_iterator it(new_root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
         old_entries.push_back(it->path());
     int removed = 0;
     for (const fs::path& entry : old_entries) {
-        fs::remove_all(entry, ec);
+        remove_tree(q_path(entry));
         step(QStringLiteral("removed %1").arg(++removed));
     }
     return QString();

@@ -2,6 +2,7 @@
 
 #include "utils/log.h"
 #include "utils/update_fs.h"
+#include "utils/update_tree.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace cuivrane::update {
@@ -27,6 +29,7 @@ const QString kBuildingMark = QStringLiteral("new-");
 constexpr int kRandomPartLength = 6;  // the random end of a work folder's name (mkdtemp's XXXXXX)
 // A folder being made is left alone this long: its lock may not exist yet.
 constexpr qint64 kBuildingGraceSeconds = 600;
+constexpr decltype(statfs::f_type) kOverlayMagic = 0x794c7630;  // OVERLAYFS_SUPER_MAGIC
 
 QString canonical_dir(const QString& dir) { return QFileInfo(dir).canonicalFilePath(); }
 
@@ -51,14 +54,6 @@ bool older_than(const QString& path, qint64 seconds) {
     return age > seconds || age < -seconds;  // a date far in the future is no sign of a live update either
 }
 
-// A work folder with everything in it; its new program folder may carry
-// the program folder's mode, which would keep it from being emptied.
-void remove_work_tree(const QString& path, std::error_code& ec) {
-    fs::permissions(fs_path(path + QStringLiteral("/dossier")), fs::perms::owner_all, fs::perm_options::add, ec);
-    ec.clear();
-    fs::remove_all(fs_path(path), ec);
-}
-
 // Removes `path` unless another process holds its lock.
 bool remove_unless_held(const QString& path) {
     const int fd = ::open(QFile::encodeName(path + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CLOEXEC);
@@ -66,11 +61,12 @@ bool remove_unless_held(const QString& path) {
         ::close(fd);
         return false;
     }
-    std::error_code ec;
-    remove_work_tree(path, ec);
+    // Never through a volume mounted in the old program folder (mounts follow a folder that is moved).
+    const QStringList left = remove_tree(path);
     if (fd >= 0) ::close(fd);
-    if (ec) log::warning(QStringLiteral("Reste de mise à jour impossible à supprimer : ") + path + QStringLiteral(" : ") + ec_text(ec));
-    return !ec;
+    if (!left.isEmpty())
+        log::warning(QStringLiteral("Reste de mise à jour impossible à supprimer entièrement : ") + path);
+    return left.isEmpty();
 }
 
 std::optional<struct statx> statx_of(const QString& path, unsigned mask) {
@@ -144,18 +140,14 @@ WorkFolder::WorkFolder(const QString& program_dir) {
 
 void WorkFolder::fail(const QString& error) {
     error_ = error;
-    std::error_code ec;
-    fs::remove_all(fs_path(path_), ec);
+    if (!path_.isEmpty()) remove_tree(path_);
     path_.clear();
     if (lock_fd_ >= 0) ::close(lock_fd_);
     lock_fd_ = -1;
 }
 
 WorkFolder::~WorkFolder() {
-    if (!path_.isEmpty()) {
-        std::error_code ec;
-        remove_work_tree(path_, ec);
-    }
+    if (!path_.isEmpty()) remove_tree(path_);
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
@@ -164,6 +156,17 @@ QString swap_blocker(const QString& program_dir, const WorkFolder& work) {
     const QString program = canonical_dir(program_dir);
     if (program.isEmpty()) return QStringLiteral("dossier de l’application introuvable : ") + program_dir;
     if (is_mount_point(program, work.path())) return QStringLiteral("le dossier de l’application est un point de montage");
+    const std::optional<QStringList> mounts = mounts_inside(program);
+    // Without the system's list the update cannot know what it would empty: it says so rather than guess.
+    if (!mounts) return QStringLiteral("la liste des systèmes de fichiers montés est illisible");
+    if (!mounts->isEmpty())
+        return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + mounts->join(QStringLiteral(", "));
+    // Two new folders there may be exchanged while the program folder itself
+    // cannot: in an overlay, a folder of a lower layer is never renamed.
+    struct statfs fs_info {};
+    if (::statfs(QFile::encodeName(program).constData(), &fs_info) == 0 && fs_info.f_type == kOverlayMagic)
+        return QStringLiteral("le dossier de l’application est sur un système de fichiers superposé (overlay), où il ne "
+                              "peut pas être échangé");
     if (::access(QFile::encodeName(program).constData(), W_OK) != 0)
         return QStringLiteral("le dossier de l’application n’est pas modifiable");
     return exchange_refused(work.path());

@@ -16,7 +16,12 @@ public:
 
     QString dir() const { return dir_; }
     QString executable() const;
-    QString trace_path() const { return dir_ + QStringLiteral("/dev_data/last_startup_trace.log"); }
+    QString trace_path() const {
+        return trace_path_.isEmpty() ? dir_ + QStringLiteral("/dev_data/last_startup_trace.log") : trace_path_;
+    }
+    // Where the trace is read when the runs write it elsewhere (a program
+    // folder seen through a mount of the run's own).
+    void set_trace_path(const QString& path) { trace_path_ = path; }
     QString read_trace() const;
     // Trace messages without their time stamps, in order.
     QStringList trace_messages() const;
@@ -46,6 +51,7 @@ private:
     QString binary_;
     QString wrapper_;
     QStringList wrapper_args_;
+    QString trace_path_;
 };
 
 }  // namespace cuivrane::test

@@ -39,7 +39,8 @@ QStringList folder_names(const QString& dir);
 
 // A Python server on 127.0.0.1 that answers every request with `status`
 // and a body without length: "endless" streams bytes until the client
-// closes (2 GiB at most), "silent" sends none and waits. Ends with the object
+// closes (2 GiB at most), "trickle" sends one byte every half second,
+// "silent" sends none and waits. Ends with the object
 // (and by itself after ten minutes).
 class RawAnswerServer {
 public:

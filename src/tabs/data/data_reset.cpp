@@ -39,7 +39,7 @@ bool remove_settings_file() {
 
 bool restart_program() {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    return start_detached_as_started(QCoreApplication::applicationFilePath(), arguments);
 }
 
 }  // namespace cuivrane

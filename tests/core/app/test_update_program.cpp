@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -39,12 +40,13 @@ struct UpdateBed {
     }
 
     // A package holding a new program file (the harness with bytes of its own
-    // appended, mode 0755) and version 99.0.0, signed with `key`.
-    QString serve_package(const SigningKey& key) {
+    // appended, mode 0755), version 99.0.0 and `more_members`, signed with `key`.
+    QString serve_package(const SigningKey& key, const QStringList& more_members = {}) {
         const QString zip = env.root() + QStringLiteral("/cles/Cuivrane.zip");
-        const QString error = make_zip(zip, {QStringLiteral("startup_harness|0755=file:" CUIVRANE_BIN_DIR "/startup_harness+\n# ")
-                                                 + kNewVersion + QLatin1Char('\n'),
-                                             QStringLiteral("version.txt=") + kNewVersion});
+        const QString error = make_zip(zip, QStringList{QStringLiteral("startup_harness|0755=file:" CUIVRANE_BIN_DIR "/startup_harness+\n# ")
+                                                            + kNewVersion + QLatin1Char('\n'),
+                                                        QStringLiteral("version.txt=") + kNewVersion}
+                                                + more_members);
         if (!error.isEmpty()) return error;
         if (!sign_file(key, zip, zip + QStringLiteral(".sig"))) return QStringLiteral("signature impossible");
         api.route("GET", QStringLiteral("/paquets/Cuivrane.zip"), Reply::text(read_file(zip)));
@@ -81,6 +83,9 @@ private slots:
         QCOMPARE(bed.serve_package(bed.vendor), QString());
         const QStringList beside = folder_names(bed.env.root());
         const QByteArray expected = read_file(QStringLiteral(CUIVRANE_BIN_DIR "/startup_harness")) + "\n# " + kNewVersion.toUtf8() + "\n";
+        // Restored or synchronised data asking for development mode: neither
+        // this run nor the one after the update opens another data folder.
+        write_file(bed.env.data_dir() + QStringLiteral("/.env"), "CUIVRANE_ENV=dev\n");
 
         QByteArray output;
         QCOMPARE(bed.program.run({}, 300000, &output), 0);
@@ -97,6 +102,8 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), 0755);
         QCOMPARE(read_file(bed.env.program_dir() + QStringLiteral("/version.txt")), kNewVersion.toUtf8());
         QVERIFY(!bed.program.read_trace().contains(QStringLiteral("Redémarrage impossible")));
+        QCOMPARE(bed.trace_count(QStringLiteral("harness: development mode no")), 1);
+        QCOMPARE(bed.trace_count(QStringLiteral("harness: development mode yes")), 0);
         QVERIFY(bed.program.trace_messages().contains(QStringLiteral("harness dialog warning: Aucun exécutable d’installation trouvé.")));
         QCOMPARE(bed.api.request_count(QStringLiteral("/paquets/Cuivrane.zip")), 1);
         QCOMPARE(folder_names(bed.env.root()), beside);
@@ -124,28 +131,85 @@ private slots:
                                                           + QStringLiteral("/.env")));
     }
 
-    // A program folder that is a mount point (here: bound onto itself in a
-    // mount namespace of the run's own) cannot be switched over in one step.
+    // A program folder that cannot be switched over in one step, made so in a
+    // mount namespace of the run's own: told before anything is requested,
+    // and whatever is mounted keeps every file.
+    void a_program_folder_that_cannot_be_switched_is_told_before_downloading_data() {
+        // Run as `sh -c SCRIPT PROGRAM_DIR SCRATCH EXECUTABLE ARGS...`: the
+        // setup may mount things and name another executable to start (X).
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("program folder bound onto itself") << R"(mount --bind "$P" "$P")"
+                                                         << "le dossier de l’application est un point de montage";
+        QTest::newRow("a volume on a folder of the program folder")
+            << R"(mount --bind "$S" "$P/volume")"
+            << "un autre système de fichiers est monté dans le dossier de l’application : {program}/volume";
+        QTest::newRow("program folder in an overlay's lower layer")
+            << R"sh(mkdir "$S/u" "$S/w" "$S/m" && mount -t overlay overlay -o "lowerdir=$(dirname "$P"),upperdir=$S/u,workdir=$S/w" "$S/m" && X="$S/m/$(basename "$P")/$(basename "$X")")sh"
+            << "le dossier de l’application est sur un système de fichiers superposé (overlay), où il ne peut pas être échangé";
+    }
     void a_program_folder_that_cannot_be_switched_is_told_before_downloading() {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
         if (run_command(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "true"}).exit_code != 0)
             QSKIP("no private mount namespace on this machine");
         UpdateBed bed;
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        write_file(scratch.path() + QStringLiteral("/sauvegarde.zip"), "the volume's own");
+        write_file(scratch.path() + QStringLiteral("/dossier/notes.txt"), "more of it");
+        const auto volume = folder_fingerprint(scratch.path());
+        QDir().mkpath(bed.env.program_dir() + QStringLiteral("/volume"));
         QCOMPARE(bed.serve_package(bed.vendor), QString());
         const auto before = program_content(bed.env.program_dir());
         const QStringList beside = folder_names(bed.env.root());
+        if (QTest::currentDataTag() == QLatin1String("program folder in an overlay's lower layer"))
+            bed.program.set_trace_path(scratch.path() + QStringLiteral("/u/program/dev_data/last_startup_trace.log"));
         bed.program.set_wrapper(QStringLiteral("unshare"),
-                                {"--mount", "--propagation", "private", "sh", "-c", "mount --bind \"$0\" \"$0\" && exec \"$@\"",
-                                 bed.env.program_dir()});
+                                {"--mount", "--propagation", "private", "sh", "-c",
+                                 QStringLiteral(R"(P="$0"; S="$1"; X="$2"; shift 2; )") + setup + QStringLiteral(R"( && exec "$X" "$@")"),
+                                 bed.env.program_dir(), scratch.path()});
 
-        QVERIFY(bed.program.run_until_trace(
-            {}, QStringLiteral("harness dialog warning: Cette installation ne peut pas être mise à jour automatiquement (le "
-                               "dossier de l’application est un point de montage). Rien n’a été téléchargé ni modifié. Elle "
-                               "doit être mise à jour à la main, comme l’explique la rubrique « Updates » du fichier README."),
-            300000));
+        QVERIFY2(bed.program.run_until_trace(
+                     {}, QStringLiteral("harness dialog warning: Cette installation ne peut pas être mise à jour automatiquement (")
+                             + QString(reason).replace(QStringLiteral("{program}"), bed.env.program_dir())
+                             + QStringLiteral("). Rien n’a été téléchargé ni modifié. Elle doit être mise à jour à la main, comme "
+                                              "l’explique la rubrique « Updates » du fichier README."),
+                     300000),
+                 qPrintable(bed.program.trace_messages().filter(QStringLiteral("harness dialog")).join(QLatin1Char('\n'))));
         QCOMPARE(bed.api.request_count(QStringLiteral("/v1/update")), 0);
         QCOMPARE(bed.api.request_count(QStringLiteral("/paquets/Cuivrane.zip")), 0);
         QCOMPARE(program_content(bed.env.program_dir()), before);
         QCOMPARE(folder_names(bed.env.root()), beside);
+        for (auto it = volume.constBegin(); it != volume.constEnd(); ++it)
+            QVERIFY2(folder_fingerprint(scratch.path()).value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+
+    // The installation keeps an unsigned install.sh among its own files; a
+    // package brings a signed one to the same place. The package is refused
+    // whole: neither installer runs, nothing is placed.
+    void an_installer_among_the_installations_files_never_runs() {
+        UpdateBed bed;
+        const QString own = bed.env.program_dir() + QStringLiteral("/dev_data/install.sh");
+        const QByteArray own_script = "echo unsigned > \"$PWD/installer.marker\"\n";
+        write_file(own, own_script);
+        const QString work = bed.env.root() + QStringLiteral("/cles");
+        write_file(work + QStringLiteral("/install.sh"), "echo signed > \"$PWD/installer.marker\"\n");
+        QVERIFY(sign_file(bed.vendor, work + QStringLiteral("/install.sh"), work + QStringLiteral("/install.sh.sig")));
+        QCOMPARE(bed.serve_package(bed.vendor, {QStringLiteral("dev_data/install.sh=file:") + work + QStringLiteral("/install.sh"),
+                                                QStringLiteral("dev_data/install.sh.sig=file:") + work + QStringLiteral("/install.sh.sig")}),
+                 QString());
+        const auto before = program_content(bed.env.program_dir());
+
+        QVERIFY(bed.program.run_until_trace(
+            {}, QStringLiteral("harness dialog warning: Le paquet de mise à jour est refusé (son installateur dev_data/install.sh "
+                               "est placé parmi les fichiers propres à l’installation). La mise à jour n’a pas été installée et "
+                               "le programme n’a pas été modifié."),
+            300000));
+        QCOMPARE(program_content(bed.env.program_dir()), before);
+        QCOMPARE(read_file(own), own_script);
+        QVERIFY(!QFileInfo::exists(bed.env.program_dir() + QStringLiteral("/installer.marker")));
+        QVERIFY(!QFileInfo::exists(bed.env.program_dir() + QStringLiteral("/dev_data/installer.marker")));
     }
 };
 

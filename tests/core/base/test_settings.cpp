@@ -177,8 +177,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("from_program_folder");
         QTest::addColumn<bool>("from_data_folder");
-        for (const char* name : {"CUIVRANE_API_BASE", "CUIVRANE_ENV", "LOG_ENCRYPTION_PASSWORD", "CUIVRANE_GITHUB_TOKEN", "GITHUB_TOKEN"})
+        for (const char* name : {"CUIVRANE_API_BASE", "LOG_ENCRYPTION_PASSWORD", "CUIVRANE_GITHUB_TOKEN", "GITHUB_TOKEN"})
             QTest::newRow(name) << name << true << true;
+        // The mode chooses the data folder: that folder's file cannot choose it (for a restart either).
+        QTest::newRow("CUIVRANE_ENV") << "CUIVRANE_ENV" << true << false;
         for (const char* name : {"CUIVRANE_UPDATE_PUBLIC_KEY", "CUIVRANE_OPENAI_BASE_URL", "CUIVRANE_SMTP_CA_FILE",
                                  "CUIVRANE_SFTP_KNOWN_HOSTS", "CUIVRANE_API_DEFAULT_BASE"})
             QTest::newRow(name) << name << false << false;
@@ -218,6 +220,22 @@ private slots:
         load_env_file(env.root() + "/missing.env");
         QCOMPARE(qgetenv("LOG_ENCRYPTION_PASSWORD"), QByteArray("from-environment"));
         QCOMPARE(qgetenv("EMPTY_BUT_SET"), QByteArray(""));
+    }
+
+    // A program started again from this one (after an update, a reset) gets
+    // the environment this one was started with: what a .env file set is
+    // read again from its file by the new process, never inherited.
+    void a_program_started_again_gets_the_environment_it_was_started_with() {
+        TempEnv env;
+        env.unset_env("RESTART_MARK");
+        write_file(env.root() + "/.env", "RESTART_MARK=du .env\n");
+        load_env_file(env.root() + "/.env");
+        QCOMPARE(qgetenv("RESTART_MARK"), QByteArray("du .env"));
+        QVERIFY(!startup_environment().contains(QStringLiteral("RESTART_MARK")));
+        const QString out = env.root() + "/vu.txt";
+        QVERIFY(start_detached_as_started(QStringLiteral("/bin/sh"),
+                                          {"-c", "echo \"${RESTART_MARK-absent}\" > \"$0\"", out}));
+        QTRY_COMPARE_WITH_TIMEOUT(read_file(out), QByteArray("absent\n"), 30000);
     }
 };
 

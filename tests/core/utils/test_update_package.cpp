@@ -60,6 +60,8 @@ void make_program(const QString& dir, const QString& public_key, const QString& 
     write_file(dir + QStringLiteral("/ressources/style.qss"), "old style");
     write_file(dir + QStringLiteral("/ressources/icons/logo.png"), "old logo");
     write_file(dir + QStringLiteral("/dev_data/last_startup_trace.log"), "trace");
+    // Development data may come from a restore or a synchronisation, unsigned.
+    write_file(dir + QStringLiteral("/dev_data/install.sh"), "echo the installation's own > \"$PWD/installed.marker\"\n");
     QDir().mkpath(outside);
     QFile::link(outside, dir + QStringLiteral("/liens"));
 }
@@ -175,6 +177,56 @@ private slots:
         QVERIFY(cancelled.cancelled);
     }
 
+    // Archives as common archivers write them: an entry for the folder
+    // itself ("./"), members named "./name", sizes after each member's data.
+    void packages_of_common_archivers_data() {
+        QTest::addColumn<QString>("maker");
+        QTest::newRow("bsdtar") << QStringLiteral("bsdtar");
+        QTest::newRow("zipfile with ./ names") << QStringLiteral("zipfile");
+    }
+    void packages_of_common_archivers() {
+        QFETCH(QString, maker);
+        const QString zip = env_->root() + QStringLiteral("/Cuivrane.zip");
+        if (maker == QLatin1String("bsdtar")) {
+            const QString content = env_->root() + QStringLiteral("/contenu");
+            write_file(content + QStringLiteral("/version.txt"), "2.1.0");
+            write_file(content + QStringLiteral("/ressources/style.qss"), "new style");
+            const CommandResult made = run_command(QStringLiteral("bsdtar"), {"-a", "-cf", zip, "-C", content, "."});
+            QVERIFY2(made.exit_code == 0, made.err.constData());
+        } else {
+            QCOMPARE(make_zip(zip, {"./=", "./version.txt=2.1.0", "./ressources/=", "./ressources/style.qss=new style"}), QString());
+        }
+        QVERIFY(run_command(QStringLiteral("unzip"), {"-Z1", zip}).out.startsWith("./\n"));
+        QCOMPARE(run_command(QStringLiteral("unzip"), {"-tq", zip}).exit_code, 0);
+        const QString staging = env_->root() + QStringLiteral("/s");
+        QDir().mkpath(staging);
+        const update::StagedPackage staged = update::stage_package(zip, staging, QString());
+        QCOMPARE(staged.error, QString());
+        QStringList files = staged.files;
+        files.sort();
+        QCOMPARE(files, (QStringList{"ressources/style.qss", "version.txt"}));
+        QCOMPARE(read_file(staging + QStringLiteral("/ressources/style.qss")), QByteArray("new style"));
+        QCOMPARE(read_file(staging + QStringLiteral("/version.txt")), QByteArray("2.1.0"));
+    }
+
+    // A member whose bytes do not match its checksum fails the package.
+    void damaged_member_is_refused() {
+        const QString zip = env_->root() + QStringLiteral("/Cuivrane.zip");
+        const CommandResult made = run_python(QStringLiteral(
+            "import sys, zipfile\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:\n"
+            "    z.writestr('version.txt', '2.1.0 original')\n"
+            "    z.writestr('cuivrane', 'new executable')\n"
+            "data = open(sys.argv[1], 'rb').read().replace(b'2.1.0 original', b'2.1.0 modified')\n"
+            "open(sys.argv[1], 'wb').write(data)\n"), {zip});
+        QVERIFY2(made.exit_code == 0, made.err.constData());
+        const QString staging = env_->root() + QStringLiteral("/s");
+        QDir().mkpath(staging);
+        const update::StagedPackage staged = update::stage_package(zip, staging, QString());
+        QVERIFY2(staged.error.startsWith(QStringLiteral("version.txt : ")) && staged.error.contains(QStringLiteral("CRC")),
+                 qPrintable(staged.error));
+    }
+
     void work_folder_and_leftovers() {
         const QString program = env_->program_dir();
         const QString parent = QFileInfo(program).absolutePath();
@@ -223,12 +275,16 @@ private slots:
         QTest::newRow("no key configured") << update << "package" << false << int(Outcome::NotVerified) << "aucune clé";
         QTest::newRow("unsigned installer") << update + QStringList{"install.sh=file:{work}/install.sh"} << "package" << true
                                             << int(Outcome::InstallerNotTrusted) << "signature absente";
+        // Signed, but placed where the installation keeps its own file, which would run instead.
+        QTest::newRow("installer among the installation's files")
+            << update + QStringList{"dev_data/install.sh=file:{work}/install.sh", "dev_data/install.sh.sig=file:{work}/install.sh.sig"}
+            << "package" << true << int(Outcome::PackageRefused) << "dev_data/install.sh est placé parmi les fichiers propres";
         QTest::newRow("member over a folder, first") << QStringList{"ressources/icons=un fichier"} + update << "package" << true
-                                                     << int(Outcome::ExtractionFailed) << "ressources/icons : un dossier";
+                                                     << int(Outcome::SwitchFailed) << "ressources/icons : un dossier";
         QTest::newRow("member under a file, middle") << QStringList{update.mid(0, 2) + QStringList{"ressources/icons/logo.png/x=x"} + update.mid(2)}
-                                                     << "package" << true << int(Outcome::ExtractionFailed) << "« ressources/icons/logo.png » n’est pas un dossier";
+                                                     << "package" << true << int(Outcome::SwitchFailed) << "« ressources/icons/logo.png » n’est pas un dossier";
         QTest::newRow("member through a link, last") << update + QStringList{"liens/evil.txt=x"} << "package" << true
-                                                     << int(Outcome::ExtractionFailed) << "« liens » n’est pas un dossier";
+                                                     << int(Outcome::SwitchFailed) << "« liens » n’est pas un dossier";
     }
     void install_outcomes() {
         QFETCH(QStringList, members);
@@ -378,31 +434,43 @@ private slots:
         QCOMPARE(folder_names(env_->root()), beside);
     }
 
-    void signature_data() {
+    // The installer runs only while the file where the package placed it
+    // holds the bytes its signature signs, checked just before it starts.
+    void installer_starts_only_as_signed_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("started");
         QTest::newRow("good") << QStringLiteral("good") << true;
-        QTest::newRow("script changed") << QStringLiteral("tampered") << false;
+        QTest::newRow("script changed after the check") << QStringLiteral("tampered") << false;
+        QTest::newRow("a link to the signed script") << QStringLiteral("link") << false;
         QTest::newRow("other key") << QStringLiteral("other_key") << false;
         QTest::newRow("no key") << QStringLiteral("no_key") << false;
+        QTest::newRow("no signature") << QStringLiteral("no_signature") << false;
     }
-    void signature() {
+    void installer_starts_only_as_signed() {
         QFETCH(QString, kind);
-        QFETCH(bool, ok);
+        QFETCH(bool, started);
         const QString d = env_->root();
-        for (const QString& name : {QStringLiteral("key"), QStringLiteral("other")}) {
-            QCOMPARE(run_command(QStringLiteral("openssl"), {"genpkey", "-algorithm", "ed25519", "-out", d + "/" + name + ".pem"}).exit_code, 0);
-            QCOMPARE(run_command(QStringLiteral("openssl"), {"pkey", "-in", d + "/" + name + ".pem", "-pubout", "-out", d + "/" + name + ".pub"}).exit_code, 0);
-        }
-        write_file(d + "/install.sh", "echo ok\n");
-        QCOMPARE(run_command(QStringLiteral("openssl"), {"pkeyutl", "-sign", "-rawin", "-inkey", d + "/key.pem", "-in", d + "/install.sh",
-                                                           "-out", d + "/install.sh.sig"}).exit_code, 0);
-        if (kind == QLatin1String("tampered")) write_file(d + "/install.sh", "rm -rf /\n");
-        const QByteArray key = kind == QLatin1String("no_key") ? QByteArray()
-                               : read_file(d + (kind == QLatin1String("other_key") ? "/other.pub" : "/key.pub"));
+        const SigningKey key = make_signing_key(d + "/cles", QStringLiteral("key"));
+        const SigningKey other = make_signing_key(d + "/cles", QStringLiteral("other"));
+        QVERIFY(!key.public_pem.isEmpty() && !other.public_pem.isEmpty());
+        const QByteArray script = "echo signed > \"$PWD/started.marker\"\n";
+        write_file(d + "/signed.sh", script);
+        QVERIFY(sign_file(key, d + "/signed.sh", d + "/install.sh.sig"));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(d + "/signed.sh", d + "/install.sh"));
+        else
+            write_file(d + "/install.sh", kind == QLatin1String("tampered") ? "echo tampered > \"$PWD/started.marker\"\n" : script);
+        const QByteArray public_key = kind == QLatin1String("no_key") ? QByteArray()
+                                      : read_file(kind == QLatin1String("other_key") ? other.public_pem : key.public_pem);
+        const QByteArray signature = kind == QLatin1String("no_signature") ? QByteArray() : read_file(d + "/install.sh.sig");
         QString why;
-        QCOMPARE(platform::verify_installer_signature(d + "/install.sh", d + "/install.sh.sig", key, &why), ok);
-        QCOMPARE(why.isEmpty(), ok);
+        QCOMPARE(platform::start_installer(d + "/install.sh", signature, public_key, d, &why), started);
+        QCOMPARE(why.isEmpty(), started);
+        if (started) {
+            QTRY_COMPARE_WITH_TIMEOUT(read_file(d + "/started.marker"), QByteArray("signed\n"), 30000);
+        } else {
+            QVERIFY(!QFileInfo::exists(d + "/started.marker"));  // nothing was started that could write it
+        }
     }
 
     void download_data() {
@@ -447,6 +515,8 @@ private slots:
         QTest::newRow("endless error page, large cap") << 503 << "endless" << update::kMaxPackageBytes << "statut HTTP 503";
         QTest::newRow("error page that never comes") << 500 << "silent" << update::kMaxPackageBytes << "statut HTTP 500";
         QTest::newRow("endless package over its cap") << 200 << "endless" << qint64(1 << 20) << "trop volumineux";
+        // Each byte restarts the idle time-out: only the rate ends it.
+        QTest::newRow("package a byte at a time") << 200 << "trickle" << update::kMaxPackageBytes << "téléchargement trop lent";
     }
     void download_stops_at_an_error_or_its_cap() {
         QFETCH(int, status);
@@ -458,6 +528,7 @@ private slots:
         const QString path = env_->root() + QStringLiteral("/pkg.zip");
         const qint64 peak_before = peak_memory_kib();
         update::PackageDownload download(server.url(QStringLiteral("/pkg.zip")), path, 3600000, cap);
+        download.set_low_speed_limit(100, 3000);
         QSignalSpy finished(&download, &update::PackageDownload::finished);
         download.start();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 120000);

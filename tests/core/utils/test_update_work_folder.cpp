@@ -4,14 +4,17 @@
 // over at all, run against real mount points in a mount namespace of its own.
 #include "support/process_util.h"
 #include "support/temp_env.h"
+#include "support/update_fixture.h"
 #include "utils/update_work_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <thread>
 #include <unistd.h>
@@ -92,6 +95,14 @@ private slots:
         QTest::newRow("plain folder") << "true" << "swappable";
         QTest::newRow("bound onto itself") << "mount --bind \"$0\" \"$0\"" << "le dossier de l’application est un point de montage";
         QTest::newRow("a file system of its own") << "mount -t tmpfs tmpfs \"$0\"" << "le dossier de l’application est un point de montage";
+        // Whatever is mounted inside would be copied, moved or emptied by the switch.
+        QTest::newRow("a disk on a folder inside") << "mkdir -p \"$0/dev_data\" && mount -t tmpfs tmpfs \"$0/dev_data\""
+                                                   << "un autre système de fichiers est monté dans le dossier de l’application : {program}/dev_data";
+        QTest::newRow("a folder inside bound onto itself")
+            << "mkdir -p \"$0/a b/c\" && mount --bind \"$0/a b/c\" \"$0/a b/c\""
+            << "un autre système de fichiers est monté dans le dossier de l’application : {program}/a b/c";
+        QTest::newRow("a file inside bound from elsewhere") << "touch \"$0/installation.ini\" && mount --bind /etc/hostname \"$0/installation.ini\""
+                                                            << "un autre système de fichiers est monté dans le dossier de l’application : {program}/installation.ini";
     }
     void swap_check() {
         QFETCH(QString, mount);
@@ -106,10 +117,65 @@ private slots:
             {"--mount", "--propagation", "private", "sh", "-c", mount + QStringLiteral(" && exec \"$1\" --check \"$0\""),
              env.program_dir(), QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness")});
         QCOMPARE(r.exit_code, 0);
-        QCOMPARE(QString::fromUtf8(r.out).trimmed(), expected);
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), QString(expected).replace(QStringLiteral("{program}"), env.program_dir()));
         // The check downloads nothing and leaves nothing behind.
         QCOMPARE(QDir(env.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
         QCOMPARE(read_file(env.program_dir() + QStringLiteral("/cuivrane")), QByteArray("program"));
+    }
+
+    // An update's old program folder, left by a crash, with a volume still
+    // mounted in it (mounts follow a folder that is moved) and a link to it:
+    // the clean-up leaves the volume whole, and finishes once nothing is
+    // mounted there.
+    void leftovers_never_reach_into_a_volume() {
+        if (run_command(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "true"}).exit_code != 0)
+            QSKIP("no private mount namespace on this machine");
+        TempEnv env;
+        QDir().mkpath(env.program_dir());
+        const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
+        write_file(leftover + QStringLiteral("/dossier/cuivrane"), "old program");
+        QDir().mkpath(leftover + QStringLiteral("/dossier/dev_data"));
+        QTemporaryDir volume;
+        QVERIFY(volume.isValid());
+        write_file(volume.path() + QStringLiteral("/seminaires.db"), "the day's work");
+        write_file(volume.path() + QStringLiteral("/backups/a.zip"), "an archive");
+        QVERIFY(QFile::link(volume.path(), leftover + QStringLiteral("/dossier/lien")));  // a link is removed, never followed
+        const auto before = folder_fingerprint(volume.path());
+        const CommandResult r = run_command(
+            QStringLiteral("unshare"),
+            {"--mount", "--propagation", "private", "sh", "-c", R"(mount --bind "$1" "$2/dossier/dev_data" && exec "$3" --leftovers "$0")",
+             env.program_dir(), volume.path(), leftover, QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness")});
+        QCOMPARE(r.exit_code, 0);
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), QString());  // not whole: not counted as removed
+        QCOMPARE(folder_fingerprint(volume.path()), before);
+        QVERIFY(!QFileInfo::exists(leftover + QStringLiteral("/dossier/cuivrane")));
+        // Nothing mounted any more: the next start removes the rest.
+        QCOMPARE(update::remove_update_leftovers(env.program_dir()), QStringList{leftover});
+        QCOMPARE(folder_fingerprint(volume.path()), before);
+    }
+
+    // An installation run by a user other than root: what its update left
+    // may hold folders without write permission; the clean-up removes them
+    // all the same, once, instead of logging them at every start.
+    void leftovers_without_write_permission_go() {
+        TempEnv env;
+        QDir().mkpath(env.program_dir());
+        const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
+        write_file(leftover + QStringLiteral("/dossier/ressources/lecture-seule/logo.png"), "old logo");
+        write_file(leftover + QStringLiteral("/dossier/cuivrane"), "old program");
+        for (const char* folder : {"/dossier/ressources/lecture-seule", "/dossier/ressources", "/dossier"})
+            QCOMPARE(::chmod(QFile::encodeName(leftover + QLatin1String(folder)).constData(), 0555), 0);
+        const QString user = QStringLiteral("65534");
+        const CommandResult owned = run_command(QStringLiteral("chown"), {"-R", user + QLatin1Char(':') + user, env.root()});
+        QCOMPARE(owned.exit_code, 0);
+        QCOMPARE(::chmod(QFile::encodeName(env.root()).constData(), 0755), 0);
+        const CommandResult r = run_command(QStringLiteral("setpriv"), {"--reuid", user, "--regid", user, "--clear-groups",
+                                                                        QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"),
+                                                                        "--leftovers", env.program_dir()});
+        if (r.exit_code != 0 && r.err.contains("Permission denied")) QSKIP("the build folder is not readable by another user here");
+        QCOMPARE(r.exit_code, 0);
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), leftover);
+        QVERIFY(!QFileInfo::exists(leftover));
     }
 };
 

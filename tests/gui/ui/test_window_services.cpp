@@ -154,6 +154,7 @@ private slots:
         QTest::newRow("unsigned package") << QStringLiteral("unsigned");
         QTest::newRow("no installer") << QStringLiteral("none");
         QTest::newRow("parent step") << QStringLiteral("traversal");
+        QTest::newRow("cannot be put in place") << QStringLiteral("conflict");
         QTest::newRow("cancel at half") << QStringLiteral("cancel");
     }
     void update_outcomes() {
@@ -169,6 +170,8 @@ private slots:
         if (kind == QLatin1String("good") || kind == QLatin1String("bad") || kind == QLatin1String("cancel"))
             members << QStringLiteral("install.sh=file:") + work + "/install.sh" << QStringLiteral("install.sh.sig=file:") + work + "/install.sh.sig";
         if (kind == QLatin1String("traversal")) members << QStringLiteral("../evil.txt=x");
+        // A folder where the program folder keeps a file: found only while putting the new folder in place.
+        if (kind == QLatin1String("conflict")) members << QStringLiteral("docs/guide.txt=x");
         if (kind == QLatin1String("cancel")) {
             write_file(work + "/big.bin", QByteArray(300000, 'z'));
             members << QStringLiteral("big.bin=file:") + work + "/big.bin";
@@ -184,6 +187,7 @@ private slots:
 
         write_file(fx_->env.program_dir() + "/bin/app", "old");
         write_file(fx_->env.program_dir() + "/notes.txt", "ancien");
+        if (kind == QLatin1String("conflict")) write_file(fx_->env.program_dir() + "/docs", "un fichier");
         auto w = window();
         QStringList restarts;
         main_window_testing::set_restart_function([&restarts](const QString& program, const QStringList& args) {
@@ -222,6 +226,15 @@ private slots:
                 QTRY_VERIFY(script.texts(QStringLiteral("warning")).value(0).startsWith(QStringLiteral("La mise à jour n’a pas pu être vérifiée")));
             if (kind == QLatin1String("traversal"))
                 QTRY_VERIFY(script.texts(QStringLiteral("critical")).value(0).startsWith(QStringLiteral("Échec de la décompression : ")));
+            if (kind == QLatin1String("conflict")) {
+                QTRY_VERIFY(!script.texts(QStringLiteral("warning")).isEmpty());
+                const QString told = script.texts(QStringLiteral("warning")).value(0);
+                QVERIFY2(told.startsWith(QStringLiteral("La mise à jour n’a pas pu être mise en place (")) &&
+                             told.endsWith(QStringLiteral("Cette installation doit être mise à jour à la main, comme l’explique "
+                                                          "la rubrique « Updates » du fichier README.")),
+                         qPrintable(told));
+                QVERIFY(script.texts(QStringLiteral("critical")).isEmpty());
+            }
             QTest::qWait(700);
             QCOMPARE(folder_fingerprint(fx_->env.program_dir(), {QStringLiteral("dev_data")}), before);
             QVERIFY(restarts.isEmpty());

@@ -24,6 +24,7 @@
 // once the window is shown, then builds a web page and a preview through the
 // web library and traces what came ("report ...").
 #include "app/app.h"
+#include "base/app_paths.h"
 #include "base/bootstrap.h"
 #include "base/vendor_api.h"
 #include "platform/credential_store.h"
@@ -190,6 +191,7 @@ void update_run(QWidget* window) {
         QTimer::singleShot(0, main, &cuivrane::MainWindow::download_and_update);
         return;
     }
+    cuivrane::startup_trace(QStringLiteral("harness: development mode ") + (cuivrane::is_dev_mode() ? "yes" : "no"));
     QFile self(QStringLiteral("/proc/self/exe"));
     self.open(QIODevice::ReadOnly);
     cuivrane::startup_trace(QStringLiteral("harness: running ")

@@ -8,8 +8,13 @@
 // With --check, it only prints whether the program folder can be switched
 // over ("swappable", or why not), so a test can run it inside a mount of its own.
 //   update_switch_harness --check PROGRAM_DIR
+// With --leftovers, it runs the start-up clean-up beside the program folder
+// and prints each folder removed (a test runs it in a mount of its own, or as
+// another user).
+//   update_switch_harness --leftovers PROGRAM_DIR
 #include "utils/update_package.h"
 #include "utils/update_switch.h"
+#include "utils/update_work_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +30,10 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args.at(1) == QLatin1String("--check")) {
         const QString blocker = update::check_swappable(args.at(2));
         std::printf("%s\n", blocker.isEmpty() ? "swappable" : qPrintable(blocker));
+        return 0;
+    }
+    if (args.size() == 3 && args.at(1) == QLatin1String("--leftovers")) {
+        for (const QString& removed : update::remove_update_leftovers(args.at(2))) std::printf("%s\n", qPrintable(removed));
         return 0;
     }
     if (args.size() < 3) {
