@@ -205,11 +205,13 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, bool
 // What stands at the path decides. Nothing: a lock file is made there. A
 // regular file with no other name: a lock file, ours to lock and write.
 // Anything else is another file: a link to the jobs file or any other, a
-// second name of another file, a pipe, a socket. It is never opened through,
-// locked for writing or truncated; it is replaced by a lock file of ours, so
-// that the lock goes on working and no stranger disables it for good (a lock
-// that fails would leave every run unguarded and every change of the jobs
-// file refused). A folder cannot be replaced safely: the attempt fails.
+// second name of another file, a pipe, a socket. It is never written: a link
+// is never followed, and a second name is only looked at for a live lock (a
+// snapshot made of hard links may have given ours one). It is replaced by a
+// lock file of ours, so that the lock goes on working and no stranger
+// disables it for good (a lock that fails would leave every run unguarded and
+// every change of the jobs file refused). A folder cannot be replaced safely:
+// the attempt fails.
 Outcome take(const QByteArray& path, const QByteArray& holder) {
     Outcome out;
     for (int round = 0; round < kRounds; ++round) {
