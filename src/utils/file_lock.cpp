@@ -1,13 +1,23 @@
 #include "utils/file_lock.h"
 
+#include "utils/log.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace cuivrane {
@@ -21,8 +31,30 @@ constexpr int kRounds = 8;
 constexpr int kPollMs = 25;
 constexpr int kHolderWaits = 10;
 constexpr int kHolderWaitMs = 10;
+// The folder's guard is held for one rename; a holder stopped meanwhile (in a
+// debugger) must not stop every other taker for long.
+constexpr int kGuardWaitMs = 2000;
+constexpr int kGuardPollMs = 5;
+// A kept lock looks at its path at least this often, besides the folder's
+// events: a network folder reports no change made from another computer.
+constexpr int kRecheckMs = 1000;
+// Temporary names that the data folder's archiving and clean-up pass over.
+constexpr char kTempInfix[] = ".cuivrane-tmp-";
 
 QString errno_text(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+struct Outcome {
+    FileLock::State state = FileLock::State::Failed;
+    int fd = -1;        // Taken: the locked file
+    QByteArray holder;  // Held
+    QString error;      // Failed
+};
+
+Outcome failed(int code) {
+    Outcome out;
+    out.error = errno_text(code);
+    return out;
+}
 
 QByteArray read_holder(int fd) {
     QByteArray text(kHolderCap, '\0');
@@ -31,12 +63,27 @@ QByteArray read_holder(int fd) {
     return text;
 }
 
+// Closes `fd`, a file another holder has locked, after reading its text.
+Outcome held(int fd) {
+    Outcome out;
+    out.state = FileLock::State::Held;
+    out.holder = read_holder(fd);
+    // A holder writes its text just after taking the lock.
+    for (int wait = 0; out.holder.isEmpty() && wait < kHolderWaits; ++wait) {
+        QThread::msleep(kHolderWaitMs);
+        out.holder = read_holder(fd);
+    }
+    ::close(fd);
+    return out;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // The open file is still the one at `path`: not removed by a holder that
-// released it, nor replaced, between our open and our lock.
+// released it, nor replaced. A link at the path is not the file it leads to.
 bool still_at_path(int fd, const QByteArray& path) {
     struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
-           && opened.st_ino == named.st_ino;
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && same_file(opened, named);
 }
 
 bool write_holder(int fd, const QByteArray& holder) {
@@ -51,11 +98,192 @@ bool write_holder(int fd, const QByteArray& holder) {
     return true;
 }
 
+// The folder's own lock, held while a lock file is put in place of what
+// stood at its path: two takers that found the same stranger there cannot
+// both put their file in its place, the second over the first's.
+class FolderGuard {
+public:
+    explicit FolderGuard(const QByteArray& path) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+        fd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const QDeadlineTimer deadline(kGuardWaitMs);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            // A folder that takes no lock (some network shares), or a guard
+            // kept too long: the replacement goes ahead without it.
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            QThread::msleep(kGuardPollMs);
+        }
+    }
+    ~FolderGuard() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderGuard(const FolderGuard&) = delete;
+    FolderGuard& operator=(const FolderGuard&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Moves `from` to the free name `to`; false with EEXIST when `to` is taken.
+bool rename_to_free_name(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that rename: a second name, then the first removed.
+    if (::link(from.constData(), to.constData()) != 0) return false;
+    ::unlink(from.constData());
+    return true;
+}
+
+// Puts a new lock file of ours, locked and holding `holder`, at `path` in
+// place of what stands there now: nothing, or an entry that is no lock file
+// of ours. It is made under a private name beside it and renamed over the
+// path, which replaces a link itself and never the file it leads to, and the
+// second name of another file without touching that file. `retry` when a
+// lock file appeared at the path meanwhile, or the private name was cleared
+// away as a leftover (a program starting): the caller looks again.
+Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, bool* retry) {
+    *retry = false;
+    QByteArray temp = path + kTempInfix + "XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    auto give_up = [&](Outcome out) {
+        ::unlink(temp.constData());
+        ::close(fd);
+        return out;
+    };
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !write_holder(fd, holder)) return give_up(failed(errno));
+
+    const FolderGuard guard(path);
+    struct stat named {};
+    if (::lstat(path.constData(), &named) != 0) {
+        if (errno != ENOENT) return give_up(failed(errno));
+        if (!rename_to_free_name(temp, path)) {
+            const int code = errno;
+            if (code != EEXIST && code != ENOENT) return give_up(failed(code));
+            *retry = true;
+            return give_up(Outcome());
+        }
+    } else {
+        if (S_ISDIR(named.st_mode)) return give_up(failed(EISDIR));
+        if (S_ISREG(named.st_mode) && named.st_nlink == 1) {
+            *retry = true;
+            return give_up(Outcome());
+        }
+        // Another file's second name may still be someone's live lock: held
+        // while it is renamed over, so nobody takes it in between.
+        int other = -1;
+        if (S_ISREG(named.st_mode)) {
+            other = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EWOULDBLOCK) return give_up(held(other));
+                ::close(other);
+                other = -1;
+            }
+        }
+        const bool renamed = ::rename(temp.constData(), path.constData()) == 0;
+        const int code = errno;
+        if (other >= 0) ::close(other);
+        if (!renamed) {
+            if (code != ENOENT) return give_up(failed(code));
+            *retry = true;
+            return give_up(Outcome());
+        }
+    }
+    Outcome out;
+    out.state = FileLock::State::Taken;
+    out.fd = fd;
+    return out;
+}
+
+// One attempt at the lock at `path`.
+//
+// What stands at the path decides. Nothing: a lock file is made there. A
+// regular file with no other name: a lock file, ours to lock and write.
+// Anything else is another file: a link to the jobs file or any other, a
+// second name of another file, a pipe, a socket. It is never written: a link
+// is never followed, and a second name is only looked at for a live lock (a
+// snapshot made of hard links may have given ours one). It is replaced by a
+// lock file of ours, so that the lock goes on working and no stranger
+// disables it for good (a lock that fails would leave every run unguarded and
+// every change of the jobs file refused). A folder cannot be replaced safely:
+// the attempt fails.
+Outcome take(const QByteArray& path, const QByteArray& holder) {
+    Outcome out;
+    for (int round = 0; round < kRounds; ++round) {
+        // No link followed, and a pipe planted there cannot block the open.
+        // O_NONBLOCK changes nothing for a regular file, the only kind written.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        bool stranger = false;
+        if (fd < 0) {
+            // ELOOP: a link (dangling or not); ENXIO: a socket.
+            if (errno != ELOOP && errno != ENXIO) return failed(errno);
+            stranger = true;
+        } else {
+            struct stat opened {};
+            if (::fstat(fd, &opened) != 0) {
+                const int code = errno;
+                ::close(fd);
+                return failed(code);
+            }
+            if (!S_ISREG(opened.st_mode)) {
+                ::close(fd);
+                stranger = true;
+            }
+        }
+        if (!stranger) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int code = errno;
+                // Also through another name of the file: someone's live lock.
+                if (code == EWOULDBLOCK) return held(fd);
+                ::close(fd);
+                return failed(code);
+            }
+            struct stat opened {};
+            if (!still_at_path(fd, path) || ::fstat(fd, &opened) != 0) {
+                ::close(fd);
+                continue;
+            }
+            if (opened.st_nlink == 1) {
+                if (!write_holder(fd, holder)) {
+                    const int code = errno;
+                    if (still_at_path(fd, path)) ::unlink(path.constData());
+                    ::close(fd);
+                    return failed(code);
+                }
+                out.state = FileLock::State::Taken;
+                out.fd = fd;
+                return out;
+            }
+            // Another file's second name, free: not written.
+            ::close(fd);
+        }
+        bool retry = false;
+        out = put_new_lock_file(path, holder, &retry);
+        if (!retry) return out;
+    }
+    out = Outcome();
+    out.error = QStringLiteral("le fichier de verrou change sans cesse");
+    return out;
+}
+
 }  // namespace
 
-FileLock::FileLock(QString path, int fd) : path_(std::move(path)), fd_(fd) {}
+FileLock::FileLock(QString path, QByteArray holder, int fd)
+    : path_(std::move(path)), holder_(std::move(holder)), fd_(fd) {}
 
 FileLock::~FileLock() {
+    if (watcher_.joinable()) {
+        const std::uint64_t one = 1;
+        while (::write(stop_fd_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        watcher_.join();
+    }
+    if (stop_fd_ >= 0) ::close(stop_fd_);
     const QByteArray name = QFile::encodeName(path_);
     // Removed only while it is still ours; whoever opened it meanwhile sees
     // it gone once it gets the lock, and opens the path again.
@@ -64,47 +292,12 @@ FileLock::~FileLock() {
 }
 
 FileLock::Attempt FileLock::try_acquire(const QString& path, const QByteArray& holder) {
-    const QByteArray name = QFile::encodeName(path);
+    Outcome out = take(QFile::encodeName(path), holder);
     Attempt attempt;
-    for (int round = 0; round < kRounds; ++round) {
-        // Close-on-exec: a program this process starts must not keep the lock.
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            attempt.error = errno_text(errno);
-            return attempt;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int code = errno;
-            if (code == EWOULDBLOCK) {
-                attempt.state = State::Held;
-                attempt.holder = read_holder(fd);
-                // A holder writes its text just after taking the lock.
-                for (int wait = 0; attempt.holder.isEmpty() && wait < kHolderWaits; ++wait) {
-                    QThread::msleep(kHolderWaitMs);
-                    attempt.holder = read_holder(fd);
-                }
-            } else {
-                attempt.error = errno_text(code);
-            }
-            ::close(fd);
-            return attempt;
-        }
-        if (!still_at_path(fd, name)) {
-            ::close(fd);
-            continue;
-        }
-        if (!write_holder(fd, holder)) {
-            const int code = errno;
-            ::unlink(name.constData());
-            ::close(fd);
-            attempt.error = errno_text(code);
-            return attempt;
-        }
-        attempt.state = State::Taken;
-        attempt.lock.reset(new FileLock(path, fd));
-        return attempt;
-    }
-    attempt.error = QStringLiteral("le fichier de verrou change sans cesse");
+    attempt.state = out.state;
+    attempt.holder = out.holder;
+    attempt.error = out.error;
+    if (out.state == State::Taken) attempt.lock.reset(new FileLock(path, holder, out.fd));
     return attempt;
 }
 
@@ -115,6 +308,70 @@ FileLock::Attempt FileLock::acquire(const QString& path, const QByteArray& holde
         if (attempt.state != State::Held || deadline.hasExpired()) return attempt;
         QThread::msleep(kPollMs);
     }
+}
+
+// A thread of the lock's own, woken by the folder's events, rather than a
+// closer look by each taker: a taker cannot see a lock whose file is gone
+// from the path, so only the holder can put it back, and it does so at once,
+// before anyone started after the removal looks.
+void FileLock::keep_at_path() {
+    if (watcher_.joinable()) return;
+    if (stop_fd_ < 0) stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
+    if (stop_fd_ < 0) {
+        log::warning(QStringLiteral("Verrou %1 : surveillance impossible (%2)").arg(path_, errno_text(errno)));
+        return;
+    }
+    try {
+        watcher_ = std::thread([this] { watch(); });
+    } catch (const std::system_error& e) {
+        log::warning(QStringLiteral("Verrou %1 : surveillance impossible (%2)").arg(path_, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void FileLock::watch() {
+    const QByteArray name = QFile::encodeName(path_);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
+    int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (events >= 0
+        && ::inotify_add_watch(events, folder.constData(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR) < 0) {
+        ::close(events);
+        events = -1;
+    }
+    bool told = false;  // the path's new state was logged once
+    for (;;) {
+        pollfd fds[2] = {{stop_fd_, POLLIN, 0}, {events, POLLIN, 0}};
+        if (::poll(fds, 2, kRecheckMs) < 0 && errno != EINTR) {
+            log::warning(QStringLiteral("Verrou %1 : surveillance arrêtée (%2)").arg(path_, errno_text(errno)));
+            break;
+        }
+        if (fds[0].revents != 0) break;
+        if (fds[1].revents != 0) {
+            // Whatever changed in the folder, the path is looked at below.
+            alignas(inotify_event) char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(events, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+            }
+        }
+        if (still_at_path(fd_, name)) {
+            told = false;
+            continue;
+        }
+        const Outcome again = take(name, holder_);
+        if (again.state == State::Taken) {
+            ::close(fd_);
+            fd_ = again.fd;
+            log::info(QStringLiteral("Verrou %1 supprimé ou remplacé pendant qu’il était tenu : remis en place.").arg(path_));
+            told = false;
+        } else if (!told) {
+            told = true;
+            log::warning(again.state == State::Held
+                             ? QStringLiteral("Verrou %1 supprimé ou remplacé pendant qu’il était tenu, puis pris par : %2")
+                                   .arg(path_, QString::fromUtf8(again.holder).simplified().left(300))
+                             : QStringLiteral("Verrou %1 supprimé ou remplacé pendant qu’il était tenu, non remis en place : %2")
+                                   .arg(path_, again.error));
+        }
+    }
+    if (events >= 0) ::close(events);
 }
 
 }  // namespace cuivrane

@@ -7,9 +7,15 @@
 // from somewhere else (another computer, a restored archive) holds nothing:
 // only a live holder on this computer blocks. The file exists while the lock
 // is held and is removed when it is released.
+//
+// The lock's path is reserved for the lock: whatever else stands there (a
+// link to another file, a second name of another file, a pipe) is never
+// written through, but replaced by a lock file of our own. Only a folder
+// there makes the lock unusable.
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <thread>
 
 namespace cuivrane {
 
@@ -33,7 +39,13 @@ public:
     // Waits up to `timeout_ms` for a held lock; the last answer when it stays held.
     static Attempt acquire(const QString& path, const QByteArray& holder, int timeout_ms);
 
-    // Releases: the file is removed, then the lock is freed.
+    // For a lock held long: from now until its release, whenever its file is
+    // removed or replaced at its path, the lock is put back there (unless
+    // another holder took the path meanwhile), so that whoever tries the path
+    // next finds it held.
+    void keep_at_path();
+
+    // Releases: the file is removed while it is still ours, then the lock is freed.
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -41,9 +53,14 @@ public:
     const QString& path() const { return path_; }
 
 private:
-    FileLock(QString path, int fd);
+    FileLock(QString path, QByteArray holder, int fd);
+    void watch();
+
     QString path_;
-    int fd_;
+    QByteArray holder_;
+    int fd_;              // the locked file; replaced by the watcher when it puts the lock back
+    int stop_fd_ = -1;    // wakes the watcher to end it
+    std::thread watcher_;
 };
 
 }  // namespace cuivrane

@@ -119,6 +119,9 @@ RunLockAttempt try_job_run_lock(const QString& jobs_path, qint64 id, RunOrigin o
     switch (attempt.state) {
         case FileLock::State::Taken:
             result.lock = std::move(attempt.lock);
+            // A run lasts minutes: a lock file removed meanwhile (by hand, by a
+            // restore) is put back, or a run started after that would go ahead.
+            result.lock->keep_at_path();
             break;
         case FileLock::State::Held: {
             const QString text = QString::fromUtf8(attempt.holder).simplified().left(kHolderShown);

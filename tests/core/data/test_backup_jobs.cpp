@@ -318,7 +318,8 @@ private slots:
         QTest::addColumn<bool>("active");
         QTest::addColumn<bool>("with_file");
         QTest::addColumn<QString>("last_run");
-        QTest::addColumn<QString>("lock");  // "held": a run under way here; "left": a lock file nobody holds
+        QTest::addColumn<QString>("lock");  // "held": a run under way here; "left": a lock file nobody holds;
+                                            // "link": the lock file a link to the jobs file
         QTest::addColumn<bool>("runs");
         const QString today = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00");
         const QStringList id{"--run-job", "1734000000"};
@@ -334,6 +335,7 @@ private slots:
         QTest::newRow("a run under way") << id << true << true << "Jamais" << "held" << false;
         // Restored from another computer's archive, or left by a run that ended: nobody holds it.
         QTest::newRow("a lock file nobody holds") << id << true << true << "Jamais" << "left" << true;
+        QTest::newRow("a lock file that is a link to the jobs file") << id << true << true << "Jamais" << "link" << true;
     }
     void run_job_from_the_command_line() {
         QFETCH(QStringList, args);
@@ -362,6 +364,8 @@ private slots:
             write_file(job_run_lock_path(jobs_path, 1734000000),
                        "lancée par --run-job (processus " + QByteArray::number(QCoreApplication::applicationPid())
                            + " sur un-autre-poste) le 01/01/2025 à 23:00:00");
+        } else if (lock == QLatin1String("link")) {
+            QVERIFY(QFile::link(jobs_path, job_run_lock_path(jobs_path, 1734000000)));
         }
         InstalledProgram program(env.program_dir());
         QByteArray output;
@@ -549,6 +553,32 @@ private slots:
         // Over: the due check finds it done, "▶" runs it again.
         QVERIFY(!claim_job_run(file, known, RunCondition::Due, now, RunOrigin::DueCheck).started);
         QVERIFY(claim_job_run(file, known, RunCondition::Active, now, RunOrigin::RunNow).started);
+    }
+
+    // The file's lock and the run's lock planted as links to the jobs file:
+    // the jobs are neither truncated nor overwritten, and both locks work.
+    void lock_files_that_link_to_the_jobs_file_leave_it_whole() {
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json");
+        const BackupJob known = job(QStringLiteral("daily"), QStringLiteral("08:00"), kNeverRun);
+        write_jobs_file(path, {known});
+        QVERIFY(QFile::link(path, jobs_file_lock_path(path)));
+        QVERIFY(QFile::link(path, job_run_lock_path(path, 1734000000)));
+        JobsFile file(path);
+        const QDateTime now = at(QStringLiteral("14/03/2025 09:00"));
+
+        RunClaim claim = claim_job_run(file, known, RunCondition::Due, now, RunOrigin::DueCheck);
+        QVERIFY(claim.started);
+        QVERIFY2(claim.unrecorded.isEmpty(), qPrintable(claim.unrecorded));
+        QCOMPARE(file.read(), QList<BackupJob>{claim.work});
+        QVERIFY(!claim_job_run(file, known, RunCondition::Active, now, RunOrigin::RunNow).held_by.isEmpty());
+        end_job_run(file, 1734000000);
+        claim.lock.reset();
+        BackupJob done = claim.work;
+        done["running"] = false;
+        QCOMPARE(file.read(), QList<BackupJob>{done});
+        // No file of another name beside it: nothing was set aside as unreadable.
+        QCOMPARE(files_in(env.root()), QStringList{QStringLiteral("backup_jobs.json")});
     }
 };
 

@@ -188,20 +188,24 @@ private slots:
         QTest::addColumn<QString>("after");   // starts once the first run has ended
         QTest::addColumn<int>("runs");
         QTest::addColumn<bool>("held");  // the log names the first run as the one that holds the job
+        // "removed": the run lock's file is removed while the first run waits.
+        QTest::addColumn<QString>("lock_file");
 
-        QTest::newRow("--run-job twice in a row") << "cli" << false << "" << false << "cli" << 2 << false;
-        QTest::newRow("▶ then the timer's --run-job") << "play" << false << "" << false << "cli" << 2 << false;
-        QTest::newRow("--run-job during a slow --run-job") << "cli" << true << "cli" << false << "" << 1 << true;
-        QTest::newRow("▶ during a slow --run-job") << "cli" << true << "play" << false << "" << 1 << true;
-        QTest::newRow("--run-job during a slow ▶") << "play" << true << "cli" << false << "" << 1 << true;
+        QTest::newRow("--run-job twice in a row") << "cli" << false << "" << false << "cli" << 2 << false << "";
+        QTest::newRow("▶ then the timer's --run-job") << "play" << false << "" << false << "cli" << 2 << false << "";
+        QTest::newRow("--run-job during a slow --run-job") << "cli" << true << "cli" << false << "" << 1 << true << "";
+        QTest::newRow("▶ during a slow --run-job") << "cli" << true << "play" << false << "" << 1 << true << "";
+        QTest::newRow("--run-job during a slow ▶") << "play" << true << "cli" << false << "" << 1 << true << "";
         // The program's window runs it at its due time; the due check of a
         // second window on the same data folder finds that run recorded.
-        QTest::newRow("two windows on one data folder") << "window" << true << "due" << false << "due" << 1 << false;
-        QTest::newRow("▶ during a window's slow due run") << "window" << true << "play" << false << "" << 1 << true;
-        QTest::newRow("with, then without XDG_RUNTIME_DIR") << "cli" << true << "cli-no-xdg" << false << "" << 1 << true;
-        QTest::newRow("without, then with XDG_RUNTIME_DIR") << "cli-no-xdg" << true << "cli" << false << "" << 1 << true;
+        QTest::newRow("two windows on one data folder") << "window" << true << "due" << false << "due" << 1 << false << "";
+        QTest::newRow("▶ during a window's slow due run") << "window" << true << "play" << false << "" << 1 << true << "";
+        QTest::newRow("with, then without XDG_RUNTIME_DIR") << "cli" << true << "cli-no-xdg" << false << "" << 1 << true << "";
+        QTest::newRow("without, then with XDG_RUNTIME_DIR") << "cli-no-xdg" << true << "cli" << false << "" << 1 << true << "";
         // Its lock file stays behind, naming a process that is gone.
-        QTest::newRow("a slow --run-job killed, then --run-job") << "cli" << true << "" << true << "cli" << 1 << false;
+        QTest::newRow("a slow --run-job killed, then --run-job") << "cli" << true << "" << true << "cli" << 1 << false << "";
+        QTest::newRow("--run-job after the lock file of a slow --run-job was removed")
+            << "cli" << true << "cli" << false << "" << 1 << true << "removed";
     }
     void runs_of_one_job() {
         QFETCH(QString, first);
@@ -211,6 +215,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, runs);
         QFETCH(bool, held);
+        QFETCH(QString, lock_file);
         const QString why = SshdServer::unavailable_reason();
         if (!why.isEmpty()) QSKIP(qPrintable(why));
         Bench bench;
@@ -222,6 +227,11 @@ private slots:
         QVERIFY(run.pid > 0);
         if (slow) {
             QTRY_VERIFY_WITH_TIMEOUT(bench.holds(first, run), kWaitMs);
+            if (lock_file == QLatin1String("removed")) {
+                QVERIFY(QFile::remove(job_run_lock_path(bench.jobs_path, kId)));
+                // Put back by the run that holds it.
+                QTRY_VERIFY_WITH_TIMEOUT(bench.holds(first, run), kWaitMs);
+            }
             if (!during.isEmpty()) {
                 const Bench::Started other = bench.start(during);
                 QVERIFY(other.pid > 0);
