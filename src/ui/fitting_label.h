@@ -1,8 +1,9 @@
 #pragma once
 // A one-line rich-text label that shows the longest of several forms of its
-// text that fits its width (the last, shortest one when none does), so a
-// status line shortens itself instead of being cut. It never asks for more
-// width than its neighbours leave it.
+// text that fits its width, so a status line shortens itself instead of
+// being cut. It is never narrower than its last, shortest form with every
+// digit at its widest, so a ticking time in that form is never cut either;
+// beyond that it never asks for more width than its neighbours leave it.
 #include <QLabel>
 #include <QStringList>
 
@@ -27,6 +28,8 @@ protected:
 
 private:
     void choose();
+    // Keeps the minimum width at the shortest form's widest rendering.
+    void hold_shortest_form();
 
     QStringList forms_;
 };

@@ -27,6 +27,12 @@ QString float_text(double value) {
     return QString::fromStdString(nlohmann::json(value).dump());
 }
 
+QString shown_amount(const QString& amount, const QString& symbol) {
+    QString text = amount;
+    text.replace(QLatin1Char(' '), QChar::Nbsp);
+    return symbol.isEmpty() ? text : text + QChar::Nbsp + symbol;
+}
+
 std::optional<double> safe_number(const QString& text) {
     QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;

@@ -18,6 +18,13 @@ QString format_number(std::optional<double> value);
 // ("12.0", "15.5", "1e+16").
 QString float_text(double value);
 
+// An amount and its currency symbol as a page shows them: joined by a no-break
+// space, and any space inside the amount (between thousands groups) made a
+// no-break one too, so a wrapping label never puts the symbol or part of the
+// number on a line of its own. Printed and exported documents keep their own
+// plain spaces.
+QString shown_amount(const QString& amount, const QString& symbol);
+
 // A number taken as it is; text trimmed, a comma read as a decimal point;
 // empty text, text that is no number, NaN and infinities give no value.
 std::optional<double> safe_number(const QVariant& value);

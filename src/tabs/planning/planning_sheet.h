@@ -29,6 +29,11 @@ QStringList sheet_areas();
 // The area's named rows of `week`, by person name.
 QList<PlanningRow> sheet_rows(const QString& area, const IsoWeek& week);
 
+// The width, in CSS pixels, the sheet is laid out at on its printed page: A4
+// landscape less its 10 mm margins, plus the document body's own margins. A
+// screen narrower than this shows the sheet scaled down, not reflowed.
+constexpr double kSheetLayoutWidthPx = 277.0 / 25.4 * 96.0 + 2 * 8.0;
+
 // The sheet from rows already read.
 QString generate_planning_html(const QString& planning_area, const IsoWeek& week, const QList<PlanningRow>& rows,
                                bool include_recap = true, bool include_horaires = true);

@@ -182,6 +182,7 @@ void ImpressionExportTabWidget::build_ui() {
     layout->addLayout(actions);
 
     preview_ = ui::add_preview_view(this, layout);
+    preview_->parentWidget()->installEventFilter(this);  // the scroll area's viewport
 
     auto* zoom = new QHBoxLayout;
     QPushButton* zoom_in_button = ui::named_button(this, tr("ZOOM +"), QStringLiteral("zoom_in_button"));
@@ -313,7 +314,7 @@ bool ImpressionExportTabWidget::update_preview(bool tell) {
         ui::load_html(preview_, preview_html_);
         ++preview_loads_;
     }
-    preview_->setZoomFactor(zoom_);
+    apply_zoom();
     return true;
 }
 
@@ -334,12 +335,31 @@ void ImpressionExportTabWidget::on_switch_toggled() {
 // Steps kept on tenths, so repeated steps never drift past the 0.2 floor.
 void ImpressionExportTabWidget::zoom_in() {
     zoom_ = std::round((zoom_ + 0.1) * 10) / 10;
-    preview_->setZoomFactor(zoom_);
+    apply_zoom();
 }
 
 void ImpressionExportTabWidget::zoom_out() {
     if (zoom_ > 0.2 + 1e-9) zoom_ = std::round((zoom_ - 0.1) * 10) / 10;
-    preview_->setZoomFactor(zoom_);
+    apply_zoom();
+}
+
+void ImpressionExportTabWidget::apply_zoom() {
+    // The sheet's columns are as wide as its page; laid out narrower they
+    // break their headings inside words. So a narrow preview scales the page
+    // down, and a zoom beyond that widens the view, which the scroll area
+    // around it then scrolls sideways.
+    const int room = preview_->parentWidget()->width();
+    const double fit = room > 0 ? std::min(1.0, room / kSheetLayoutWidthPx) : 1.0;
+    // The engine takes factors from 0.25 to 5 only.
+    const double factor = std::clamp(zoom_ * fit, 0.25, 5.0);
+    const int page_width = qRound(kSheetLayoutWidthPx * factor);
+    preview_->setMinimumWidth(page_width > room ? page_width : 0);
+    preview_->setZoomFactor(factor);
+}
+
+bool ImpressionExportTabWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (preview_ && watched == preview_->parentWidget() && event->type() == QEvent::Resize) apply_zoom();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ImpressionExportTabWidget::html_for_output(QString* html) {

@@ -51,6 +51,7 @@ public:
 
     QString current_area() const;
     planning::IsoWeek current_week() const;
+    // The zoom chosen with the buttons (the one the PDF export uses).
     double zoom() const { return zoom_; }
     // The document the preview shows, and how many times it was loaded.
     QString preview_html() const { return preview_html_; }
@@ -68,6 +69,7 @@ public slots:
     void print_document();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
@@ -83,6 +85,9 @@ private:
     QString build_html() const;  // throws on a database failure
     bool html_for_output(QString* html);
     void report_failure(const QString& context, bool tell);
+    // Shows the sheet at the chosen zoom, scaled down further when the
+    // preview is narrower than the sheet's page.
+    void apply_zoom();
 
     double zoom_ = 1.0;
     QString preview_html_;

@@ -12,9 +12,11 @@
 #include "ui/wrapping_row.h"
 #include "utils/clock.h"
 #include "utils/log.h"
+#include "utils/number_format.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,13 +27,29 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <functional>
 
 namespace cuivrane {
 namespace {
+
+// The least width at which `text`, wrapped at its line breaks, takes two
+// lines at most: the narrower of the two lines, over every place the first
+// line may end.
+int two_line_width(const QFontMetrics& metrics, const QString& text) {
+    int best = metrics.horizontalAdvance(text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (int at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
+        const int first = metrics.horizontalAdvance(text.left(at).trimmed());
+        const int second = metrics.horizontalAdvance(text.mid(at).trimmed());
+        best = std::min(best, std::max(first, second));
+    }
+    return best;
+}
 
 constexpr int kThrottleMs = 220;
 constexpr int kMinSpacingMs = 700;
@@ -89,9 +107,16 @@ void InventairesItemsTab::build_ui() {
 
     auto* selection = new QGroupBox(QStringLiteral("Sélection de l'inventaire"), this);
     selection->setObjectName(QStringLiteral("selection_group"));
-    auto* sel = new QHBoxLayout(selection);
-    sel->setContentsMargins(5, 5, 5, 5);
+    // Beside the side menu pinned open, "Réinitialiser le mois" goes below
+    // rather than squeeze the total.
+    auto* band = new ui::WrappingRow(selection);
+    band->setObjectName(QStringLiteral("selection_row"));
+    auto* band_box = new QVBoxLayout(selection);
+    band_box->setContentsMargins(5, 5, 5, 5);
+    band_box->addWidget(band);
+    QHBoxLayout* sel = band->first();
     sel->setSpacing(8);
+    band->second()->setSpacing(8);
     mois_ = new QComboBox(selection);
     mois_->setObjectName(QStringLiteral("mois"));
     for (int m = 1; m <= 12; ++m) mois_->addItem(mois_nom(m), m);
@@ -119,14 +144,14 @@ void InventairesItemsTab::build_ui() {
     total_ = new QLabel(selection);
     total_->setObjectName(QStringLiteral("total_inventaire"));
     total_->setAlignment(Qt::AlignCenter);
-    // Takes the free middle of the band; on two lines rather than widening a narrow window.
+    // Takes the free middle of the band; on two lines at most rather than widening a narrow window.
     total_->setWordWrap(true);
     total_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // A style sheet, so the application's style sheets do not override it.
     total_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16pt;"));
     set_total_text(QStringLiteral("0"));
     sel->addWidget(total_, 1);
-    sel->addWidget(reset);
+    band->second()->addWidget(reset);
     ui::compact_fields(selection);
     layout->addWidget(selection);
 
@@ -220,7 +245,12 @@ void InventairesItemsTab::build_ui() {
 }
 
 void InventairesItemsTab::set_total_text(const QString& amount) {
-    total_->setText(QStringLiteral("Total HT de l'inventaire : ") + amount + QLatin1Char(' ') + devise_);
+    total_->setText(QStringLiteral("Total HT de l'inventaire") + QChar::Nbsp + QStringLiteral(": ")
+                    + shown_amount(amount, devise_));
+    // No narrower than two lines need, so a narrow band never spreads the
+    // line over three.
+    total_->ensurePolished();
+    total_->setMinimumWidth(two_line_width(QFontMetrics(total_->font()), total_->text()) + 2 * total_->margin() + 1);
 }
 
 void InventairesItemsTab::refill_lists() {
@@ -372,8 +402,8 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
     int line_number = 0;
     for (const InventaireGroup& g : groups) {
         const QString label = g.fournisseurs.size() > 1 ? QStringLiteral("Fournisseurs") : QStringLiteral("Fournisseur");
-        auto* head = text_item(g.categorie + QStringLiteral(" - Total HT : ") + _fmt_money(g.total) + QLatin1Char(' ')
-                               + devise_ + QLatin1Char('\n') + label + QStringLiteral(" : ")
+        auto* head = text_item(g.categorie + QStringLiteral(" - Total HT : ") + shown_amount(_fmt_money(g.total), devise_)
+                               + QLatin1Char('\n') + label + QStringLiteral(" : ")
                                + g.fournisseurs.join(QStringLiteral(", ")));
         head->setFont(bold);
         head->setBackground(group_color);
@@ -390,8 +420,8 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
                                           produit,
                                           text_item(l.categorie.toUpper()),
                                           text_item(_fmt_qty(l.quantite)),
-                                          text_item(_fmt_money(l.prix_ht) + QLatin1Char(' ') + devise_),
-                                          text_item(_fmt_money(l.value()) + QLatin1Char(' ') + devise_)};
+                                          text_item(shown_amount(_fmt_money(l.prix_ht), devise_)),
+                                          text_item(shown_amount(_fmt_money(l.value()), devise_))};
             for (int c = 0; c < 6; ++c) {
                 if (striped) {
                     cells[c]->setBackground(stripe);

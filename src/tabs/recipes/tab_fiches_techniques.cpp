@@ -144,13 +144,9 @@ QLabel* result(QWidget* parent, const char* name) {
 
 // A section page: the form inside a frameless vertical scroll area.
 QScrollArea* scrolled(QWidget* content) {
-    auto* area = new QScrollArea;
+    auto* area = new FormScrollArea(content, true);
     area->setObjectName(QStringLiteral("sectionScroll"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidgetResizable(true);
     content->setObjectName(QStringLiteral("sectionPage"));
-    area->setWidget(content);
     return area;
 }
 
@@ -264,7 +260,6 @@ QWidget* FichesTechniquesTab::build_editor() {
 
     accordion_ = new QToolBox(view);
     accordion_->setObjectName(QStringLiteral("accordeon"));
-    accordion_->setMinimumHeight(520);
     section_titles_ = QStringList{tr("🧾 Informations générales"), tr("🥕 Ingrédients & coût"),
                        QStringLiteral("\U0001F468\u200D\U0001F373 ") + tr("Procédé & dressage"), tr("📸 Photos"),
                        tr("🧊 Infos cuisine / HACCP")};
@@ -273,7 +268,14 @@ QWidget* FichesTechniquesTab::build_editor() {
     accordion_->addItem(scrolled(build_process_section()), ui::escape_mnemonics(section_titles_.at(2)));
     accordion_->addItem(scrolled(build_photos_section()), ui::escape_mnemonics(section_titles_.at(3)));
     accordion_->addItem(scrolled(build_kitchen_section()), ui::escape_mnemonics(section_titles_.at(4)));
-    layout->addWidget(accordion_, 1);
+    // The accordion shows its open section whole; a window too low for it
+    // scrolls the accordion, below the action bar that stays in view.
+    auto* scroll = new FormScrollArea(accordion_, false, view);
+    scroll->setObjectName(QStringLiteral("editorScroll"));
+    // The accordion is at least 520 pixels high through its view: a minimum
+    // of its own would hide from the scroll area how high its open section needs it.
+    scroll->setMinimumHeight(520);
+    layout->addWidget(scroll, 1);
 
     connect(accordion_, &QToolBox::currentChanged, this, &FichesTechniquesTab::update_section_titles);
     connect(back, &QPushButton::clicked, this, &FichesTechniquesTab::_back_to_catalogue);
@@ -290,6 +292,9 @@ QWidget* FichesTechniquesTab::build_editor() {
 QWidget* FichesTechniquesTab::build_general_section() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
     type_ = choice(page, "type", {QStringLiteral("Entrée"), QStringLiteral("Plat"), QStringLiteral("Dessert"),
                                   QStringLiteral("Autre")});
     type_->setCurrentText(QStringLiteral("Plat"));
@@ -318,15 +323,19 @@ QWidget* FichesTechniquesTab::build_general_section() {
         {tr("TVA (%)"), tva_},         {tr("Coût matière total"), cout_total_},
         {tr("Marge brute (approx)"), marge_}, {tr("Coût / portion"), cout_portion_},
     };
+    // Three pairs a row: five rows, which a 1366 × 768 laptop's window shows
+    // whole under the accordion's headers, results included.
+    constexpr int kPairsPerRow = 3;
     for (int i = 0; i < pairs.size(); ++i) {
-        const int row = i / 2;
-        const int column = (i % 2) * 2;
-        grid->addWidget(new QLabel(pairs.at(i).first, page), row, column);
+        const int row = i / kPairsPerRow;
+        const int column = (i % kPairsPerRow) * 2;
+        auto* label = new QLabel(pairs.at(i).first, page);
+        label->setBuddy(pairs.at(i).second);
+        grid->addWidget(label, row, column);
         grid->addWidget(pairs.at(i).second, row, column + 1);
     }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(pairs.size() / 2, 1);
+    for (int c = 0; c < kPairsPerRow; ++c) grid->setColumnStretch(2 * c + 1, 1);
+    grid->setRowStretch((pairs.size() + kPairsPerRow - 1) / kPairsPerRow, 1);
 
     connect(prepa_, QOverload<int>::of(&QSpinBox::valueChanged), this, &FichesTechniquesTab::update_total_time);
     connect(cuisson_, QOverload<int>::of(&QSpinBox::valueChanged), this, &FichesTechniquesTab::update_total_time);
@@ -595,6 +604,8 @@ void FichesTechniquesTab::fill_form(const LoadedFiche& fiche) {
     nom_->setText(d.nom);
     categorie_->setText(d.categorie);
     chef_->setText(d.chef);
+    // A long text in a narrow field shows its beginning.
+    for (QLineEdit* field : {nom_, categorie_, chef_}) field->setCursorPosition(0);
     portions_->setValue(d.portions);
     prepa_->setValue(d.temps_prepa_min);
     cuisson_->setValue(d.temps_cuisson_min);

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -323,6 +325,53 @@ PercentDelegate::PercentDelegate(QObject* parent) : DoubleDelegate(0.01, 1000, 2
 
 double PercentDelegate::initial_value(const QString& cell) const {
     return std::max(fiches::safe_float(cell, 100.0), fiches::MIN_RENDEMENT_PCT);
+}
+
+FormScrollArea::FormScrollArea(QWidget* content, bool whole_height, QWidget* parent)
+    : QScrollArea(parent), whole_height_(whole_height) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setWidget(content);
+}
+
+QSize FormScrollArea::minimumSizeHint() const {
+    QSize hint = QScrollArea::minimumSizeHint();
+    if (!widget()) return hint;
+    const QSize content = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+    const int frames = 2 * frameWidth();
+    // Room for the vertical bar too, where it may show.
+    const int bar = whole_height_ ? 0 : verticalScrollBar()->sizeHint().width();
+    hint.setWidth(std::max(hint.width(), content.width() + frames + bar));
+    if (whole_height_) hint.setHeight(std::max(hint.height(), content.height() + frames));
+    return hint;
+}
+
+bool FormScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    // The content rearranged itself (a form's rows follow its width, the
+    // accordion's height its open section): the layout above asks again.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        hold_enclosing_area();
+        // And this area sizes its content again, never below its new
+        // minimum (setting the mode lays the content out anew).
+        QMetaObject::invokeMethod(this, [this] { setWidgetResizable(true); }, Qt::QueuedConnection);
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void FormScrollArea::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    hold_enclosing_area();  // its section opened: the content may have changed while hidden
+}
+
+void FormScrollArea::hold_enclosing_area() {
+    // The accordion puts each section in a scroll area of its own, which
+    // would cut it in turn: that one is held to the section's size too.
+    auto* enclosing = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+    if (!whole_height_ || !enclosing || enclosing->widget() != this) return;
+    enclosing->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    enclosing->setMinimumSize(minimumSizeHint());
 }
 
 }  // namespace cuivrane

@@ -1,7 +1,9 @@
 #pragma once
 // The pieces of the technical sheets page: a catalogue card, the numbered
-// steps list and the ingredient table's cell editors.
+// steps list, the ingredient table's cell editors and the editor's section
+// scroll areas.
 #include <QFrame>
+#include <QScrollArea>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -103,6 +105,28 @@ public:
 
 protected:
     double initial_value(const QString& cell) const override;
+};
+
+// A frameless vertical scroll area, without a horizontal bar, never narrower
+// than its content. The editor's sections are also never lower than their
+// forms (`whole_height`), nor is the scroll area the accordion wraps each of
+// them in, so no bottom edge cuts a row in two; when the window is too low
+// for the open section, the scroll area around the whole accordion scrolls
+// instead.
+class FormScrollArea : public QScrollArea {
+    Q_OBJECT
+public:
+    FormScrollArea(QWidget* content, bool whole_height, QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void hold_enclosing_area();
+
+    bool whole_height_;
 };
 
 }  // namespace cuivrane

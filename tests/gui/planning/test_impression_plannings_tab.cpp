@@ -10,6 +10,7 @@
 #include "support/log_capture.h"
 #include "support/pdf_info.h"
 #include "support/temp_env.h"
+#include "tabs/planning/planning_sheet.h"
 #include "tabs/planning/plannings_store.h"
 #include "tabs/planning/tab_impressionplannings.h"
 #include "ui/dialogs.h"
@@ -20,6 +21,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWebEngineSettings>
@@ -114,6 +117,38 @@ private slots:
         f.tick();
         QCOMPARE(areas->count(), 1);
         QCOMPARE(page->current_area(), QString("Cuisine"));
+    }
+
+    // A preview narrower than the sheet's page shows the sheet scaled down,
+    // laid out at its page width (a narrower layout breaks its headings inside
+    // words); the zoom the buttons choose, the one the export uses, stays.
+    void a_narrow_preview_scales_the_sheet_down() {
+        Fixture f;
+        const qint64 ana = add_personnel("Ana", "Serveuse", 35);
+        plan_week("Salle", ana, "Ana", {2, 2026}, {"09:00-12:00"});
+        ImpressionExportTabWidget* page = f.open();
+        QWebEngineView* view = page->preview();
+        auto* scroll = f.w<QScrollArea>("preview_scroll");
+        QTRY_VERIFY(qAbs(view->zoomFactor() - 1.0) < 1e-6);  // wide enough: as chosen
+        // The width the sheet is laid out at, in its own pixels.
+        const auto layout_width = [&] { return view->width() / view->zoomFactor(); };
+
+        page->resize(880, 800);  // beside the side menu pinned open
+        QTRY_VERIFY2(qAbs(layout_width() - kSheetLayoutWidthPx) < 2, qPrintable(QString::number(layout_width())));
+        QVERIFY(view->zoomFactor() < 0.9);
+        QCOMPARE(page->zoom(), 1.0);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+
+        // Zoomed in, the sheet keeps its layout and the preview scrolls sideways.
+        f.w<QPushButton>("zoom_in_button")->click();
+        QVERIFY(qAbs(page->zoom() - 1.1) < 1e-9);
+        QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        QVERIFY2(qAbs(layout_width() - kSheetLayoutWidthPx) < 2, qPrintable(QString::number(layout_width())));
+
+        // Wide again: the chosen zoom as it is, over the whole width.
+        page->resize(1400, 800);
+        QTRY_VERIFY(qAbs(view->zoomFactor() - 1.1) < 1e-6);
+        QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
     }
 
     void weeks_step_across_the_year_end() {

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextLayout>
 
 using namespace cuivrane;
 using namespace cuivrane::test;
@@ -50,6 +51,23 @@ QStringList row_texts(QTableWidget* t, int r) {
     QStringList out;
     for (int c = 0; c < 6; ++c) out << (t->item(r, c) ? t->item(r, c)->text() : QString());
     return out;
+}
+
+// The lines a word-wrapped label shows its text on, as its width lays them out.
+QStringList wrapped_lines(const QLabel* label) {
+    const QString text = label->text();
+    QTextLayout layout(text, label->font());
+    QTextOption option(label->alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width() - 2 * label->margin());
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 // The page, shown, with the clock frozen at `now`.
@@ -94,7 +112,7 @@ private slots:
         line("eau", 10, 0.5, boissons, NO_REF, 2025, 3);
         line("avril", 1, 1, boissons, NO_REF, 2025, 4);
         f.page = std::make_unique<InventairesItemsTab>();
-        QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire : 0 €"));
+        QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire\u00A0: 0\u00A0€"));
         QSignalSpy loaded(f.page.get(), &InventairesItemsTab::inventaire_loaded);
         QCOMPARE(loaded.count(), 0);  // nothing loads before the first showing
         f.page->resize(1200, 800);
@@ -104,18 +122,18 @@ private slots:
         QTableWidget* t = f.table();
         QCOMPARE(t->rowCount(), 6);
         QCOMPARE(t->columnSpan(0, 0), 7);
-        QCOMPARE(t->item(0, 0)->text(), QString("Boissons - Total HT : 5,00 €\nFournisseur : Aucun fournisseur"));
+        QCOMPARE(t->item(0, 0)->text(), QString("Boissons - Total HT : 5,00\u00A0€\nFournisseur : Aucun fournisseur"));
         QCOMPARE(t->item(0, 0)->background().color(), QColor(173, 216, 230));
-        QCOMPARE(row_texts(t, 1), QStringList({"AUCUN FOURNISSEUR", "EAU", "BOISSONS", "10", "0,50 €", "5,00 €"}));
-        QCOMPARE(t->item(2, 0)->text(), QString("Épicerie - Total HT : 57,00 €\nFournisseurs : Metro, Promocash"));
-        QCOMPARE(row_texts(t, 3), QStringList({"PROMOCASH", "FARINE", "ÉPICERIE", "4", "12,00 €", "48,00 €"}));
-        QCOMPARE(row_texts(t, 5), QStringList({"METRO", "SUCRE", "ÉPICERIE", "2,50", "3,20 €", "8,00 €"}));
+        QCOMPARE(row_texts(t, 1), QStringList({"AUCUN FOURNISSEUR", "EAU", "BOISSONS", "10", "0,50\u00A0€", "5,00\u00A0€"}));
+        QCOMPARE(t->item(2, 0)->text(), QString("Épicerie - Total HT : 57,00\u00A0€\nFournisseurs : Metro, Promocash"));
+        QCOMPARE(row_texts(t, 3), QStringList({"PROMOCASH", "FARINE", "ÉPICERIE", "4", "12,00\u00A0€", "48,00\u00A0€"}));
+        QCOMPARE(row_texts(t, 5), QStringList({"METRO", "SUCRE", "ÉPICERIE", "2,50", "3,20\u00A0€", "8,00\u00A0€"}));
         // Stripes count line rows across the groups: the 2nd and 4th lines.
         for (int r : {1, 3, 4, 5}) {
             const bool grey = t->item(r, 2)->background().color() == QColor(240, 240, 240);
             QCOMPARE(grey, r == 3 || r == 5);
         }
-        QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire : 62,00 €"));
+        QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire\u00A0: 62,00\u00A0€"));
         QCOMPARE(f.row_button(1, "modifier")->toolTip(), QString("Modifier"));
         QCOMPARE(f.row_button(1, "supprimer")->size(), QSize(44, 35));
 
@@ -126,7 +144,7 @@ private slots:
         filter->setCurrentIndex(filter->findData(boissons));
         QTRY_COMPARE(loaded.count(), 2);
         QCOMPARE(t->rowCount(), 2);
-        QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire : 5,00 €"));
+        QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire\u00A0: 5,00\u00A0€"));
 
         // A currency change shows everywhere after refresh_ui_texts.
         Settings s = load_settings();
@@ -137,8 +155,37 @@ private slots:
         QVERIFY(translatable);
         translatable->refresh_ui_texts();
         QTRY_COMPARE(loaded.count(), 3);
-        QCOMPARE(row_texts(t, 1).mid(4), QStringList({"0,50 $", "5,00 $"}));
-        QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire : 5,00 $"));
+        QCOMPARE(row_texts(t, 1).mid(4), QStringList({"0,50\u00A0$", "5,00\u00A0$"}));
+        QCOMPARE(f.w<QLabel>("total_inventaire")->text(), QString("Total HT de l'inventaire\u00A0: 5,00\u00A0$"));
+    }
+
+    // Beside the side menu pinned open, a 1200 pixel window leaves the page
+    // 880: the total wraps onto two lines at most, its amount whole on one,
+    // and the page asks for no more width than it has.
+    void total_takes_two_lines_at_most_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("menu pinned") << 880 << 620.10 << QString("620,10\u00A0€");
+        QTest::newRow("menu pinned, large amount") << 880 << 123456.78 << QString("123456,78\u00A0€");
+        QTest::newRow("menu folded") << 1150 << 620.10 << QString("620,10\u00A0€");
+    }
+    void total_takes_two_lines_at_most() {
+        QFETCH(int, width);
+        QFETCH(double, price);
+        QFETCH(QString, amount);
+        Page f(kMarch);
+        line("farine", 1, price, NO_REF, NO_REF, 2025, 3);
+        f.page = std::make_unique<InventairesItemsTab>();
+        f.page->resize(width, 680);
+        f.page->show();
+        auto* total = f.w<QLabel>("total_inventaire");
+        QTRY_VERIFY(total->text().endsWith(amount));
+        QVERIFY2(f.page->minimumSizeHint().width() <= width,
+                 qPrintable(QString("the page asks for %1 pixels").arg(f.page->minimumSizeHint().width())));
+        QTRY_VERIFY2(wrapped_lines(total).size() <= 2, qPrintable(wrapped_lines(total).join(" | ")));
+        QVERIFY2(wrapped_lines(total).last().endsWith(amount), qPrintable(wrapped_lines(total).join(" | ")));
+        QVERIFY(total->heightForWidth(total->width()) <= total->height());
     }
 
     void add_checks_fields_and_goes_to_the_chosen_month() {
@@ -247,7 +294,7 @@ private slots:
         // Only the price changed; the unlinked supplier became the category's first.
         QCOMPARE(sql("SELECT produit, quantite, categorie_id, fournisseur_id FROM inventaire"),
                  QString("Crème fraîche|1.125|%1|%2").arg(cat).arg(metro));
-        QTRY_COMPARE(f.table()->item(1, 4)->text(), QString("2,40 €"));
+        QTRY_COMPARE(f.table()->item(1, 4)->text(), QString("2,40\u00A0€"));
 
         // Changing the category refills the suppliers; a category without any gives "Aucun fournisseur".
         clock::testing::advance(5000);

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -145,6 +147,64 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(page->findChild<QLabel*>("compteFiches")->text(),
                      QString("Aucune fiche technique pour le moment. Clique sur “Ajouter une fiche”."));
+    }
+
+    // In the window a 1366 × 768 laptop gives (1200 × 680), with the side
+    // menu folded or pinned open: the general section shows whole, its three
+    // results included, and no section's own scroll area cuts a row in two
+    // (a section too high for the window scrolls with the whole accordion).
+    void editor_sections_whole_in_a_low_window_data() {
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("menu folded") << false;
+        QTest::newRow("menu pinned") << true;
+    }
+    void editor_sections_whole_in_a_low_window() {
+        QFETCH(bool, pinned);
+        const QSize size(1200, 680);
+        WindowFixture fx(QSize(1366, 768));
+        if (pinned) fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
+        const qint64 id = [] {
+            FichesStore store;
+            const qint64 id = store.new_fiche();
+            FicheData d;
+            d.nom = QStringLiteral("Gigot");
+            d.portions = 4;
+            d.prix_vente_ttc = 120;
+            store.save_fiche(id, d, {IngredientRow{"Agneau", 2.5, "kg", 21.9, "kg", 100, "", ""}});
+            return id;
+        }();
+        auto window = fx.make_window();
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->tabs()->setCurrentWidget(window->fiches_techniques_tab());
+        auto* page = qobject_cast<FichesTechniquesTab*>(window->built_page("fiches_techniques_tab"));
+        QVERIFY(page);
+        page->_load_fiche(id);
+        QTRY_COMPARE(window->size(), size);
+        WindowFixture::settle(150);
+
+        for (const char* name : {"coutTotal", "margeBrute", "coutPortion"}) {
+            auto* result = page->findChild<QLabel*>(name);
+            QVERIFY(result && result->text() != "—");
+            QTRY_VERIFY2(result->visibleRegion().boundingRect() == result->rect(),
+                         qPrintable(QString("%1 is not wholly in view").arg(name)));
+        }
+        auto* accordion = page->findChild<QToolBox*>("accordeon");
+        for (int i = 0; i < accordion->count(); ++i) {
+            accordion->setCurrentIndex(i);
+            WindowFixture::settle(50);
+            // The section's own scroll area and any the accordion wraps it in.
+            const auto inner_scrolling = [&] {
+                QStringList scrolling;
+                for (QScrollArea* area : accordion->findChildren<QScrollArea*>())
+                    if (area->isVisible() && area->verticalScrollBar()->maximum() > 0)
+                        scrolling << QString("%1 by %2 px").arg(area->objectName()).arg(area->verticalScrollBar()->maximum());
+                return scrolling;
+            };
+            QTRY_VERIFY2(inner_scrolling().isEmpty(),
+                         qPrintable(QString("section %1 scrolls inside: ").arg(i) + inner_scrolling().join(", ")));
+        }
     }
 
     void empty_catalogue() {

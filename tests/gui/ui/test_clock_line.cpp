@@ -6,9 +6,11 @@
 #include "support/local_http_server.h"
 #include "support/temp_env.h"
 #include "ui/clock_line.h"
+#include "ui/fitting_label.h"
 #include "utils/clock.h"
 
 #include <QLabel>
+#include <QStatusBar>
 #include <QWidget>
 #include <QtTest>
 
@@ -54,6 +56,34 @@ private slots:
         QVERIFY(l.text().endsWith(QStringLiteral("00:00:05")));
         QCOMPARE(l.line->label()->textFormat(), Qt::RichText);
         QVERIFY(l.line->label()->toolTip().contains(QStringLiteral("14 juillet")));
+    }
+
+    // Its neighbours taking most of the status bar, the line still shows its
+    // shortest form whole, the session length's last digit included, whatever
+    // the digits read.
+    void keeps_room_for_its_shortest_form_data() {
+        QTest::addColumn<qint64>("running_ms");
+        QTest::newRow("just started") << qint64(0);
+        QTest::newRow("ones") << qint64(11111) * 1000;
+        QTest::newRow("nine hours") << qint64(35999) * 1000;
+    }
+    void keeps_room_for_its_shortest_form() {
+        QFETCH(qint64, running_ms);
+        Line l(false);
+        QStatusBar bar;
+        auto* label = qobject_cast<ui::FittingLabel*>(l.line->label());
+        QVERIFY(label);
+        bar.addWidget(label, 1);
+        auto* neighbour = new QLabel(QString(120, QLatin1Char('x')), &bar);
+        bar.addPermanentWidget(neighbour);
+        bar.resize(700, 30);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        clock::testing::advance(running_ms);
+        l.line->update();
+        QTRY_COMPARE(label->text(), label->forms().last());
+        QVERIFY2(label->text_width(label->text()) <= label->contentsRect().width(),
+                 qPrintable(QString("%1 px for %2").arg(label->contentsRect().width()).arg(label->text())));
     }
 
     void holidays_fetched_once_after_a_success() {

@@ -1,7 +1,10 @@
 // Developer tool: shows the main window at a chosen size on one page and saves
 // a picture of it, to look at pages as a user sees them.
-//   page_shot [--demo] [--menu folded|unfolded|pinned] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]
-// --demo fills the lists with a few weeks of records first. --menu shows the
+//   page_shot [--demo] [--menu folded|unfolded|pinned] [--click NAME] [--section N] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE [INNER_TAB_INDEX] [light|dark]
+// --demo fills the lists with a few weeks of records first. --click presses
+// the page's button of that object name, or opens the first item of its list
+// of that name (a sheet of the technical sheets' catalogue, say); --section
+// then opens the Nth section of the page's accordion. --menu shows the
 // side menu folded (the default), unfolded as under a resting pointer, or
 // pinned open. The theme and the pinned state are written to the settings
 // file, as a user's choices are, before the window exists.
@@ -11,9 +14,12 @@
 #include "ui/menu.h"
 #include "utils/clock.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QTabWidget>
+#include <QToolBox>
 #include <QTest>
 
 using namespace cuivrane;
@@ -40,9 +46,11 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments();
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
     const QString menu = take_option(args, QStringLiteral("--menu"), QStringLiteral("folded"));
+    const QString click = take_option(args, QStringLiteral("--click"), QString());
+    const int section = take_option(args, QStringLiteral("--section"), QStringLiteral("-1")).toInt();
     const QStringList menu_states = {QStringLiteral("folded"), QStringLiteral("unfolded"), QStringLiteral("pinned")};
     if (args.size() < 5 || !menu_states.contains(menu)) {
-        qWarning("usage: page_shot [--demo] [--menu folded|unfolded|pinned] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE "
+        qWarning("usage: page_shot [--demo] [--menu folded|unfolded|pinned] [--click NAME] [--section N] OUT.png WIDTH HEIGHT PAGE_ATTRIBUTE "
                  "[INNER_TAB_INDEX] [light|dark]");
         return 2;
     }
@@ -69,6 +77,23 @@ int main(int argc, char** argv) {
     test::WindowFixture::settle(300);
     if (args.size() > 5 && page && args[5].toInt() >= 0) {
         if (auto* inner = page->findChild<QTabWidget*>()) inner->setCurrentIndex(args[5].toInt());
+    }
+    if (!click.isEmpty() && page) {
+        test::WindowFixture::settle(300);
+        if (auto* button = page->findChild<QAbstractButton*>(click)) {
+            button->click();
+        } else if (auto* view = page->findChild<QAbstractItemView*>(click); view && view->model()->rowCount() > 0) {
+            const QModelIndex first = view->model()->index(0, 0);
+            view->setCurrentIndex(first);
+            emit view->activated(first);
+        } else {
+            qWarning("page_shot: nothing named %s to click", qPrintable(click));
+            return 2;
+        }
+    }
+    if (section >= 0 && page) {
+        test::WindowFixture::settle(300);
+        if (auto* accordion = page->findChild<QToolBox*>()) accordion->setCurrentIndex(section);
     }
     // Unfolded after the page change, which folds an unpinned menu.
     if (menu == QLatin1String("unfolded")) window->side_menu->set_expanded(true, false);
