@@ -16,7 +16,7 @@ public:
     static QString one_line(const QString& text);
     // True when the cell at `index`, drawn with `option`, does not show its
     // whole text (several lines, or wider than the cell).
-    bool hides_text(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    virtual bool hides_text(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // What the cell's tooltip shows: its own tooltip when it has one,
     // otherwise its whole text when part of it is hidden; empty else.
     QString tooltip_text(const QStyleOptionViewItem& option, const QModelIndex& index) const;

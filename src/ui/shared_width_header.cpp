@@ -73,7 +73,9 @@ int SharedWidthHeader::minimum_width(int column) const {
     // The cell's own margins are narrower than a title's.
     const int least_for_cells =
         floor == floors_.constEnd() || !view_ ? 0 : view_->fontMetrics().horizontalAdvance(*floor) + kCellPadding;
-    return qMax(widest + title_padding(column) + kSlack, least_for_cells);
+    const int least = qMax(widest + title_padding(column) + kSlack, least_for_cells);
+    const auto wrapping = wrap_lines_.constFind(column);
+    return wrapping == wrap_lines_.constEnd() ? least : qMax(least, wrapped_width(column, *wrapping));
 }
 
 int SharedWidthHeader::contents_width(int column) const {
@@ -83,18 +85,7 @@ int SharedWidthHeader::contents_width(int column) const {
     // cell, leaving out the cells that span.
     const QAbstractItemModel* model = view_->model();
     const QModelIndex root = view_->rootIndex();
-    QStyleOptionViewItem option;
-    option.initFrom(view_);
-    option.state &= ~QStyle::State_HasFocus;
-    option.widget = view_;
-    option.font = view_->font();
-    option.fontMetrics = view_->fontMetrics();
-    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    option.textElideMode = view_->textElideMode();
-    option.showDecorationSelected = true;
-    if (view_->wordWrap()) option.features |= QStyleOptionViewItem::WrapText;
-    const int extent = view_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view_);
-    option.decorationSize = view_->iconSize().isValid() ? view_->iconSize() : QSize(extent, extent);
+    const QStyleOptionViewItem option = measuring_option();
     const int rows = qMin(model->rowCount(root), kMeasuredRows);
     int widest = 0;
     for (int r = 0; r < rows; ++r) {
@@ -109,6 +100,67 @@ int SharedWidthHeader::contents_width(int column) const {
     // The grid line between cells.
     if (view_->showGrid()) widest += 1;
     return qMin(widest, content_cap_);
+}
+
+QStyleOptionViewItem SharedWidthHeader::measuring_option() const {
+    QStyleOptionViewItem option;
+    option.initFrom(view_);
+    option.state &= ~QStyle::State_HasFocus;
+    option.widget = view_;
+    option.font = view_->font();
+    option.fontMetrics = view_->fontMetrics();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view_->textElideMode();
+    option.showDecorationSelected = true;
+    if (view_->wordWrap()) option.features |= QStyleOptionViewItem::WrapText;
+    const int extent = view_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view_);
+    option.decorationSize = view_->iconSize().isValid() ? view_->iconSize() : QSize(extent, extent);
+    return option;
+}
+
+int SharedWidthHeader::wrapped_width(int column, int lines) const {
+    if (!view_ || !view_->model()) return 0;
+    const QAbstractItemModel* model = view_->model();
+    const QModelIndex root = view_->rootIndex();
+    QStyleOptionViewItem option = measuring_option();
+    if (wrapped_cache_.size() > 20000) wrapped_cache_.clear();
+    const QString prefix = QStringLiteral("%1|%2|%3|").arg(view_->font().key()).arg(lines).arg(column);
+    const int rows = qMin(model->rowCount(root), kMeasuredRows);
+    int widest = 0;
+    for (int r = 0; r < rows; ++r) {
+        if (view_->isRowHidden(r) || view_->columnSpan(r, column) > 1) continue;
+        const QModelIndex index = model->index(r, column, root);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QAbstractItemDelegate* delegate = view_->itemDelegate(index);
+        if (text.isEmpty() || !delegate) continue;
+        const QString key = prefix + text;
+        auto cached = wrapped_cache_.constFind(key);
+        if (cached == wrapped_cache_.constEnd()) {
+            // On one line first (no width to wrap in), then the narrowest
+            // width whose lines are no more than `lines` and none cut.
+            option.rect = QRect();
+            const QSize one_line = delegate->sizeHint(option, index);
+            int needed = one_line.width();
+            if (lines > 1 && one_line.height() > 0) {
+                const auto fits = [&](int width) {
+                    option.rect = QRect(0, 0, width, 100);
+                    const QSize hint = delegate->sizeHint(option, index);
+                    return hint.width() <= width && hint.height() * 2 < (2 * lines + 1) * one_line.height();
+                };
+                int low = 1, high = needed;
+                while (low < high) {
+                    const int mid = (low + high) / 2;
+                    if (fits(mid)) high = mid;
+                    else low = mid + 1;
+                }
+                needed = high;
+            }
+            cached = wrapped_cache_.insert(key, needed);
+        }
+        widest = qMax(widest, *cached);
+    }
+    // The grid line between cells.
+    return view_->showGrid() ? widest + 1 : widest;
 }
 
 int SharedWidthHeader::natural_width(int column) const {

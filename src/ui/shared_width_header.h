@@ -11,6 +11,7 @@
 // width again when its width changes.
 #include <QHash>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 
 class QTableView;
 
@@ -34,13 +35,18 @@ public:
     void set_optional(int column) { optional_.append(column); }
     // The optional columns given way at the last sharing.
     QList<int> given_way() const { return given_way_; }
+    // A column whose cells wrap at their blanks (the view's delegate wraps
+    // them): never narrower than its widest text on `lines` lines, so its
+    // texts stay whole; 1 keeps each text on one line.
+    void set_wrapping(int column, int lines) { wrap_lines_.insert(column, lines); }
     // The most a column's contents count for when the width is shared.
     void set_content_cap(int pixels) { content_cap_ = pixels; }
 
     // Shares the view's width among the columns now (after a refill, say).
     void share();
 
-    // The narrowest a column may get: its title on two lines, padded, or its floor.
+    // The narrowest a column may get: its title on two lines, padded, its
+    // floor, or a wrapping column's texts on their lines.
     int minimum_width(int column) const;
     // What a column asks: its title on one line, or its contents when wider.
     int natural_width(int column) const;
@@ -58,6 +64,10 @@ private:
 
     QTableView* view_;
     int contents_width(int column) const;
+    // How the view's delegate is asked for a cell's size.
+    QStyleOptionViewItem measuring_option() const;
+    // The least width that shows each text of a wrapping column on `lines` lines.
+    int wrapped_width(int column, int lines) const;
     // What a column takes at the least: its fixed width, or its minimum.
     int least_width(int column) const;
     // Hides optional columns until the rest fits the view, or shows them again.
@@ -65,6 +75,9 @@ private:
 
     QHash<int, int> fixed_;  // column → width, or -1 to fit
     QHash<int, QString> floors_;
+    QHash<int, int> wrap_lines_;
+    // Wrapped widths already measured, by font, lines and text.
+    mutable QHash<QString, int> wrapped_cache_;
     QList<int> optional_;
     QList<int> given_way_;
     int content_cap_ = 320;

@@ -7,8 +7,10 @@
 #include "ui/dialogs.h"
 #include "ui/list_table.h"
 #include "ui/page_parts.h"
+#include "ui/shared_width_header.h"
 #include "ui/text_document_pdf.h"
 #include "ui/theme_look.h"
+#include "ui/wrapping_delegate.h"
 #include "utils/log.h"
 #include "utils/pdf_rotate.h"
 
@@ -81,6 +83,13 @@ FournisseursTab::FournisseursTab(QWidget* parent) : QWidget(parent) {
                                  {tr("Nom du fournisseur"), tr("Référence client"), tr("Téléphone"), tr("Email"),
                                   tr("Catégorie(s)"), tr("Jour(s) commande(s)"), tr("Jour(s) livraison(s)"), tr("Actions")});
     table_->setObjectName(QStringLiteral("tableFournisseurs"));
+    // A supplier's name, telephone and address stay whole beside the side
+    // menu: a name or an address on two lines, a number never broken; the
+    // columns the orders and categories pages show as well give way first.
+    ui::wrap_columns(table_, {{Nom, 2}, {Telephone, 1}, {Email, 2}});
+    if (auto* header = qobject_cast<ui::SharedWidthHeader*>(table_->horizontalHeader()))
+        for (int c : {Categories, JoursLivraison, JoursCommande, Reference}) header->set_optional(c);
+    ui::keep_rows_fitted(table_);
     layout->addWidget(table_);
 
     auto* buttons = new QHBoxLayout;

@@ -176,6 +176,16 @@ void SeminarsTable::fit_rows() {
             if (pending_fit_.contains(id_at(r))) fit(r);
     }
     pending_fit_.clear();
+    emit rows_fitted();
+}
+
+void SeminarsTable::schedule_fit() {
+    if (fit_scheduled_) return;
+    fit_scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fit_scheduled_ = false;
+        fit_rows();
+    });
 }
 
 int SeminarsTable::sizeHintForRow(int row) const {

@@ -43,6 +43,14 @@ public:
 
     int sizeHintForRow(int row) const override;
 
+signals:
+    // Row heights were fitted again.
+    void rows_fitted();
+
+public slots:
+    // Fits the rows once the present changes (column widths, say) are done.
+    void schedule_fit();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -61,6 +69,7 @@ private:
     ActionsFactory factory_;
     QSize actions_hint_;
     bool actions_scheduled_ = false;
+    bool fit_scheduled_ = false;
     QHash<qint64, reservations::SeminarRowView> shown_;  // by id, what each row shows
     QSet<qint64> pending_fit_;
     QVector<int> fitted_widths_;

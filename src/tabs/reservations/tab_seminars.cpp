@@ -9,9 +9,9 @@
 #include "ui/dialogs.h"
 #include "ui/flow_form.h"
 #include "ui/list_actions.h"
-#include "ui/one_line_delegate.h"
 #include "ui/shared_width_header.h"
 #include "ui/theme_look.h"
+#include "ui/wrapping_delegate.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -27,11 +27,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace cuivrane {
@@ -342,9 +344,20 @@ void SeminarsTab::build_ui() {
     // height for its rows; more rows of fewer fields on a narrow page.
     add_group_ = new QGroupBox(this);
     add_group_->setObjectName(QStringLiteral("seminars_add_group"));
+    auto* add_box = new QVBoxLayout(add_group_);
+    // The form's title bar folds it and opens it again: on a short page it
+    // folds by itself, so the list keeps room for its rows.
+    add_toggle_ = new QToolButton(add_group_);
+    add_toggle_->setObjectName(QStringLiteral("add_form_toggle"));
+    add_toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    add_toggle_->setArrowType(Qt::DownArrow);
+    add_toggle_->setAutoRaise(true);
+    connect(add_toggle_, &QToolButton::clicked, this, [this] { set_form_folded(!form_folded()); });
+    add_box->addWidget(add_toggle_, 0, Qt::AlignLeft);
     auto* form = new ui::FlowForm(3, add_group_);
     form->set_spacing(8, 8);
-    (new QVBoxLayout(add_group_))->addWidget(form);
+    add_form_ = form;
+    add_box->addWidget(form);
     // Each label names its field for assistive technologies too. Names of
     // groups and menus get most of the spare width.
     auto add_field = [this, form](const char* text, QWidget* field, int stretch) {
@@ -399,17 +412,25 @@ void SeminarsTab::build_ui() {
     ui::compact_fields(add_group_);
     layout->addWidget(add_group_);
 
-    // The list: one line per reservation (a long menu ends in "…" and shows
-    // whole in its tooltip), every column in view.
+    // The list, every column in view: the slot, the group, the menu's name
+    // and the other texts wrap onto more lines rather than being cut (a
+    // menu's dishes show in its tooltip).
     table_ = new SeminarsTable(this);
     table_->setObjectName(QStringLiteral("seminars_table"));
     table_->setColumnCount(SeminarsTable::ColumnCount);
     auto* header = new ui::SharedWidthHeader(table_);
-    table_->setItemDelegate(new ui::OneLineDelegate(table_));
+    ui::wrap_columns(table_, {{SeminarsTable::Slot, 2},
+                              {SeminarsTable::Group, 2},
+                              {SeminarsTable::Menu, 2},
+                              {SeminarsTable::Allergens, 3},
+                              {SeminarsTable::Notes, 3}});
+    connect(header, &QHeaderView::sectionResized, table_, &SeminarsTable::schedule_fit);
+    connect(table_, &SeminarsTable::rows_fitted, this, &SeminarsTab::schedule_room_check);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setAlternatingRowColors(true);
-    table_->setWordWrap(false);
     table_->verticalHeader()->setDefaultSectionSize(50);
+    // Row numbers tell nothing here; their room goes to the texts.
+    table_->verticalHeader()->setVisible(false);
     table_->setSortingEnabled(true);
     // The size of one row of buttons, measured once, so row heights and the
     // first column fit do not depend on which rows have their buttons built.
@@ -419,10 +440,13 @@ void SeminarsTab::build_ui() {
     header->set_fixed(SeminarsTable::Actions, actions_hint.width());
     // A date shows whole. On a narrow page (beside the side menu pinned open)
     // the week number gives way first (the date tells it), then the remarks
-    // (the edit dialog shows them); the actions stay in view.
+    // and last the allergens (the edit dialog and the printed sheet show
+    // them), so the slot, the group and the menu stay whole; the actions stay
+    // in view.
     header->set_floor(SeminarsTable::Date, QStringLiteral("00/00/0000"));
     header->set_optional(SeminarsTable::Week);
     header->set_optional(SeminarsTable::Notes);
+    header->set_optional(SeminarsTable::Allergens);
     table_->set_actions_factory([this](qint64 id) { return make_row_actions(id); }, actions_hint);
     // Room for the header and four rows, even when the window is small.
     table_->setMinimumHeight(240);
@@ -446,6 +470,8 @@ void SeminarsTab::apply_styles() {
         " QGroupBox#seminars_add_group QDateEdit, QGroupBox#seminars_add_group QTimeEdit"
         " { font-size: 11pt; font-weight: normal; }"
         "QGroupBox#seminars_add_group QPushButton { padding: 6px; font-size: 11pt; font-weight: normal; }"
+        "QToolButton#add_form_toggle { font-size: 11pt; font-weight: bold; color: ${card_title}; border: none;"
+        " background: transparent; padding: 2px; }"
         "QTableWidget#seminars_table { background-color: ${surface}; alternate-background-color: ${alt_row};"
         " color: ${text}; }"
         "QGroupBox#seminars_filter_group, QGroupBox#seminars_add_group, QGroupBox#seminars_filter_group QLabel,"
@@ -462,7 +488,7 @@ void SeminarsTab::refresh_ui_texts() {
     title_label_->setText(QStringLiteral("<h2>") + QCoreApplication::translate("SeminarsTab", "Gestion des Séminaires / Réservations")
                           + QStringLiteral("</h2>"));
     filter_group_->setTitle(QCoreApplication::translate("SeminarsTab", "Filtrer les Séminaires / Réservations"));
-    add_group_->setTitle(QCoreApplication::translate("SeminarsTab", "Ajouter un Séminaire / Réservation"));
+    add_toggle_->setText(QCoreApplication::translate("SeminarsTab", "Ajouter un Séminaire / Réservation"));
     filter_week_button_->setText(QCoreApplication::translate("SeminarsTab", "Filtrer Semaine"));
     filter_date_button_->setText(QCoreApplication::translate("SeminarsTab", "Filtrer Date"));
     reset_filter_button_->setText(QCoreApplication::translate("SeminarsTab", "Réinitialiser Filtre"));
@@ -525,6 +551,54 @@ void SeminarsTab::showEvent(QShowEvent* event) {
     load_menus_into_combo();
     filter_by_week();
     QWidget::showEvent(event);
+    schedule_room_check();
+}
+
+void SeminarsTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    schedule_room_check();
+}
+
+bool SeminarsTab::form_folded() const { return add_form_->isHidden(); }
+
+void SeminarsTab::set_form_folded(bool folded) {
+    user_chose_fold_ = true;
+    show_form_folded(folded);
+}
+
+void SeminarsTab::show_form_folded(bool folded) {
+    if (folded == form_folded()) return;
+    add_form_->setVisible(!folded);
+    add_toggle_->setArrowType(folded ? Qt::RightArrow : Qt::DownArrow);
+}
+
+void SeminarsTab::schedule_room_check() {
+    if (room_check_scheduled_) return;
+    room_check_scheduled_ = true;
+    // After the layout has placed the list at its new height.
+    QTimer::singleShot(0, this, &SeminarsTab::fit_form_to_room);
+}
+
+void SeminarsTab::fit_form_to_room() {
+    room_check_scheduled_ = false;
+    if (!add_form_->isHidden()) open_form_extra_ = add_form_->height() + add_group_->layout()->spacing();
+    if (user_chose_fold_ || !isVisible()) return;
+    // The page scrolls when its parts need more height than the window
+    // gives: the list's height with the form open is then what the viewport
+    // leaves it.
+    QWidget* content = table_->parentWidget();
+    QWidget* viewport = content ? content->parentWidget() : nullptr;
+    if (!viewport) return;
+    const int others = content->height() - table_->height();
+    const int list_if_open = viewport->height() - others - (form_folded() ? open_form_extra_ : 0);
+    // Room for the titles and four rows as they are now (rows not there yet
+    // at the usual height).
+    constexpr int kRowsWanted = 4;
+    const QHeaderView* rows = table_->verticalHeader();
+    int wanted = table_->horizontalHeader()->height() + 2 * table_->frameWidth();
+    for (int i = 0; i < kRowsWanted; ++i)
+        wanted += i < table_->rowCount() ? table_->rowHeight(rows->logicalIndex(i)) : rows->defaultSectionSize();
+    show_form_folded(list_if_open < wanted);
 }
 
 void SeminarsTab::load_clients_into_combo() {
@@ -646,6 +720,7 @@ void SeminarsTab::load_data() {
     table_->horizontalScrollBar()->setValue(h_scroll);
     table_->verticalScrollBar()->setValue(v_scroll);
     table_->ensure_visible_actions();
+    schedule_room_check();
 }
 
 void SeminarsTab::filter_by_week() {

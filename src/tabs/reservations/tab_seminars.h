@@ -21,6 +21,7 @@ class QPushButton;
 class QSpinBox;
 class QTimeEdit;
 class QTimer;
+class QToolButton;
 
 namespace cuivrane {
 
@@ -97,6 +98,8 @@ public:
 
     bool confirm_action(const QString& title, const QString& msg);
     QTimer* refresh_timer() const { return timer; }
+    // The booking form shows only its title bar (a click opens it again).
+    bool form_folded() const;
 
 public slots:
     void load_clients_into_combo();
@@ -111,9 +114,12 @@ public slots:
     void delete_seminar(qint64 sem_id);
     void edit_seminar(qint64 sem_id);
     Q_INVOKABLE void refresh_ui_texts();
+    // Opens or folds the booking form, as a click on its title bar does.
+    void set_form_folded(bool folded);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build_ui();
@@ -123,6 +129,11 @@ private:
     // Inside a catch block: logs under `context`, then shows the translated
     // prefix followed by the exception's text.
     void report_failure(const QString& context, const char* message_prefix, const std::exception& e);
+    // Folds the form while the list would show fewer than a few rows beside
+    // it, and opens it again when the room comes back, unless the user chose.
+    void fit_form_to_room();
+    void schedule_room_check();
+    void show_form_folded(bool folded);
 
     bool first_load = true;
     QList<int> stored_widths;
@@ -135,6 +146,12 @@ private:
     QLabel* title_label_ = nullptr;
     QGroupBox* filter_group_ = nullptr;
     QGroupBox* add_group_ = nullptr;
+    QToolButton* add_toggle_ = nullptr;
+    QWidget* add_form_ = nullptr;
+    // Height the open form adds to the folded one, noted while it is open.
+    int open_form_extra_ = 0;
+    bool user_chose_fold_ = false;
+    bool room_check_scheduled_ = false;
     QLabel* week_label_ = nullptr;
     QLabel* filter_date_label_ = nullptr;
     QSpinBox* week_spin_ = nullptr;

@@ -3,6 +3,7 @@
 // with pdfinfo and pdftotext.
 #include "base/db_init.h"
 #include "platform/print_file.h"
+#include "support/gui/drawn_text.h"
 #include "support/gui/modal_answer.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -177,6 +179,70 @@ private slots:
         QVERIFY(html.contains("MARÉE &amp; &lt;FILS&gt;"));
         QVERIFY(!html.contains("BOULANGERIE"));
         QVERIFY(html.contains("- Commander Mardi pour être livrée Jeudi"));
+    }
+
+    // On a narrow page (beside the side menu pinned open) every supplier's
+    // name, telephone and address still shows whole: a long name or address
+    // on two lines, a telephone number on one line, never broken; the columns
+    // that can wait give way first, in their order, and come back with room.
+    void contacts_show_whole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("room_for_all");
+        QTest::newRow("wide window") << 1852 << true;
+        QTest::newRow("1366 wide, menu pinned") << 1044 << false;
+        QTest::newRow("1200 wide, menu pinned") << 878 << false;
+    }
+    void contacts_show_whole() {
+        QFETCH(int, width);
+        QFETCH(bool, room_for_all);
+        TempEnv env;
+        {
+            SqliteDb db = open_inventaires_db();
+            ensure_fournisseur_schema(db);
+        }
+        const QStringList names = {"Boucherie Perrin et Fils Traiteurs", "Épicerie fine Gourmet Distribution",
+                                   "Poissonnerie de l'Atlantique", "Primeurs", "Brasseries Réunies du Lyonnais"};
+        for (int i = 0; i < names.size(); ++i)
+            insert_fournisseur(Fournisseur{0, names[i], QString("CLI-2024-%1").arg(1000 + i),
+                                           QString("04 78 11 22 3%1").arg(i),
+                                           QString("commandes.restauration%1@fournisseur-exemple.fr").arg(i), {},
+                                           "Lundi, Mercredi, Vendredi", "Mardi, Jeudi, Samedi"});
+        FournisseursTab tab;
+        tab.resize(width, 700);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        auto* table = tab.findChild<QTableWidget*>("tableFournisseurs");
+        QCOMPARE(table->rowCount(), names.size());
+        const int nom = 0, telephone = 2, email = 3;
+        // The first cell not drawn whole, or nothing.
+        const auto cut = [&]() -> QString {
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c : {nom, telephone, email}) {
+                    const QModelIndex index = table->model()->index(r, c);
+                    const QStringList pieces = drawn_pieces(table, index);
+                    QString drawn = pieces.join(QString());
+                    drawn.remove(QChar(0x200B));
+                    drawn.replace(QChar(0x00A0), QLatin1Char(' '));
+                    const QString whole = index.data().toString();
+                    const bool broken = c == telephone && pieces.size() != 1;
+                    if (drawn.remove(' ') != QString(whole).remove(' ') || broken)
+                        return QString("row %1: \"%2\" drawn for \"%3\"").arg(r).arg(pieces.join(" | "), whole);
+                }
+            return QString();
+        };
+        QTRY_COMPARE(cut(), QString());
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        // The columns that gave way: the first ones of this order, never a contact.
+        const QList<int> order = {4, 6, 5, 1};  // categories, delivery days, order days, reference
+        QList<int> hidden;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->isColumnHidden(c)) hidden << c;
+        QCOMPARE(hidden, [&] { QList<int> h = order.mid(0, hidden.size()); std::sort(h.begin(), h.end()); return h; }());
+        QCOMPARE(hidden.isEmpty(), room_for_all);
+        // More room: every column back.
+        tab.resize(1852, 700);
+        QTRY_VERIFY(!table->isColumnHidden(4) && !table->isColumnHidden(1));
+        QTRY_COMPARE(cut(), QString());
     }
 
     void case_duplicates_are_shown_not_deleted() {

@@ -2,9 +2,11 @@
 // buttons, the 5-second rebuild and its sort, widths and scroll positions.
 #include "base/db_init.h"
 #include "support/gui/accessible_name.h"
+#include "support/gui/drawn_text.h"
 #include "support/gui/find_child.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/page_fixture.h"
+#include "support/gui/window_fixture.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
@@ -31,6 +33,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -418,10 +421,11 @@ private slots:
         QCOMPARE(f.table()->verticalScrollBar()->value(), scroll);
     }
 
-    // Every row stays on one line, the height of its contents, whatever its
-    // menu, through sorts, refreshes and column resizes; a menu cut short
-    // shows whole in its tooltip.
-    void rows_keep_one_line() {
+    // Every row is the height of its contents, through sorts, refreshes and
+    // column resizes: a text wraps rather than being cut. A menu shows its
+    // name (whole, on two lines in a narrow column) and its dishes in the
+    // cell's tooltip, so its row is no taller than the others.
+    void rows_fit_their_wrapped_cells() {
         Fixture f;
         const qint64 c = insert_client({-1, "Club", "", "", ""});
         const qint64 big = add_menu("Grand menu", "Velouté de potimarron", "Filet de bœuf en croûte", "Mille-feuille");
@@ -430,15 +434,19 @@ private slots:
         find_child<QPushButton>(page, "reset_filter_button")->click();
         SeminarsTable* t = f.table();
         // The toolkit's own fit, on a plain copy of the list beside it drawn the same way.
-        auto fits = [&](const char* when) {
+        // The first row whose height is not its contents', or nothing.
+        auto misfit = [&]() -> QString {
             QTableWidget probe(t->parentWidget());
             probe.setObjectName(t->objectName());
-            probe.setItemDelegate(new ui::OneLineDelegate(&probe));
+            probe.setItemDelegate(t->itemDelegate());
             probe.resize(t->size());
             probe.setRowCount(t->rowCount());
             probe.setColumnCount(t->columnCount());
-            probe.setWordWrap(false);
-            for (int col = 0; col < t->columnCount(); ++col) probe.setColumnWidth(col, t->columnWidth(col));
+            probe.setWordWrap(true);
+            for (int col = 0; col < t->columnCount(); ++col) {
+                probe.setColumnWidth(col, t->columnWidth(col));
+                probe.setColumnHidden(col, t->isColumnHidden(col));
+            }
             for (int r = 0; r < t->rowCount(); ++r)
                 for (int col = 0; col < t->columnCount(); ++col) probe.setItem(r, col, t->item(r, col)->clone());
             probe.resizeRowsToContents();
@@ -446,27 +454,31 @@ private slots:
             for (int r = 0; r < t->rowCount(); ++r) {
                 const int native = qMax(probe.rowHeight(r), buttons);
                 if (t->rowHeight(r) != native)
-                    QFAIL(qPrintable(QString("%1: row %2 is %3 px, its contents %4 px").arg(when).arg(r)
-                                         .arg(t->rowHeight(r)).arg(native)));
-                if (t->rowHeight(r) != t->rowHeight(0))
-                    QFAIL(qPrintable(QString("%1: row %2 is taller than one line").arg(when).arg(r)));
+                    return QString("row %1 is %2 px, its contents %3 px").arg(r).arg(t->rowHeight(r)).arg(native);
             }
+            return QString();
         };
-        fits("first build");
+        QCOMPARE(misfit(), QString());
         t->sortByColumn(SeminarsTable::Persons, Qt::AscendingOrder);
-        fits("sorted by persons");
+        QCOMPARE(misfit(), QString());
         book(c, "2026-03-04", big, 1);
         f.page->load_data();
-        fits("refresh with a new row");
-        t->setColumnWidth(SeminarsTable::Menu, 90);
-        f.page->load_data();
-        fits("refresh after a narrower column");
-
-        auto* delegate = qobject_cast<ui::OneLineDelegate*>(t->itemDelegate());
-        QVERIFY(delegate);
+        QCOMPARE(misfit(), QString());
         int menu_row = 0;
         while (menu_row < t->rowCount() && t->item(menu_row, SeminarsTable::Menu)->text().isEmpty()) ++menu_row;
+        int plain_row = 0;
+        while (plain_row < t->rowCount() && !t->item(plain_row, SeminarsTable::Menu)->text().isEmpty()) ++plain_row;
+        QVERIFY2(t->rowHeight(menu_row) == t->rowHeight(plain_row), "the dishes stay out of the row");
+        // A column made narrower by hand (the menu's name on two lines): the rows follow.
+        QFont bold = t->font();
+        bold.setBold(true);
+        t->setColumnWidth(SeminarsTable::Menu, QFontMetrics(bold).horizontalAdvance("Grand") + 20);
+        QTRY_COMPARE(misfit(), QString());
+
         const QModelIndex cell = t->model()->index(menu_row, SeminarsTable::Menu);
+        QCOMPARE(drawn_text(t, cell), QString("Grand menu"));
+        auto* delegate = qobject_cast<ui::OneLineDelegate*>(t->itemDelegate());
+        QVERIFY(delegate);
         QStyleOptionViewItem option;
         option.initFrom(t->viewport());
         option.widget = t;
@@ -475,6 +487,48 @@ private slots:
         const QString tip = delegate->tooltip_text(option, cell);
         QVERIFY2(tip.contains("Grand menu") && tip.contains("Plat: Filet de bœuf en croûte") && tip.contains("Dessert: Mille-feuille"),
                  qPrintable(tip));
+    }
+
+    // On a short page the booking form folds to its title bar, so the list
+    // keeps room for its rows; one click opens it again with every field, and
+    // that choice then stays whatever the height.
+    void form_gives_room_to_the_list_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("tall page") << QSize(1100, 1000) << false;
+        QTest::newRow("short page") << QSize(1100, 560) << true;
+    }
+    void form_gives_room_to_the_list() {
+        QFETCH(QSize, size);
+        QFETCH(bool, folded);
+        Fixture f;
+        const qint64 c = insert_client({-1, "Association des Anciens du Lycée Voltaire", "Mme Lefèvre-Durand", "", ""});
+        for (int i = 0; i < 8; ++i) book(c, QDate(2026, 3, 2).addDays(i % 7).toString(Qt::ISODate));
+        f.page = show_page<SeminarsTab>(size);
+        SeminarsTab* page = f.page.get();
+        QTRY_COMPARE(page->form_folded(), folded);
+        WindowFixture::settle(50);
+        QCOMPARE(page->form_folded(), folded);
+        SeminarsTable* t = f.table();
+        int whole_rows = 0;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const QRect rect = t->visualRect(t->model()->index(r, SeminarsTable::Date));
+            if (rect.top() >= 0 && rect.bottom() < t->viewport()->height()) ++whole_rows;
+        }
+        QVERIFY2(whole_rows >= 4, qPrintable(QString("%1 rows wholly in view").arg(whole_rows)));
+
+        auto* toggle = find_child<QToolButton>(page, "add_form_toggle");
+        toggle->click();
+        QCOMPARE(page->form_folded(), !folded);
+        if (folded) {
+            for (const char* name : {"group_combo", "date_edit", "slot_combo", "persons_spin", "start_time", "end_time",
+                                     "menu_combo", "allergens_edit", "notes_edit", "add_button"})
+                QVERIFY2(find_child<QWidget>(page, name)->isVisible(), name);
+        }
+        // The user's choice holds through a change of height.
+        page->resize(size.width(), folded ? 1000 : 560);
+        WindowFixture::settle(50);
+        QCOMPARE(page->form_folded(), !folded);
     }
 
     void columns_sort_by_meaning_data() {

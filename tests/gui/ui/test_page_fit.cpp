@@ -6,6 +6,7 @@
 // 1920 × 1080. The same pages beside the side menu pinned open. The side menu
 // itself in the laptop's window. Then the main dialogs on a 1366 × 768 screen.
 #include "support/gui/clipping.h"
+#include "support/gui/drawn_text.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
@@ -33,6 +34,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QWebEngineView>
 #include <QtTest>
@@ -51,9 +53,12 @@ enum class Rows { Any, Lines, People };
 // Rows wholly inside the list's viewport. Lines: rows that are not a spanning
 // band; People: planning detail rows (a person is a band and a detail row).
 int rows_in_view(const QTableView* table, Rows kind) {
+    // Measured on the first column in view (the first may have given way).
+    int column = 0;
+    while (column + 1 < table->model()->columnCount() && table->isColumnHidden(column)) ++column;
     int count = 0;
     for (int r = 0; r < table->model()->rowCount(); ++r) {
-        const QRect rect = table->visualRect(table->model()->index(r, 0));
+        const QRect rect = table->visualRect(table->model()->index(r, column));
         if (!rect.isValid() || rect.top() < 0 || rect.bottom() >= table->viewport()->height()) continue;
         const bool band = table->columnSpan(r, 0) > 1;
         if (kind == Rows::Any || !band) ++count;
@@ -89,6 +94,19 @@ QWidget* shown_page(WindowFixture& fx, MainWindow& window, const QString& attrib
     }
     Q_UNUSED(fx);
     return page;
+}
+
+// The booking form folds to give its list room on a short page: its fields
+// are one click away. Opens it when folded; false when it was open.
+bool open_folded_form(QWidget* page) {
+    auto* seminars = qobject_cast<SeminarsTab*>(page);
+    if (!seminars) seminars = page->findChild<SeminarsTab*>();
+    if (!seminars || !seminars->form_folded()) return false;
+    auto* toggle = seminars->findChild<QToolButton*>(QStringLiteral("add_form_toggle"));
+    if (!toggle || !toggle->isVisible()) return false;
+    toggle->click();
+    WindowFixture::settle(50);
+    return !seminars->form_folded();
 }
 
 }  // namespace
@@ -201,6 +219,7 @@ private slots:
             }
             // The fields: reachable without sideways scrolling at either size,
             // wholly in view without scrolling at the default size.
+            open_folded_form(widget);
             for (const QString& name : fields) {
                 auto* field = shown_child<QWidget>(widget, name);
                 QVERIFY2(field && field->isVisible(), qPrintable(name + at));
@@ -313,12 +332,102 @@ private slots:
                 QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
                          qPrintable(QStringLiteral("the list %1 scrolls sideways").arg(table->objectName()) + at));
             }
+            open_folded_form(widget);
             for (const QString& name : fields) {
                 auto* field = shown_child<QWidget>(widget, name);
                 QVERIFY2(field && field->isVisible(), qPrintable(name + at));
                 const QString sideways = scrolls_sideways(field, widget);
                 QVERIFY2(sideways.isEmpty(), qPrintable(name + QStringLiteral(" lies in a sideways scroll: ") + sideways + at));
             }
+        }
+        clock::testing::clear();
+    }
+
+    // The reservations and the suppliers beside the side menu folded and
+    // pinned, at the window sizes people use: the reservations list shows
+    // several rows wholly, and in every row the slot, the group and the menu's
+    // name are drawn whole, as are each supplier's name, telephone and
+    // address (on two lines where the column is narrow, never cut short).
+    // The booking form folds to give the list room; one click opens it.
+    void list_texts_stay_whole_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("inner");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("whole");  // titles of the columns whose texts show whole
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<int>("rows");  // least rows wholly in view
+        const QStringList booking = {"Créneau", "Nom du groupe", "Menu"};
+        const QStringList supplier = {"Nom du fournisseur", "Téléphone", "Email"};
+        const QList<QPair<QSize, int>> sizes = {
+            {QSize(1200, 800), 4}, {QSize(1366, 768), 4}, {QSize(1200, 680), 3}, {QSize(1920, 1080), 8}};
+        for (const auto& [size, rows] : sizes)
+            for (const bool pinned : {false, true}) {
+                const QString at = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                                       .arg(pinned ? QStringLiteral("pinned") : QStringLiteral("folded"));
+                QTest::newRow(qPrintable(QStringLiteral("reservations ") + at))
+                    << "reservations_tab" << 2 << "seminars_table" << booking << size << pinned << rows;
+                QTest::newRow(qPrintable(QStringLiteral("suppliers ") + at))
+                    << "fournisseurs_tab" << -1 << "tableFournisseurs" << supplier << size << pinned << 0;
+            }
+    }
+    void list_texts_stay_whole() {
+        QFETCH(QString, page);
+        QFETCH(int, inner);
+        QFETCH(QString, list);
+        QFETCH(QStringList, whole);
+        QFETCH(QSize, size);
+        QFETCH(bool, pinned);
+        QFETCH(int, rows);
+        WindowFixture fx(size);
+        link_pictures(fx);
+        if (pinned) fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
+        clock::testing::set(kNow);
+        seed_working_data(kNow.date());
+        auto window = fx.make_window();
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(window->size(), size);
+        QWidget* widget = shown_page(fx, *window, page, inner);
+        QVERIFY(widget);
+        QCOMPARE(window->side_menu->content->always_open(), pinned);
+        auto* table = shown_child<QTableWidget>(widget, list);
+        QVERIFY(table);
+        QVERIFY(table->rowCount() >= 5);
+        QList<int> columns;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (whole.contains(table->horizontalHeaderItem(c)->text())) columns << c;
+        QCOMPARE(columns.size(), whole.size());
+        // The layout, the column widths and the row heights settle after the
+        // page is shown: judged once nothing moves any more.
+        const auto rows_in_view_now = [&] { return rows_in_view(table, Rows::Any); };
+        QTRY_VERIFY2_WITH_TIMEOUT(rows_in_view_now() >= rows,
+                                  qPrintable(QStringLiteral("%1 rows wholly in view, %2 wanted").arg(rows_in_view_now()).arg(rows)),
+                                  10000);
+        WindowFixture::settle(100);
+        QVERIFY2(rows_in_view_now() >= rows,
+                 qPrintable(QStringLiteral("%1 rows wholly in view, %2 wanted").arg(rows_in_view_now()).arg(rows)));
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        for (int c : columns) {
+            QVERIFY2(!table->isColumnHidden(c), qPrintable(whole.value(columns.indexOf(c))));
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const QModelIndex index = table->model()->index(r, c);
+                // A menu shows its name; its dishes are in the cell's tooltip.
+                QString wanted = index.data().toString().section(QLatin1Char('\n'), 0, 0);
+                QString drawn = drawn_text(table, index);
+                wanted.remove(QRegularExpression(QStringLiteral("\\s")));
+                drawn.remove(QRegularExpression(QStringLiteral("\\s")));
+                QVERIFY2(drawn == wanted, qPrintable(QStringLiteral("row %1, column %2: \"%3\" drawn for \"%4\"")
+                                                         .arg(r).arg(table->horizontalHeaderItem(c)->text(), drawn, wanted)));
+            }
+        }
+        // The booking form: every field within one click.
+        if (page == QLatin1String("reservations_tab")) {
+            open_folded_form(widget);
+            for (const char* name : {"group_combo", "date_edit", "slot_combo", "persons_spin", "start_time", "end_time",
+                                     "menu_combo", "allergens_edit", "notes_edit", "add_button"})
+                QVERIFY2(shown_child<QWidget>(widget, QLatin1String(name)), name);
         }
         clock::testing::clear();
     }

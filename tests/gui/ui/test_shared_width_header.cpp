@@ -2,8 +2,10 @@
 // short, the texts stay whole before the titles get one line each; optional
 // columns give way, in the order named, when even the least widths do not
 // fit, and come back when the room does.
+#include "support/gui/drawn_text.h"
 #include "support/gui/gui_test_main.h"
 #include "ui/shared_width_header.h"
+#include "ui/wrapping_delegate.h"
 
 #include <QScrollBar>
 #include <QTableWidget>
@@ -75,6 +77,38 @@ private slots:
         QVERIFY(l.header->given_way().isEmpty());
         for (int c = 0; c < 4; ++c) QVERIFY(!l.header->isSectionHidden(c));
         QCOMPARE(l.table.horizontalScrollBar()->maximum(), 0);
+    }
+
+    // A wrapping column is never narrower than its texts on their lines: on
+    // two lines it is narrower than the longest name on one, yet every name
+    // is drawn whole and its row grows to show both lines; kept on one line
+    // (a telephone number), it is as wide as its widest text. The room goes
+    // to it before the other columns' titles get one line.
+    void wrapping_columns_keep_their_texts_whole_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("on two lines") << 2;
+        QTest::newRow("on one line") << 1;
+    }
+    void wrapping_columns_keep_their_texts_whole() {
+        QFETCH(int, lines);
+        List l;
+        QVERIFY(QTest::qWaitForWindowExposed(&l.table));
+        const int one_line = l.header->natural_width(0);
+        wrap_columns(&l.table, {{0, lines}});
+        keep_rows_fitted(&l.table);
+        int titles = 0;
+        for (int c = 1; c < 4; ++c) titles += l.header->minimum_width(c);
+        l.give(titles + one_line / 2);  // too narrow for the names on one line
+        QVERIFY2(lines == 1 ? l.header->sectionSize(0) >= one_line : l.header->sectionSize(0) < one_line,
+                 qPrintable(QString("%1 px, %2 on one line").arg(l.header->sectionSize(0)).arg(one_line)));
+        for (int r = 0; r < l.table.rowCount(); ++r) {
+            const QModelIndex index = l.table.model()->index(r, 0);
+            QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, index).remove(' '), index.data().toString().remove(' '));
+        }
+        // The row is as high as its lines: "Amélie Fontaine-Lefèvre" on two.
+        const QAbstractItemView& view = l.table;
+        QTRY_VERIFY(l.table.rowHeight(0) >= view.sizeHintForRow(0));
+        if (lines == 2) QVERIFY(view.sizeHintForRow(0) > view.sizeHintForRow(2));
     }
 };
 

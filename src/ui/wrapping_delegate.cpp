@@ -1,0 +1,115 @@
+#include "ui/wrapping_delegate.h"
+
+#include "ui/shared_width_header.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTimer>
+
+namespace cuivrane::ui {
+namespace {
+
+const QRegularExpression& line_breaks() {
+    static const QRegularExpression breaks(QStringLiteral("[\\n\\x{2028}]"));
+    return breaks;
+}
+
+constexpr QChar kNoBreakSpace(0x00A0);
+constexpr QChar kBreakHere(0x200B);  // zero width: a place to break, nothing drawn
+
+}  // namespace
+
+WrappingDelegate::WrappingDelegate(QObject* parent) : OneLineDelegate(parent) {}
+
+QString WrappingDelegate::shown_text(int column, const QString& text) const {
+    QString shown;
+    for (const QString& line : text.split(line_breaks())) {
+        shown = line.trimmed();
+        if (!shown.isEmpty()) break;
+    }
+    if (lines_.value(column) <= 1) {
+        shown.replace(QLatin1Char(' '), kNoBreakSpace);
+    } else {
+        // A range of numbers or times ("12:00 - 12:30") stays on one line.
+        static const QRegularExpression range(QStringLiteral("(\\d) - (\\d)"));
+        // (a word joiner after the dash: a line may break after a dash otherwise).
+        shown.replace(range, QStringLiteral("\\1\u00A0-\u2060\u00A0\\2"));
+        // An e-mail address has no blank: its two halves go on two lines.
+        const int at = shown.indexOf(QLatin1Char('@'));
+        if (at > 0 && at + 1 < shown.size() && !shown.at(at + 1).isSpace()) shown.insert(at + 1, kBreakHere);
+    }
+    return shown;
+}
+
+void WrappingDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    if (!wraps(index.column())) {
+        OneLineDelegate::initStyleOption(option, index);
+        return;
+    }
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = shown_text(index.column(), option->text);
+    if (lines_.value(index.column()) > 1) option->features |= QStyleOptionViewItem::WrapText;
+    else option->features &= ~QStyleOptionViewItem::WrapText;
+    option->textElideMode = Qt::ElideRight;
+}
+
+bool WrappingDelegate::hides_text(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (!wraps(index.column())) return OneLineDelegate::hides_text(option, index);
+    const QString whole = index.data(Qt::DisplayRole).toString().trimmed();
+    if (whole.isEmpty()) return false;
+    if (whole.contains(line_breaks())) return true;
+    // The text on its lines, as the style lays it out in the cell's width.
+    QStyleOptionViewItem opt(option);
+    opt.rect.setHeight(qMax(1, opt.rect.height()));
+    const QSize needed = sizeHint(opt, index);
+    return needed.width() > option.rect.width() || needed.height() > option.rect.height();
+}
+
+WrappingDelegate* wrap_columns(QTableView* table, const QList<WrappedColumn>& columns) {
+    auto* delegate = qobject_cast<WrappingDelegate*>(table->itemDelegate());
+    if (!delegate) {
+        QAbstractItemDelegate* before = table->itemDelegate();
+        delegate = new WrappingDelegate(table);
+        table->setItemDelegate(delegate);
+        if (before && before->parent() == table) before->deleteLater();
+    }
+    // The view hands the delegate the column's width to wrap in.
+    table->setWordWrap(true);
+    auto* header = qobject_cast<SharedWidthHeader*>(table->horizontalHeader());
+    for (const WrappedColumn& c : columns) {
+        delegate->set_wrapped(c.column, c.lines);
+        if (header) header->set_wrapping(c.column, c.lines);
+    }
+    return delegate;
+}
+
+void keep_rows_fitted(QTableView* table) {
+    const int least = table->verticalHeader()->defaultSectionSize();
+    // Coalesced: a refill changes many cells, a resize many widths.
+    auto scheduled = std::make_shared<bool>(false);
+    QPointer<QTableView> view(table);
+    const auto fit = [view, least, scheduled] {
+        *scheduled = false;
+        if (!view || !view->model()) return;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            if (view->isRowHidden(r) || view->columnSpan(r, 0) > 1) continue;
+            const int h = qMax(least, static_cast<const QAbstractItemView*>(view.data())->sizeHintForRow(r));
+            if (view->rowHeight(r) != h) view->setRowHeight(r, h);
+        }
+    };
+    const auto schedule = [table, fit, scheduled] {
+        if (*scheduled) return;
+        *scheduled = true;
+        QTimer::singleShot(0, table, fit);
+    };
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, schedule);
+    QAbstractItemModel* model = table->model();
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, table, schedule);
+    QObject::connect(model, &QAbstractItemModel::modelReset, table, schedule);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, table, schedule);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, table, schedule);
+}
+
+}  // namespace cuivrane::ui

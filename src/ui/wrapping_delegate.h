@@ -1,0 +1,57 @@
+#pragma once
+// Table cells that stay whole on narrow pages: the columns named wrap their
+// text at its blanks onto more lines (the row grows to show them) rather
+// than end it in "…", and their column never gets narrower than its widest
+// text on that many lines (see SharedWidthHeader::set_wrapping). A column
+// kept on one line (a telephone number) is never broken at its blanks. The
+// other columns stay on one line, as OneLineDelegate draws them.
+#include "ui/one_line_delegate.h"
+
+#include <QHash>
+
+class QTableView;
+
+namespace cuivrane::ui {
+
+class WrappingDelegate : public OneLineDelegate {
+    Q_OBJECT
+public:
+    explicit WrappingDelegate(QObject* parent = nullptr);
+
+    // Cells of `column` wrap onto up to `lines` lines; 1 keeps each text on
+    // one line, unbroken.
+    void set_wrapped(int column, int lines) { lines_.insert(column, lines); }
+    bool wraps(int column) const { return lines_.contains(column); }
+
+    // What a wrapped cell shows of `text`: its first line (a text of several
+    // lines shows the rest in its tooltip), unbreakable on a one-line column,
+    // a range of numbers kept together,
+    // and an address may break after its "@".
+    QString shown_text(int column, const QString& text) const;
+
+    bool hides_text(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    QHash<int, int> lines_;
+};
+
+struct WrappedColumn {
+    int column;
+    int lines;
+};
+
+// Makes `columns` of `table` wrap: a WrappingDelegate (the table's own when
+// it has one), word wrap on, and each column's least width in its
+// SharedWidthHeader. The table fits its row heights itself (see
+// keep_rows_fitted).
+WrappingDelegate* wrap_columns(QTableView* table, const QList<WrappedColumn>& columns);
+
+// Keeps every row of `table` as high as its wrapped cells and at least the
+// default row height, after each refill and each change of a column's width.
+// Rows that span the table (bands) keep their own height.
+void keep_rows_fitted(QTableView* table);
+
+}  // namespace cuivrane::ui
