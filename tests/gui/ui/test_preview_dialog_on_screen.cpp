@@ -80,8 +80,8 @@ private slots:
         penv.insert("HARNESS_MODE", "article_preview");
         penv.insert("HARNESS_PREVIEWS", QString::number(kArticles));
         penv.insert("HARNESS_SHOT", shot);
-        // Each preview waits at most 60 s for its text; the program ends by itself.
-        const int code = program.run_on_screen(screen, penv, kArticles * 60000 + 120000);
+        // Each preview waits at most 120 s for its text; the program ends by itself.
+        const int code = program.run_on_screen(screen, penv, kArticles * 120000 + 120000);
         if (code != 0)
             qWarning("exit %d\n%s\n%s", code, qPrintable(program.read_trace().right(3000)),
                      read_file(program.dir() + "/dev_data/faulthandler_dump.log").constData());

@@ -57,17 +57,22 @@ bool pictures_dialog(const QImage& picture, const PreviewDialog& dialog) {
     QRect buttons;
     for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
         if (button->isVisible()) buttons |= QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size());
-    const QImage drawn = const_cast<PreviewDialog&>(dialog).grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage seen = picture.convertToFormat(QImage::Format_RGB32);
-    const QRect rect = buttons & drawn.rect() & seen.rect();
+    const QRect rect = buttons & dialog.rect() & seen.rect();
     if (rect.isEmpty()) return false;
+    // The buttons' part alone: a picture of the whole dialog would read the
+    // web view's frame back from OpenGL, at length on a loaded machine, on
+    // the GUI thread the engine needs to bring its frames to the screen.
+    const QImage drawn =
+        const_cast<PreviewDialog&>(dialog).grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    if (drawn.size() != rect.size()) return false;
     qint64 alike = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y - rect.top()));
         const auto* b = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
         for (int x = rect.left(); x <= rect.right(); ++x)
-            if (qAbs(qRed(a[x]) - qRed(b[x])) <= kChannelSlack && qAbs(qGreen(a[x]) - qGreen(b[x])) <= kChannelSlack
-                && qAbs(qBlue(a[x]) - qBlue(b[x])) <= kChannelSlack)
+            if (const QRgb d = a[x - rect.left()]; qAbs(qRed(d) - qRed(b[x])) <= kChannelSlack
+                && qAbs(qGreen(d) - qGreen(b[x])) <= kChannelSlack && qAbs(qBlue(d) - qBlue(b[x])) <= kChannelSlack)
                 ++alike;
     }
     return alike >= kAlikeShare * rect.width() * rect.height();

@@ -14,7 +14,7 @@
 // "harness dialog <kind>: <text>").
 // "article_preview" (the first HARNESS_PREVIEWS cards of the home page's feed
 // opened one after the other; each preview, once its article is in, is
-// pictured from the screen until its text shows or 60 s pass, saved as
+// pictured from the screen until its text shows or 120 s pass, saved as
 // HARNESS_SHOT_<n>.png and traced "preview <n> drawn" or "preview <n> blank",
 // with "preview <n> web=yes|no"; then quit, at the first blank one already).
 // HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
@@ -201,16 +201,35 @@ void update_run(QWidget* window) {
 }
 
 // Watches the preview opened by a click on a card: once its article is in,
-// pictures it as the screen shows it until the text is there or 60 s pass,
-// then closes it.
+// pictures it as the screen shows it until the text is there or
+// kPreviewWaitMs pass, then closes it.
 class PreviewWatch : public QObject {
 public:
-    PreviewWatch(int number, QString shot) : number_(number), shot_(std::move(shot)) { startTimer(100); }
+    // Long enough for an engine slowed by a fully loaded machine; a view that
+    // never paints its article is blank however long one waits.
+    static constexpr qint64 kPreviewWaitMs = 120000;
 
-protected:
-    void timerEvent(QTimerEvent*) override {
+    PreviewWatch(int number, QString shot) : number_(number), shot_(std::move(shot)) { look_in(kLookMs); }
+
+private:
+    static constexpr qint64 kLookMs = 100;
+
+    // A look holds the GUI thread, which the web engine needs to bring its
+    // frames to the screen: the next one comes after several times as long
+    // as this one took, so that on a loaded machine looking never starves
+    // the drawing it waits for.
+    void look_in(qint64 ms) {
+        QTimer::singleShot(int(ms), this, [this] {
+            QElapsedTimer took;
+            took.start();
+            if (!look()) look_in(qMax(kLookMs, 4 * took.elapsed()));
+        });
+    }
+
+    // True once the preview is judged and closed.
+    bool look() {
         auto* dialog = qobject_cast<cuivrane::PreviewDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->done() || !dialog->isVisible()) return;
+        if (!dialog || !dialog->done() || !dialog->isVisible()) return false;
         if (!since_done_.isValid()) {
             since_done_.start();
             trace(QStringLiteral("web=") + yes_no(dialog->web_view()));
@@ -220,18 +239,18 @@ protected:
         const QImage picture =
             dialog->screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height()).toImage();
         // What lies behind a dialog not yet drawn may hold text too: the dialog must be what is seen.
-        const bool drawn = cuivrane::test::pictures_dialog(picture, *dialog)
-                           && cuivrane::test::shows_article_text(picture, *dialog);
-        if (!drawn && since_done_.elapsed() < 60000) return;
+        const bool drawn = cuivrane::test::shows_article_text(picture, *dialog)
+                           && cuivrane::test::pictures_dialog(picture, *dialog);
+        if (!drawn && since_done_.elapsed() < kPreviewWaitMs) return false;
         picture.save(shot_ + QStringLiteral("_%1.png").arg(number_));
         trace(drawn ? QStringLiteral("drawn") : QStringLiteral("blank"));
         dialog->accept();
         deleteLater();
         // One blank preview says it all: the next ones are not opened.
         if (!drawn) QTimer::singleShot(0, qApp, [] { qApp->exit(0); });
+        return true;
     }
 
-private:
     void trace(const QString& what) const {
         cuivrane::startup_trace(QStringLiteral("preview %1 ").arg(number_) + what);
     }
