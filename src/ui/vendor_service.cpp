@@ -137,6 +137,13 @@ void VendorService::download_and_update() {
 void VendorService::after_update(QProgressDialog* dialog, const update::InstallResult& result) {
     using Outcome = update::InstallResult::Outcome;
     if (result.outcome != Outcome::Installed) dialog->close();
+    // An update that did not install: logged with its reason, told, and over.
+    const auto refuse = [&](const QString& log_text, void (*show)(QWidget*, const QString&, const QString&),
+                            const QString& title, const QString& text) {
+        log::error(log_text + result.error);
+        show(window_, title, text);
+        finish_update(dialog);
+    };
     switch (result.outcome) {
     case Outcome::Cancelled:
         ui::show_information(window_, mw_tr("Mise à jour"), mw_tr("Mise à jour annulée."));
@@ -147,47 +154,32 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
         finish_update(dialog);
         return;
     case Outcome::DownloadFailed:
-        log::error(QStringLiteral("Téléchargement de la mise à jour échoué : ") + result.error);
-        ui::show_critical(window_, mw_tr("Erreur mise à jour"), mw_tr("Échec du téléchargement : ") + result.error);
-        finish_update(dialog);
-        return;
+        return refuse(QStringLiteral("Téléchargement de la mise à jour échoué : "), ui::show_critical, mw_tr("Erreur mise à jour"),
+                      mw_tr("Échec du téléchargement : ") + result.error);
     case Outcome::NotVerified:
-        log::error(QStringLiteral("Mise à jour non vérifiée, non installée : ") + result.error);
-        ui::show_warning(window_, mw_tr("Mise à jour"),
-                         mw_tr("La mise à jour n’a pas pu être vérifiée (%1). Elle n’a pas été installée et le programme "
-                               "n’a pas été modifié.")
-                             .arg(result.error));
-        finish_update(dialog);
-        return;
+        return refuse(QStringLiteral("Mise à jour non vérifiée, non installée : "), ui::show_warning, mw_tr("Mise à jour"),
+                      mw_tr("La mise à jour n’a pas pu être vérifiée (%1). Elle n’a pas été installée et le programme "
+                            "n’a pas été modifié.")
+                          .arg(result.error));
     case Outcome::ExtractionFailed:
-        log::error(QStringLiteral("Décompression de la mise à jour échouée : ") + result.error);
-        ui::show_critical(window_, mw_tr("Erreur mise à jour"), mw_tr("Échec de la décompression : ") + result.error);
-        finish_update(dialog);
-        return;
+        return refuse(QStringLiteral("Décompression de la mise à jour échouée : "), ui::show_critical, mw_tr("Erreur mise à jour"),
+                      mw_tr("Échec de la décompression : ") + result.error);
     case Outcome::InstallerNotTrusted:
-        log::error(QStringLiteral("Installateur de mise à jour non lancé : ") + result.error);
-        ui::show_warning(window_, mw_tr("Installation"),
-                         mw_tr("La signature de l’installateur n’a pas pu être vérifiée (%1). La mise à jour n’a pas été installée.")
-                             .arg(result.error));
-        finish_update(dialog);
-        return;
+        return refuse(QStringLiteral("Installateur de mise à jour non lancé : "), ui::show_warning, mw_tr("Installation"),
+                      mw_tr("La signature de l’installateur n’a pas pu être vérifiée (%1). La mise à jour n’a pas été "
+                            "installée.")
+                          .arg(result.error));
     case Outcome::PackageRefused:
-        log::error(QStringLiteral("Paquet de mise à jour refusé : ") + result.error);
-        ui::show_warning(window_, mw_tr("Mise à jour"),
-                         mw_tr("Le paquet de mise à jour est refusé (%1). La mise à jour n’a pas été installée et le "
-                               "programme n’a pas été modifié.")
-                             .arg(result.error));
-        finish_update(dialog);
-        return;
+        return refuse(QStringLiteral("Paquet de mise à jour refusé : "), ui::show_warning, mw_tr("Mise à jour"),
+                      mw_tr("Le paquet de mise à jour est refusé (%1). La mise à jour n’a pas été installée et le "
+                            "programme n’a pas été modifié.")
+                          .arg(result.error));
     case Outcome::SwitchFailed:
-        log::error(QStringLiteral("Mise en place de la mise à jour impossible : ") + result.error);
-        ui::show_warning(window_, mw_tr("Mise à jour"),
-                         mw_tr("La mise à jour n’a pas pu être mise en place (%1). Le programme n’a pas été modifié. "
-                               "Cette installation doit être mise à jour à la main, comme l’explique la rubrique "
-                               "« Updates » du fichier README.")
-                             .arg(result.error));
-        finish_update(dialog);
-        return;
+        return refuse(QStringLiteral("Mise en place de la mise à jour impossible : "), ui::show_warning, mw_tr("Mise à jour"),
+                      mw_tr("La mise à jour n’a pas pu être mise en place (%1). Le programme n’a pas été modifié. "
+                            "Cette installation doit être mise à jour à la main, comme l’explique la rubrique "
+                            "« Updates » du fichier README.")
+                          .arg(result.error));
     case Outcome::Installed:
         break;
     }
