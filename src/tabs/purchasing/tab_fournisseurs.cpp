@@ -85,8 +85,9 @@ FournisseursTab::FournisseursTab(QWidget* parent) : QWidget(parent) {
     table_->setObjectName(QStringLiteral("tableFournisseurs"));
     // A supplier's name, telephone and address stay whole beside the side
     // menu: a name or an address on two lines, a number never broken; the
-    // columns the orders and categories pages show as well give way first.
-    ui::wrap_columns(table_, {{Nom, 2}, {Telephone, 1}, {Email, 2}});
+    // columns the orders and categories pages show as well give way first,
+    // whole on two lines while they stay.
+    ui::wrap_columns(table_, {{Nom, 2}, {Telephone, 1}, {Email, 2}, {Categories, 2}, {JoursCommande, 2}, {JoursLivraison, 2}});
     if (auto* header = qobject_cast<ui::SharedWidthHeader*>(table_->horizontalHeader()))
         for (int c : {Categories, JoursLivraison, JoursCommande, Reference}) header->set_optional(c);
     ui::keep_rows_fitted(table_);

@@ -1,8 +1,10 @@
 #include "tabs/reservations/seminars_table_widget.h"
 
 #include "tabs/reservations/tab_seminars.h"
+#include "ui/plain_tooltip.h"
 #include "ui/theme_look.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -78,6 +80,15 @@ void SeminarsTable::fill_row(int row, const SeminarRowView& v, bool fresh) {
                 cell->setData(Qt::ForegroundRole, QVariant());
         }
         if (c == Persons) cell->set_number_key(v.persons);
+        // On a narrow page the allergens and remarks columns give way; the
+        // group's tooltip keeps them within reach.
+        if (c == Group) {
+            QStringList lines{v.group_text};
+            if (!v.allergens.isEmpty()) lines << QCoreApplication::translate("SeminarsTab", "Allergènes :") + QLatin1Char(' ') + v.allergens;
+            if (!v.notes.isEmpty()) lines << QCoreApplication::translate("SeminarsTab", "Remarques :") + QLatin1Char(' ') + v.notes;
+            const QString tip = lines.size() > 1 ? ui::plain_tooltip(lines.join(QLatin1Char('\n'))) : QString();
+            if (cell->toolTip() != tip) cell->setToolTip(tip);
+        }
     }
 }
 

@@ -133,6 +133,25 @@ private slots:
         QVERIFY(f.page->refresh_timer()->isActive());
     }
 
+    // The allergens and remarks columns may give way beside the side menu:
+    // the group's tooltip still tells them, as plain text.
+    void group_tooltip_keeps_allergens_and_remarks() {
+        Fixture f;
+        const qint64 c = insert_client({-1, "Club <b>", "", "", ""});
+        reservations::SeminarRecord with = form_booking(c, kToday.toString(Qt::ISODate), QStringLiteral("Midi"), 12, NO_MENU,
+                                                        QStringLiteral("stored name"));
+        with.allergens = QStringLiteral("Gluten, arachides");
+        with.notes = QStringLiteral("Table près de la fenêtre");
+        const qint64 noted = insert_seminar(with);
+        const qint64 plain = book(c, kToday.toString(Qt::ISODate));
+        f.open();
+        const QString tip = f.table()->item(f.table()->row_of(noted), SeminarsTable::Group)->toolTip();
+        QVERIFY2(tip.contains(QStringLiteral("Allergènes : Gluten, arachides")) &&
+                     tip.contains(QStringLiteral("Remarques : Table près de la fenêtre")) && tip.contains(QStringLiteral("&lt;b&gt;")),
+                 qPrintable(tip));
+        QCOMPARE(f.table()->item(f.table()->row_of(plain), SeminarsTable::Group)->toolTip(), QString());
+    }
+
     void add_a_reservation_and_see_it_in_the_week() {
         Fixture f;
         const qint64 m = add_menu("Printemps", "Asperges", "", "Fraises");
