@@ -80,6 +80,16 @@ void link_pictures(WindowFixture& fx) {
     QFile::link(QStringLiteral(CUIVRANE_BIN_DIR "/ressources"), fx.env.program_dir() + QStringLiteral("/ressources"));
 }
 
+// The main window over a few weeks of records at the frozen date, shown at `size`.
+std::unique_ptr<MainWindow> seeded_window(WindowFixture& fx, const QSize& size) {
+    clock::testing::set(kNow);
+    seed_working_data(kNow.date());
+    auto window = fx.make_window();
+    window->resize(size);
+    window->show();
+    return window;
+}
+
 QWidget* shown_page(WindowFixture& fx, MainWindow& window, const QString& attribute, int inner) {
     QWidget* page = window.page(attribute);
     if (!page) return nullptr;
@@ -189,11 +199,7 @@ private slots:
                            LocalHttpServer::Reply::json("{\"2026-04-06\":\"Lundi de Pâques\",\"2026-05-01\":\"1er mai\"}"));
             fx.env.set_env("CUIVRANE_HOLIDAYS_URL", holidays.base_url().toUtf8());
             fx.set_network(true);
-            clock::testing::set(kNow);
-            seed_working_data(kNow.date());
-            auto window = fx.make_window();
-            window->resize(size);
-            window->show();
+            auto window = seeded_window(fx, size);
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
             QWidget* widget = shown_page(fx, *window, page, inner);
             QVERIFY(widget);
@@ -306,11 +312,7 @@ private slots:
         WindowFixture fx(QSize(1366, 768));
         link_pictures(fx);
         fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
-        clock::testing::set(kNow);
-        seed_working_data(kNow.date());
-        auto window = fx.make_window();
-        window->resize(1200, 800);
-        window->show();
+        auto window = seeded_window(fx, QSize(1200, 800));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QWidget* widget = shown_page(fx, *window, page, inner);
         QVERIFY(widget);
@@ -382,11 +384,7 @@ private slots:
         WindowFixture fx(size);
         link_pictures(fx);
         if (pinned) fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
-        clock::testing::set(kNow);
-        seed_working_data(kNow.date());
-        auto window = fx.make_window();
-        window->resize(size);
-        window->show();
+        auto window = seeded_window(fx, size);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTRY_COMPARE(window->size(), size);
         QWidget* widget = shown_page(fx, *window, page, inner);
