@@ -90,7 +90,7 @@ void PackageInstall::install() {
         return;
     }
     emit extracting();
-    const WorkFolder& work = *work_;
+    WorkFolder& work = *work_;
     const StagedPackage staged =
         stage_package(package, work.staging_dir(), program_dir_, kMaxPackageBytes, [this](int i, int n) {
             emit progress(25 + i * 25 / std::max(n, 1));

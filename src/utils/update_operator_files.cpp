@@ -1,7 +1,11 @@
 #include "utils/update_operator_files.h"
 
+#include "utils/atomic_file.h"
 #include "utils/update_tree.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
@@ -25,32 +29,114 @@ bool is_folder(const fs::path& path) {
     return fs::is_directory(fs::symlink_status(path, ec));
 }
 
-// The operator entries under `root`, each folder before what it holds; the
-// development data's links are not followed, nor a volume mounted in it.
-QStringList operator_entries(const fs::path& root) {
+// The operator entries under a root, each folder before what it holds, and
+// the places that could not be looked into (another mount, a folder that
+// cannot be read): what lies there is neither carried nor taken for gone.
+struct Listing {
     QStringList entries;
-    for (const char* file : kOperatorFiles)
-        if (entry_id(root / file)) entries << QLatin1String(file);
-    const fs::path dev = root / fs_path(kDevData);
-    if (!entry_id(dev)) return entries;
-    entries << kDevData;
-    if (!is_folder(dev)) return entries;
-    const MountCheck own_file_system(q_path(root));
-    if (!own_file_system.same(q_path(dev))) return entries;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dev, fs::directory_options::none, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (!own_file_system.same(q_path(it->path()))) {
-            it.disable_recursion_pending();
+    QStringList unseen;
+};
+
+void list_folder(int dirfd, const QByteArray& name, const Place& looked_at, const QString& rel, const Place& root, Listing& listing) {
+    const UniqueFd fd = open_folder_at(dirfd, name.constData(), looked_at, false);
+    if (!fd.ok()) {
+        listing.unseen << rel + QStringLiteral(" : ") + errno_text();
+        return;
+    }
+    for (const QByteArray& child : names_in(fd.get())) {
+        const QString child_rel = rel + QLatin1Char('/') + QFile::decodeName(child);
+        const Place place = place_at(fd.get(), child.constData());
+        if (!place.known) {
+            if (errno != ENOENT) listing.unseen << child_rel + QStringLiteral(" : ") + errno_text();
             continue;
         }
-        entries << kDevData + QLatin1Char('/') + q_path(it->path().lexically_relative(dev));
+        if (!place.on_mount_of(root)) {
+            listing.unseen << child_rel + QStringLiteral(" : autre système de fichiers monté ici");
+            continue;
+        }
+        listing.entries << child_rel;
+        if (place.directory()) list_folder(fd.get(), child, place, child_rel, root, listing);
     }
-    return entries;
 }
 
-// Puts `from` at `to` in one rename: moved, or hard-linked (copied where a
-// link is refused) under a temporary name beside `to` first.
+// The development data's links are not followed, nor a volume mounted in it.
+Listing operator_entries(const fs::path& root) {
+    Listing listing;
+    for (const char* file : kOperatorFiles)
+        if (entry_id(root / file)) listing.entries << QLatin1String(file);
+    const UniqueFd root_fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root_fd.ok()) {
+        listing.unseen << q_path(root) + QStringLiteral(" : ") + errno_text();
+        return listing;
+    }
+    const Place root_place = place_at(root_fd.get(), "");
+    const QByteArray dev_name = QFile::encodeName(kDevData);
+    const Place dev = place_at(root_fd.get(), dev_name.constData());
+    if (!dev.known) {
+        if (errno != ENOENT) listing.unseen << kDevData + QStringLiteral(" : ") + errno_text();
+        return listing;
+    }
+    if (!dev.on_mount_of(root_place)) {
+        listing.unseen << kDevData + QStringLiteral(" : autre système de fichiers monté ici");
+        return listing;
+    }
+    listing.entries << kDevData;
+    if (dev.directory()) list_folder(root_fd.get(), dev_name, dev, kDevData, root_place, listing);
+    return listing;
+}
+
+// Whether `rel` is missing from `root` for certain: each folder on the way
+// was looked into, on the root's own mount, and nothing stands at the name
+// (or a file or a link stands where one of its folders was).
+bool really_gone(const fs::path& root, const QString& rel) {
+    UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok()) return false;
+    const Place root_place = place_at(dir.get(), "");
+    const QStringList parts = rel.split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        const QByteArray name = QFile::encodeName(parts.at(i));
+        const Place place = place_at(dir.get(), name.constData());
+        if (!place.known) return errno == ENOENT;
+        if (i + 1 == parts.size() || !place.on_mount_of(root_place)) return false;
+        if (!place.directory()) return true;
+        dir = open_folder_at(dir.get(), name.constData(), place, false);
+        if (!dir.ok()) return false;
+    }
+    return false;
+}
+
+QString random_part() {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < 8; ++i) part += QLatin1Char(kChars[QRandomGenerator::system()->bounded(int(sizeof(kChars) - 1))]);
+    return part;
+}
+
+// A link (a copy where a link is refused) of `from` under a new name of its
+// own beside `to`: nothing that already bears a name is ever replaced.
+std::optional<fs::path> temporary_copy(const fs::path& from, const fs::path& to, QString* why) {
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temporary = to.parent_path() / (".carry-" + random_part().toStdString() + "-" + to.filename().string());
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), 0) == 0) return temporary;
+        if (errno == EEXIST) continue;
+        ec.clear();
+        if (fs::is_symlink(fs::symlink_status(from, ec)))
+            fs::copy_symlink(from, temporary, ec);
+        else
+            fs::copy_file(from, temporary, ec);  // refuses a name that exists
+        if (!ec) return temporary;
+        if (ec != std::errc::file_exists) {
+            *why = ec_text(ec);
+            return std::nullopt;
+        }
+    }
+    *why = QStringLiteral("aucun nom temporaire libre");
+    return std::nullopt;
+}
+
+// Puts `from` at `to` in one rename: moved, or linked (copied) under a
+// temporary name of its own beside `to` first.
 QString put(const fs::path& from, const fs::path& to, bool move) {
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
@@ -58,19 +144,12 @@ QString put(const fs::path& from, const fs::path& to, bool move) {
         if (::rename(from.c_str(), to.c_str()) != 0) return errno_text();
         return QString();
     }
-    const fs::path temporary = to.parent_path() / (".carry-" + to.filename().string());
-    fs::remove(temporary, ec);
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), 0) != 0) {
-        ec.clear();
-        if (fs::is_symlink(fs::symlink_status(from, ec)))
-            fs::copy_symlink(from, temporary, ec);
-        else
-            fs::copy_file(from, temporary, ec);
-        if (ec) return ec_text(ec);
-    }
-    if (::rename(temporary.c_str(), to.c_str()) != 0) {
-        const QString why = errno_text();
-        fs::remove(temporary, ec);
+    QString why;
+    const std::optional<fs::path> temporary = temporary_copy(from, to, &why);
+    if (!temporary) return why;
+    if (::rename(temporary->c_str(), to.c_str()) != 0) {
+        why = errno_text();
+        ::unlink(temporary->c_str());
         return why;
     }
     return QString();
@@ -85,7 +164,7 @@ bool is_operator_path(const QString& relative_path) {
 }
 
 void OperatorFiles::note_all(const fs::path& new_root) {
-    for (const QString& rel : operator_entries(new_root)) note(new_root, rel, true);
+    for (const QString& rel : operator_entries(new_root).entries) note(new_root, rel, true);
 }
 
 void OperatorFiles::note_placed(const fs::path& new_root, const QString& relative_path) {
@@ -97,8 +176,9 @@ void OperatorFiles::note(const fs::path& root, const QString& relative_path, boo
 }
 
 QString OperatorFiles::carry(const fs::path& from_root, const fs::path& to_root, bool move) {
-    QStringList errors;
-    const QStringList entries = operator_entries(from_root);
+    const Listing listing = operator_entries(from_root);
+    QStringList errors = listing.unseen;
+    const QStringList& entries = listing.entries;
     for (const QString& rel : entries) {
         const fs::path from = from_root / fs_path(rel);
         const fs::path to = to_root / fs_path(rel);
@@ -130,13 +210,75 @@ QString OperatorFiles::carry(const fs::path& from_root, const fs::path& to_root,
     std::sort(gone.begin(), gone.end(), std::greater<QString>());
     for (const QString& rel : gone) {
         const fs::path to = to_root / fs_path(rel);
-        if (entry_id(from_root / fs_path(rel)) || entry_id(to) != noted_.value(rel).id) continue;
+        // Only what the installation really no longer has: never what could not be seen.
+        if (entry_id(to) != noted_.value(rel).id || !really_gone(from_root, rel)) continue;
         std::error_code ec;
         if (!is_folder(to)) fs::remove(to, ec);
         if (ec) errors << rel + QStringLiteral(" : ") + ec_text(ec);
         noted_.remove(rel);
     }
     return errors.join(QStringLiteral(" ; "));
+}
+
+namespace {
+
+// Device and inode numbers may not fit a JSON number: written as text.
+QJsonObject id_to_json(const EntryId& id) {
+    return {{QStringLiteral("dev"), QString::number(quint64(id.dev))}, {QStringLiteral("ino"), QString::number(quint64(id.ino))}};
+}
+std::optional<EntryId> id_from_json(const QJsonValue& value) {
+    bool dev_ok = false, ino_ok = false;
+    const QJsonObject object = value.toObject();
+    const EntryId id{dev_t(object.value(QStringLiteral("dev")).toString().toULongLong(&dev_ok)),
+                     ino_t(object.value(QStringLiteral("ino")).toString().toULongLong(&ino_ok))};
+    if (!dev_ok || !ino_ok) return std::nullopt;
+    return id;
+}
+
+constexpr qint64 kMaxRecordBytes = 64 * 1024 * 1024;
+
+}  // namespace
+
+QJsonObject OperatorFiles::to_json() const {
+    QJsonObject entries;
+    for (auto it = noted_.constBegin(); it != noted_.constEnd(); ++it) {
+        QJsonObject entry = id_to_json(it->id);
+        entry.insert(QStringLiteral("installation"), it->from_installation);
+        entries.insert(it.key(), entry);
+    }
+    return entries;
+}
+
+OperatorFiles OperatorFiles::from_json(const QJsonObject& object) {
+    OperatorFiles files;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        if (const auto id = id_from_json(it.value()))
+            files.noted_.insert(it.key(), {*id, it.value().toObject().value(QStringLiteral("installation")).toBool()});
+    return files;
+}
+
+QString SwitchRecord::write(const QString& work_dir) const {
+    const QJsonObject object{{QStringLiteral("dossier"), id_to_json(new_folder)}, {QStringLiteral("fichiers"), files.to_json()}};
+    try {
+        write_file_atomically(work_dir + QLatin1Char('/') + QLatin1String(kFileName), QJsonDocument(object).toJson(QJsonDocument::Compact),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } catch (const AtomicWriteError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+std::optional<SwitchRecord> SwitchRecord::read(int work_dirfd) {
+    const Place looked_at = place_at(work_dirfd, kFileName);
+    if (!looked_at.regular()) return std::nullopt;
+    const UniqueFd fd(::openat(work_dirfd, kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok() || !place_at(fd.get(), "").same_entry(looked_at)) return std::nullopt;
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(file.read(kMaxRecordBytes)).object();
+    const std::optional<EntryId> folder = id_from_json(object.value(QStringLiteral("dossier")));
+    if (!folder) return std::nullopt;
+    return SwitchRecord{*folder, OperatorFiles::from_json(object.value(QStringLiteral("fichiers")).toObject())};
 }
 
 }  // namespace cuivrane::update

@@ -6,9 +6,11 @@
 // installation has none; the ones the installation has follow it into the
 // new program folder as they stand at the switch.
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <optional>
 
 #include "utils/update_fs.h"
 
@@ -35,6 +37,10 @@ public:
     // go) instead of linking them. Returns the error, empty on success.
     QString carry(const std::filesystem::path& from_root, const std::filesystem::path& to_root, bool move);
 
+    // What was noted, to be written down and read back by another process.
+    QJsonObject to_json() const;
+    static OperatorFiles from_json(const QJsonObject& object);
+
 private:
     struct Noted {
         fsx::EntryId id;
@@ -43,6 +49,22 @@ private:
     void note(const std::filesystem::path& root, const QString& relative_path, bool from_installation);
 
     QHash<QString, Noted> noted_;
+};
+
+// Written in the work folder just before the exchange: which folder is to
+// become the program folder, and what its installation entries were noted as.
+// A start that finds it after a crash, with that folder now the program
+// folder, carries what the installation saved meanwhile as the switch would.
+struct SwitchRecord {
+    static constexpr const char* kFileName = "echange.json";
+
+    fsx::EntryId new_folder;
+    OperatorFiles files;
+
+    // Into `work_dir`, on disk before it returns; the error, empty on success.
+    QString write(const QString& work_dir) const;
+    // From the work folder open as `work_dirfd`; none when absent or unreadable.
+    static std::optional<SwitchRecord> read(int work_dirfd);
 };
 
 }  // namespace cuivrane::update

@@ -27,50 +27,114 @@ struct DirMode {
     fs::perms perms;
 };
 
-// Gives `to` the content of `from`: folders made again, files hard-linked
-// (copied where a link is refused), links copied as links. Folders are
-// left writable here; `modes` says what to give them once filled.
-QString mirror(const fs::path& from, const fs::path& to, std::vector<DirMode>& modes,
-               const std::function<void(const QString&)>& step) {
-    std::error_code ec;
-    if (!fs::create_directory(to, ec) || ec)
-        return QStringLiteral("dossier impossible à créer : ") + q_path(to) + QStringLiteral(" : ") + ec_text(ec);
-    modes.push_back({to, fs::status(from, ec).permissions()});
-    if (ec) return q_path(from) + QStringLiteral(" : ") + ec_text(ec);
-    int copied = 0;
-    // A volume mounted inside is not the program's to copy: the update stops there.
-    const MountCheck own_file_system(q_path(from));
-    fs::recursive_directory_iterator it(from, fs::directory_options::none, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path rel = it->path().lexically_relative(from);
-        if (it.depth() == 0 && q_path(rel).startsWith(kOldStagingPrefix)) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const fs::path target = to / rel;
-        if (!own_file_system.same(q_path(it->path())))
-            return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + q_path(rel);
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec) break;
-        if (fs::is_symlink(status)) {
-            fs::copy_symlink(it->path(), target, ec);
-        } else if (fs::is_directory(status)) {
-            if (fs::create_directory(target, ec) && !ec) modes.push_back({target, status.permissions()});
-        } else if (fs::is_regular_file(status)) {
-            fs::create_hard_link(it->path(), target, ec);
-            if (ec) {
-                ec.clear();
-                fs::copy_file(it->path(), target, ec);
-            }
-        } else {
-            continue;  // sockets and pipes belong to running processes, not to the program
-        }
-        if (ec) return q_path(rel) + QStringLiteral(" : ") + ec_text(ec);
-        step(QStringLiteral("copied %1").arg(++copied));
+// Gives the new folder the content of the program folder: folders made
+// again, files hard-linked (copied where a link is refused), links copied as
+// links. It walks with folder descriptors, so an entry swapped for a link
+// meanwhile is never followed, and stops at a volume mounted inside, which
+// is not the program's to copy. Folders are left writable here; `modes` says
+// what to give them once filled.
+class Mirror {
+public:
+    Mirror(std::vector<DirMode>& modes, const std::function<void(const QString&)>& step) : modes_(modes), step_(step) {}
+
+    QString run(const QString& program, const fs::path& to) {
+        const UniqueFd from_fd(::open(QFile::encodeName(program).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!from_fd.ok()) return QStringLiteral("lecture du dossier de l’application impossible : ") + errno_text();
+        root_ = place_at(from_fd.get(), "");
+        if (::mkdir(to.c_str(), 0700) != 0) return QStringLiteral("dossier impossible à créer : ") + q_path(to) + QStringLiteral(" : ") + errno_text();
+        const UniqueFd to_fd(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!to_fd.ok()) return q_path(to) + QStringLiteral(" : ") + errno_text();
+        modes_.push_back({to, fs::perms(root_.mode & 07777)});
+        to_ = to;
+        return copy_folder(from_fd.get(), to_fd.get(), QString());
     }
-    if (ec) return QStringLiteral("lecture du dossier de l’application impossible : ") + ec_text(ec);
-    return QString();
-}
+
+private:
+    QString copy_folder(int from_fd, int to_fd, const QString& rel_dir) {
+        for (const QByteArray& name : names_in(from_fd)) {
+            const QString rel = rel_dir.isEmpty() ? QFile::decodeName(name) : rel_dir + QLatin1Char('/') + QFile::decodeName(name);
+            if (rel_dir.isEmpty() && rel.startsWith(kOldStagingPrefix)) continue;
+            const Place place = place_at(from_fd, name.constData());
+            if (!place.known) {
+                if (errno == ENOENT) continue;
+                return rel + QStringLiteral(" : ") + errno_text();
+            }
+            if (!place.on_mount_of(root_))
+                return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + rel;
+            QString error;
+            if (place.link())
+                error = copy_link(from_fd, to_fd, name);
+            else if (place.regular())
+                error = copy_file(from_fd, to_fd, name, place);
+            else if (!place.directory())
+                continue;  // sockets and pipes belong to running processes, not to the program
+            else if (::mkdirat(to_fd, name.constData(), 0700) != 0)
+                error = errno_text();
+            if (!error.isEmpty()) return rel + QStringLiteral(" : ") + error;
+            step_(QStringLiteral("copied %1").arg(++copied_));
+            if (!place.directory()) continue;
+            const UniqueFd sub_from = open_folder_at(from_fd, name.constData(), place, false);
+            if (!sub_from.ok()) return rel + QStringLiteral(" : ") + (errno == ESTALE ? QStringLiteral("remplacé pendant la copie") : errno_text());
+            const UniqueFd sub_to(::openat(to_fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub_to.ok()) return rel + QStringLiteral(" : ") + errno_text();
+            modes_.push_back({to_ / fs_path(rel), fs::perms(place.mode & 07777)});
+            error = copy_folder(sub_from.get(), sub_to.get(), rel);
+            if (!error.isEmpty()) return error;
+        }
+        return QString();
+    }
+
+    static QString copy_link(int from_fd, int to_fd, const QByteArray& name) {
+        QByteArray target(256, '\0');
+        for (;;) {
+            const ssize_t size = ::readlinkat(from_fd, name.constData(), target.data(), size_t(target.size()));
+            if (size < 0) return errno_text();
+            if (size < target.size()) {
+                target.truncate(int(size));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        return ::symlinkat(target.constData(), to_fd, name.constData()) == 0 ? QString() : errno_text();
+    }
+
+    // A second name of the very file looked at, else a copy of it.
+    static QString copy_file(int from_fd, int to_fd, const QByteArray& name, const Place& looked_at) {
+        const auto same_file = [&looked_at](const Place& other) {
+            return other.known && other.ino == looked_at.ino && other.dev_major == looked_at.dev_major && other.dev_minor == looked_at.dev_minor;
+        };
+        if (::linkat(from_fd, name.constData(), to_fd, name.constData(), 0) == 0) {
+            if (same_file(place_at(to_fd, name.constData()))) return QString();
+            ::unlinkat(to_fd, name.constData(), 0);
+            return QStringLiteral("remplacé pendant la copie");
+        }
+        const UniqueFd in(::openat(from_fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!in.ok()) return errno_text();
+        if (!same_file(place_at(in.get(), ""))) return QStringLiteral("remplacé pendant la copie");
+        const UniqueFd out(::openat(to_fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out.ok()) return errno_text();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return errno_text();
+            if (got == 0) break;
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t put = ::write(out.get(), buffer + done, size_t(got - done));
+                if (put < 0 && errno == EINTR) continue;
+                if (put < 0) return errno_text();
+                done += put;
+            }
+        }
+        return ::fchmod(out.get(), looked_at.mode & 07777) == 0 ? QString() : errno_text();
+    }
+
+    std::vector<DirMode>& modes_;
+    const std::function<void(const QString&)>& step_;
+    Place root_;
+    fs::path to_;
+    int copied_ = 0;
+};
 
 // Moves one staged file into the new folder, replacing a file or a link,
 // never a folder, and never through a link. Folders it makes are 0755.
@@ -106,7 +170,7 @@ bool sync_folder(const QString& path, bool whole_file_system) {
 
 }  // namespace
 
-QString place_staged(const WorkFolder& work, const QStringList& files, const QString& program_dir, const SwitchHook& hook) {
+QString place_staged(WorkFolder& work, const QStringList& files, const QString& program_dir, const SwitchHook& hook) {
     const auto step = [&hook](const QString& name) {
         if (hook) hook(name);
     };
@@ -116,7 +180,7 @@ QString place_staged(const WorkFolder& work, const QStringList& files, const QSt
     const fs::path new_root = fs_path(work.next_dir());
 
     std::vector<DirMode> modes;
-    QString error = mirror(fs_path(program), new_root, modes, step);
+    QString error = Mirror(modes, step).run(program, new_root);
     if (!error.isEmpty()) return error;
     OperatorFiles operator_files;
     operator_files.note_all(new_root);
@@ -141,10 +205,18 @@ QString place_staged(const WorkFolder& work, const QStringList& files, const QSt
     // to the switch follows just after it.
     error = operator_files.carry(fs_path(program), new_root, false);
     if (!error.isEmpty()) return QStringLiteral("fichiers de l’installation impossibles à reprendre : ") + error;
+    // Should the process end right after the exchange, a start finds in the
+    // work folder what to hand over from the old folder.
+    error = SwitchRecord{entry_id(new_root).value_or(EntryId{}), operator_files}.write(work.path());
+    if (!error.isEmpty()) return QStringLiteral("écriture sur le disque impossible : ") + error;
     // Everything of the new folder is on disk before it can become the program.
     if (!sync_folder(work.path(), true)) return QStringLiteral("écriture sur le disque impossible : ") + errno_text();
     step(QStringLiteral("ready"));
 
+    // A volume mounted since the first check would be moved away with the old
+    // folder, its files taken for removed: the switch stops, nothing changed.
+    error = mount_blocker(program, work.next_dir());
+    if (!error.isEmpty()) return error;
     // A process working inside the program folder follows it to the new one.
     const QString cwd = QDir::currentPath();
     const bool cwd_inside = cwd == program || cwd.startsWith(program + QLatin1Char('/'));
@@ -152,23 +224,32 @@ QString place_staged(const WorkFolder& work, const QStringList& files, const QSt
         return QStringLiteral("remplacement du dossier de l’application impossible : ") + errno_text();
     sync_folder(QFileInfo(program).absolutePath(), false);
     if (cwd_inside && !QDir::setCurrent(cwd)) QDir::setCurrent(program);
+    step(QStringLiteral("exchanged"));
     // Written in the old folder since: moved into the new one (the old one goes).
     error = operator_files.carry(new_root, fs_path(program), true);
-    if (!error.isEmpty())
-        log::error(QStringLiteral("Mise à jour : fichiers de l’installation écrits pendant le remplacement non repris : ") + error);
     sync_folder(program, true);
+    if (!error.isEmpty()) {
+        // The old folder holds the only copy of what could not be handed over:
+        // it stays, with its record, for the next start to finish.
+        log::error(QStringLiteral("Mise à jour : fichiers de l’installation écrits pendant le remplacement non repris (%1) ; "
+                                  "l’ancien dossier est gardé dans %2")
+                       .arg(error, work.path()));
+        work.keep();
+        step(QStringLiteral("switched"));
+        return QString();
+    }
+    ::unlink(QFile::encodeName(work.file_path(QLatin1String(SwitchRecord::kFileName))).constData());
     step(QStringLiteral("switched"));
 
     // The old content, now in the work folder, goes; a start finishes the job if this is cut short.
     remove_tree(work.staging_dir());
-    std::error_code ec;
-    fs::permissions(new_root, fs::perms::owner_all, fs::perm_options::add, ec);
-    std::vector<fs::path> old_entries;
-    for (fs::directory_iterator it(new_root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        old_entries.push_back(it->path());
+    const UniqueFd work_fd(::open(QFile::encodeName(work.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray old_name(WorkFolder::kNextDirName);
+    const UniqueFd old_fd =
+        work_fd.ok() ? open_folder_at(work_fd.get(), old_name.constData(), place_at(work_fd.get(), old_name.constData()), true) : UniqueFd();
     int removed = 0;
-    for (const fs::path& entry : old_entries) {
-        remove_tree(q_path(entry));
+    for (const QByteArray& name : old_fd.ok() ? names_in(old_fd.get()) : std::vector<QByteArray>()) {
+        remove_tree_at(old_fd.get(), name, place_at(old_fd.get(), name.constData()), work.next_dir() + QLatin1Char('/') + QFile::decodeName(name));
         step(QStringLiteral("removed %1").arg(++removed));
     }
     return QString();

@@ -14,7 +14,7 @@
 namespace cuivrane::update {
 
 // Called between the steps of the switch ("copied N", "placed N", "ready",
-// "switched", "removed N"); lets a test stop the process, or write in the
+// "exchanged", "switched", "removed N"); lets a test stop the process, or write in the
 // program folder, at each of them.
 using SwitchHook = std::function<void(const QString& step)>;
 
@@ -23,8 +23,10 @@ using SwitchHook = std::function<void(const QString& step)>;
 // placed (a folder or a link where it would go, a file where its folder
 // would go) fails the whole update. A file of the installation that the
 // installation has is never replaced. Returns the error; on error the
-// program folder is untouched.
-QString place_staged(const WorkFolder& work, const QStringList& files, const QString& program_dir,
+// program folder is untouched. Should the installation's files saved during
+// the switch not all reach the new folder, the old one is kept in the work
+// folder for the next start to hand them over.
+QString place_staged(WorkFolder& work, const QStringList& files, const QString& program_dir,
                      const SwitchHook& hook = {});
 
 }  // namespace cuivrane::update

@@ -32,37 +32,9 @@ QByteArray unescape_mount_path(const QByteArray& field) {
     return path;
 }
 
-// Where an entry lies: the mount it belongs to.
-struct Place {
-    bool known = false;
-    bool directory = false;
-    mode_t mode = 0;
-    quint32 dev_major = 0, dev_minor = 0;
-    quint64 mnt_id = 0;
-    bool has_mnt_id = false;
-    bool mount_root = false;
-};
-
-Place place_of(int dirfd, const char* name, int flags) {
-    struct statx st {};
-    Place place;
-    if (::statx(dirfd, name, flags | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MODE | STATX_MNT_ID, &st) != 0) return place;
-    place.known = true;
-    place.directory = S_ISDIR(st.stx_mode);
-    place.mode = st.stx_mode;
-    place.dev_major = st.stx_dev_major;
-    place.dev_minor = st.stx_dev_minor;
-    place.has_mnt_id = st.stx_mask & STATX_MNT_ID;
-    place.mnt_id = st.stx_mnt_id;
-    place.mount_root = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-    return place;
-}
-
-bool same_mount(const Place& entry, const Place& root) {
-    if (entry.dev_major != root.dev_major || entry.dev_minor != root.dev_minor) return false;
-    if (entry.has_mnt_id && root.has_mnt_id && entry.mnt_id != root.mnt_id) return false;
-    return !entry.mount_root;
-}
+// A descriptor's own entry in /proc: acting on it reaches the inode that
+// descriptor holds, whatever its name has become since.
+QByteArray proc_path(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
 class TreeRemover {
 public:
@@ -70,24 +42,21 @@ public:
 
     // Removes `name` in the folder `dirfd` (shown as `shown`); false when something stays.
     bool remove(int dirfd, const QByteArray& name, const QString& shown) {
-        const Place place = place_of(dirfd, name.constData(), 0);
+        const Place place = place_at(dirfd, name.constData());
         if (!place.known) return errno == ENOENT || leave(shown, fsx::errno_text());
-        if (!same_mount(place, root_)) return leave(shown, QStringLiteral("autre système de fichiers monté ici"));
-        if (!place.directory) return ::unlinkat(dirfd, name.constData(), 0) == 0 || errno == ENOENT || leave(shown, fsx::errno_text());
+        return remove_entry(dirfd, name, place, shown);
+    }
+
+    // The same for an entry looked at as `place`.
+    bool remove_entry(int dirfd, const QByteArray& name, const Place& place, const QString& shown) {
+        if (!place.on_mount_of(root_)) return leave(shown, QStringLiteral("autre système de fichiers monté ici"));
+        if (!place.directory()) return ::unlinkat(dirfd, name.constData(), 0) == 0 || errno == ENOENT || leave(shown, fsx::errno_text());
         // Its owner may always empty it, whatever rights it was left with.
-        if ((place.mode & S_IRWXU) != S_IRWXU) ::fchmodat(dirfd, name.constData(), (place.mode & 07777) | S_IRWXU, 0);
-        const int fd = ::openat(dirfd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return leave(shown, fsx::errno_text());
-        // The folder opened is the one looked at (not swapped for a link or a mount meanwhile).
-        const Place opened = place_of(fd, "", AT_EMPTY_PATH);
-        if (!opened.known || !same_mount(opened, root_)) {
-            ::close(fd);
-            return leave(shown, QStringLiteral("autre système de fichiers monté ici"));
-        }
+        const fsx::UniqueFd fd = open_folder_at(dirfd, name.constData(), place, true);
+        if (!fd.ok()) return errno == ENOENT || leave(shown, errno == ESTALE ? QStringLiteral("remplacé pendant la suppression") : fsx::errno_text());
         bool whole = true;
-        for (const QByteArray& child : names_in(fd))
-            whole = remove(fd, child, shown + QLatin1Char('/') + QFile::decodeName(child)) && whole;
-        ::close(fd);
+        for (const QByteArray& child : names_in(fd.get()))
+            whole = remove(fd.get(), child, shown + QLatin1Char('/') + QFile::decodeName(child)) && whole;
         if (!whole) return false;
         return ::unlinkat(dirfd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT || leave(shown, fsx::errno_text());
     }
@@ -95,23 +64,6 @@ public:
     QStringList left;
 
 private:
-    static std::vector<QByteArray> names_in(int fd) {
-        std::vector<QByteArray> names;
-        const int copy = ::dup(fd);
-        if (copy < 0) return names;
-        DIR* dir = ::fdopendir(copy);
-        if (!dir) {
-            ::close(copy);
-            return names;
-        }
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(dir);
-        return names;
-    }
-
     bool leave(const QString& shown, const QString& why) {
         left << shown;
         log::warning(QStringLiteral("Mise à jour : %1 laissé en place (%2)").arg(shown, why));
@@ -122,6 +74,79 @@ private:
 };
 
 }  // namespace
+
+bool Place::same_entry(const Place& other) const {
+    if (!known || !other.known || ino != other.ino || dev_major != other.dev_major || dev_minor != other.dev_minor) return false;
+    return !(has_mnt_id && other.has_mnt_id && mnt_id != other.mnt_id);
+}
+
+bool Place::on_mount_of(const Place& root) const {
+    if (!known || !root.known || dev_major != root.dev_major || dev_minor != root.dev_minor) return false;
+    if (has_mnt_id && root.has_mnt_id && mnt_id != root.mnt_id) return false;
+    return !mount_root;
+}
+
+Place place_at(int dirfd, const char* name) {
+    struct statx st {};
+    Place place;
+    const int flags = AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH);
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MTIME | STATX_MNT_ID;
+    if (::statx(dirfd, name, flags, mask, &st) != 0) return place;
+    place.known = true;
+    place.mode = st.stx_mode;
+    place.uid = st.stx_uid;
+    place.ino = st.stx_ino;
+    place.dev_major = st.stx_dev_major;
+    place.dev_minor = st.stx_dev_minor;
+    place.has_mnt_id = st.stx_mask & STATX_MNT_ID;
+    place.mnt_id = st.stx_mnt_id;
+    place.mount_root = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    place.mtime = st.stx_mtime.tv_sec;
+    return place;
+}
+
+Place place_of_path(const QString& path) { return place_at(AT_FDCWD, QFile::encodeName(path).constData()); }
+
+std::vector<QByteArray> names_in(int dirfd) {
+    std::vector<QByteArray> names;
+    const int copy = ::dup(dirfd);
+    if (copy < 0) return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+fsx::UniqueFd open_folder_at(int dirfd, const char* name, const Place& looked_at, bool owner_rights) {
+    // A handle on the entry itself, which needs no right on it: its rights
+    // can then be checked, and given, on what was opened.
+    fsx::UniqueFd handle(::openat(dirfd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!handle.ok()) return {};
+    const Place opened = place_at(handle.get(), "");
+    if (!opened.same_entry(looked_at)) {
+        errno = ESTALE;
+        return {};
+    }
+    if (owner_rights && opened.uid == ::geteuid() && (opened.mode & S_IRWXU) != S_IRWXU)
+        ::chmod(proc_path(handle.get()).constData(), (opened.mode & 0777) | S_IRWXU);
+    fsx::UniqueFd fd(::open(proc_path(handle.get()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok() && errno == ENOENT) {
+        // No /proc here: the name again, checked once more to be the same folder.
+        fd.reset(::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.ok() && !place_at(fd.get(), "").same_entry(looked_at)) {
+            fd.reset();
+            errno = ESTALE;
+        }
+    }
+    return fd;
+}
 
 std::optional<QStringList> mounts_inside(const QString& dir) {
     QStringList found;
@@ -139,35 +164,24 @@ std::optional<QStringList> mounts_inside(const QString& dir) {
     return found;
 }
 
-MountCheck::MountCheck(const QString& folder) {
-    const Place place = place_of(AT_FDCWD, QFile::encodeName(folder).constData(), 0);
-    known_ = place.known;
-    dev_major_ = place.dev_major;
-    dev_minor_ = place.dev_minor;
-    mnt_id_ = place.mnt_id;
-    has_mnt_id_ = place.has_mnt_id;
-}
-
-bool MountCheck::same(const QString& entry) const {
-    Place root;
-    root.dev_major = dev_major_;
-    root.dev_minor = dev_minor_;
-    root.mnt_id = mnt_id_;
-    root.has_mnt_id = has_mnt_id_;
-    const Place place = place_of(AT_FDCWD, QFile::encodeName(entry).constData(), 0);
-    return known_ && place.known && same_mount(place, root);
-}
-
 QStringList remove_tree(const QString& path) {
     const QFileInfo info(path);
-    const QByteArray parent = QFile::encodeName(info.absolutePath());
-    const int dirfd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd < 0) return errno == ENOENT ? QStringList() : QStringList{path};
+    const fsx::UniqueFd parent(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.ok()) return errno == ENOENT ? QStringList() : QStringList{path};
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const Place place = place_at(parent.get(), name.constData());
+    if (!place.known) return errno == ENOENT ? QStringList() : QStringList{path};
+    return remove_tree_at(parent.get(), name, place, path);
+}
+
+QStringList remove_tree_at(int dirfd, const QByteArray& name, const Place& looked_at, const QString& shown) {
     // The tree belongs to its parent's file system; a tree that is itself a
     // mount point is not ours to empty.
-    TreeRemover remover(place_of(dirfd, "", AT_EMPTY_PATH));
-    remover.remove(dirfd, QFile::encodeName(info.fileName()), path);
-    ::close(dirfd);
+    TreeRemover remover(place_at(dirfd, ""));
+    if (looked_at.known)
+        remover.remove_entry(dirfd, name, looked_at, shown);
+    else
+        remover.remove(dirfd, name, shown);
     return remover.left;
 }
 

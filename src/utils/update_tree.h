@@ -1,38 +1,70 @@
 #pragma once
 // Walking the program folder and the update's work folder without ever
-// leaving their own file system: a volume mounted somewhere inside (a second
-// disk, a bind mount) is never copied, moved or emptied by an update.
+// leaving their own file system, and without ever acting through a name
+// that may have changed since it was looked at: a volume mounted somewhere
+// inside (a second disk, a bind mount) is never copied, moved or emptied by
+// an update, and a folder swapped for a link meanwhile is never followed.
+#include "utils/update_fs.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 namespace cuivrane::update {
+
+// What stands at a name (links not followed) and on which mount it lies.
+struct Place {
+    bool known = false;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    quint64 ino = 0;
+    quint32 dev_major = 0, dev_minor = 0;
+    quint64 mnt_id = 0;
+    bool has_mnt_id = false;
+    bool mount_root = false;
+    qint64 mtime = 0;  // seconds since the epoch
+
+    bool directory() const { return known && S_ISDIR(mode); }
+    bool regular() const { return known && S_ISREG(mode); }
+    bool link() const { return known && S_ISLNK(mode); }
+    // The very same entry: same inode, seen through the same mount.
+    bool same_entry(const Place& other) const;
+    // On the file system and the mount of `root`, and not a mount point itself.
+    bool on_mount_of(const Place& root) const;
+};
+
+// `name` in the folder open as `dirfd`; an empty name: that folder itself.
+// Unknown (errno set) when nothing can be looked at there.
+Place place_at(int dirfd, const char* name);
+Place place_of_path(const QString& path);
+
+// The names in an open folder, "." and ".." left out.
+std::vector<QByteArray> names_in(int dirfd);
+
+// Opens the folder `name` of `dirfd` for reading, never through a link, and
+// only while it is still the entry `looked_at` (not swapped for another, nor
+// covered by a mount, meanwhile); an invalid descriptor with errno otherwise.
+// With `owner_rights`, a folder of this user's own that lacks the owner's
+// rights gets them first, on the folder opened (never through its name), with
+// its set-uid, set-gid and sticky bits dropped.
+fsx::UniqueFd open_folder_at(int dirfd, const char* name, const Place& looked_at, bool owner_rights);
 
 // The mount points strictly inside `dir` (whatever is mounted there, on a
 // folder or a file), as the system lists them; none when the system's list
 // cannot be read.
 std::optional<QStringList> mounts_inside(const QString& dir);
 
-// Whether entries lie on the file system (the very mount) of a folder.
-class MountCheck {
-public:
-    explicit MountCheck(const QString& folder);
-    // False for an entry on another mount, a mount point itself, or one that cannot be looked at.
-    bool same(const QString& entry) const;
-
-private:
-    quint32 dev_major_ = 0, dev_minor_ = 0;
-    quint64 mnt_id_ = 0;
-    bool has_mnt_id_ = false;
-    bool known_ = false;
-};
-
 // Removes `path` and everything in it, without following links and without
 // entering another file system: what lies on another mount stays, and each
 // such place is logged. Folders of the tree that lack the owner's rights get
-// them first (an update leaves read-only folders behind). Returns the places
-// left in place (mounts, or entries that could not be removed), empty when
-// the whole tree is gone.
+// them first (an update leaves read-only folders behind). Returns the places left in place (mounts,
+// or entries that could not be removed), empty when the whole tree is gone.
 QStringList remove_tree(const QString& path);
+// The same for the entry `name` of the folder open as `dirfd`, only while it
+// is still the folder `looked_at`; `shown` names it in the log.
+QStringList remove_tree_at(int dirfd, const QByteArray& name, const Place& looked_at, const QString& shown);
 
 }  // namespace cuivrane::update

@@ -2,6 +2,7 @@
 
 #include "utils/log.h"
 #include "utils/update_fs.h"
+#include "utils/update_operator_files.h"
 #include "utils/update_tree.h"
 
 #include <QDateTime>
@@ -49,39 +50,77 @@ QString random_part() {
     return part;
 }
 
-bool older_than(const QString& path, qint64 seconds) {
-    const qint64 age = QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime());
+bool older_than(const Place& place, qint64 seconds) {
+    const qint64 age = QDateTime::currentSecsSinceEpoch() - place.mtime;
     return age > seconds || age < -seconds;  // a date far in the future is no sign of a live update either
 }
 
-// Removes `path` unless another process holds its lock.
-bool remove_unless_held(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path + QLatin1Char('/') + kLockName).constData(), O_RDWR | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+bool is_mount_point(const QString& folder, const QString& beside) {
+    const Place own = place_of_path(folder);
+    return own.known && !own.on_mount_of(place_of_path(beside));
+}
+
+// Takes the lock of the left-over open as `dirfd`: none when another
+// process may hold it, else a descriptor (invalid when there is no lock
+// file). The lock file is opened only when it is a regular file, never
+// through a link, and without waiting on a pipe; reading is enough to take a
+// lock. A lock that cannot be tested counts as held: a live update's folder
+// is never taken for a left-over.
+std::optional<UniqueFd> take_leftover_lock(int dirfd) {
+    const QByteArray name = QFile::encodeName(kLockName);
+    const Place looked_at = place_at(dirfd, name.constData());
+    if (!looked_at.known) return errno == ENOENT ? std::optional<UniqueFd>(UniqueFd()) : std::nullopt;
+    if (!looked_at.regular()) return UniqueFd();  // a link or a pipe is no lock of ours
+    UniqueFd fd(::openat(dirfd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.ok() || !place_at(fd.get(), "").same_entry(looked_at) || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    return fd;
+}
+
+// A left-over whose record says its switch was about to happen: when the
+// program folder is now the folder it prepared, the switch happened and the
+// process ended before the installation's files saved meanwhile were carried
+// over; they are carried now, as the switch does. False when some could not
+// be: the left-over then stays, with the only copy of them.
+bool finish_interrupted_switch(int dirfd, const QString& path, const QString& program) {
+    const std::optional<SwitchRecord> record = SwitchRecord::read(dirfd);
+    if (!record || entry_id(fs_path(program)) != record->new_folder) return true;
+    OperatorFiles files = record->files;
+    const QString error = files.carry(fs_path(path + QLatin1Char('/') + QLatin1String(WorkFolder::kNextDirName)), fs_path(program), true);
+    if (error.isEmpty()) {
+        log::info(QStringLiteral("Mise à jour interrompue juste après le remplacement : fichiers de l’installation repris depuis ") + path);
+        return true;
+    }
+    log::error(QStringLiteral("Mise à jour interrompue : fichiers de l’installation non repris (%1), gardés dans %2").arg(error, path));
+    return false;
+}
+
+// Removes the left-over `name` of the folder `dirfd` unless it is another
+// user's or another process holds its lock. Returns whether it is gone.
+bool remove_leftover(int dirfd, const QString& folder, const QString& name, const Place& looked_at, const QString& program) {
+    const QString path = folder + QLatin1Char('/') + name;
+    const QByteArray encoded = QFile::encodeName(name);
+    // What is checked and used is the folder opened, not whatever the name leads to later.
+    const UniqueFd fd = open_folder_at(dirfd, encoded.constData(), looked_at, true);
+    if (!fd.ok()) {
+        if (errno != ENOENT) log::warning(QStringLiteral("Reste de mise à jour illisible, laissé en place : %1 (%2)").arg(path, errno_text()));
         return false;
     }
+    const Place opened = place_at(fd.get(), "");
+    if (opened.uid != ::geteuid()) {
+        log::warning(QStringLiteral("Dossier au nom d’un reste de mise à jour appartenant à un autre utilisateur (%1), laissé en place : %2")
+                         .arg(opened.uid)
+                         .arg(path));
+        return false;
+    }
+    const std::optional<UniqueFd> lock = take_leftover_lock(fd.get());
+    if (!lock) return false;
+    // Crashed right after the switch: what the installation saved meanwhile is only there.
+    if (!finish_interrupted_switch(fd.get(), path, program)) return false;
     // Never through a volume mounted in the old program folder (mounts follow a folder that is moved).
-    const QStringList left = remove_tree(path);
-    if (fd >= 0) ::close(fd);
+    const QStringList left = remove_tree_at(dirfd, encoded, opened, path);
     if (!left.isEmpty())
         log::warning(QStringLiteral("Reste de mise à jour impossible à supprimer entièrement : ") + path);
     return left.isEmpty();
-}
-
-std::optional<struct statx> statx_of(const QString& path, unsigned mask) {
-    struct statx st;
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, mask, &st) != 0) return std::nullopt;
-    return st;
-}
-
-bool is_mount_point(const QString& program, const QString& beside) {
-    const auto own = statx_of(program, STATX_BASIC_STATS | STATX_MNT_ID);
-    const auto other = statx_of(beside, STATX_BASIC_STATS | STATX_MNT_ID);
-    if (!own || !other) return false;
-    if ((own->stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (own->stx_attributes & STATX_ATTR_MOUNT_ROOT)) return true;
-    if (own->stx_dev_major != other->stx_dev_major || own->stx_dev_minor != other->stx_dev_minor) return true;
-    return (own->stx_mask & STATX_MNT_ID) && (other->stx_mask & STATX_MNT_ID) && own->stx_mnt_id != other->stx_mnt_id;
 }
 
 // Two empty folders exchanged in the work folder: the file system does it or refuses it.
@@ -147,20 +186,32 @@ void WorkFolder::fail(const QString& error) {
 }
 
 WorkFolder::~WorkFolder() {
-    if (!path_.isEmpty()) remove_tree(path_);
+    if (!path_.isEmpty() && !keep_) remove_tree(path_);
     if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+QString mount_blocker(const QString& program_dir, const QString& beside) {
+    const QString program = canonical_dir(program_dir);
+    if (program.isEmpty()) return QStringLiteral("dossier de l’application introuvable : ") + program_dir;
+    if (is_mount_point(program, QFileInfo(program).absolutePath()) || is_mount_point(beside, QFileInfo(beside).absolutePath()))
+        return QStringLiteral("le dossier de l’application est un point de montage");
+    QStringList mounted;
+    for (const QString& folder : {program, beside}) {
+        const std::optional<QStringList> mounts = mounts_inside(folder);
+        // Without the system's list the update cannot know what it would empty: it says so rather than guess.
+        if (!mounts) return QStringLiteral("la liste des systèmes de fichiers montés est illisible");
+        mounted << *mounts;
+    }
+    if (!mounted.isEmpty())
+        return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + mounted.join(QStringLiteral(", "));
+    return QString();
 }
 
 QString swap_blocker(const QString& program_dir, const WorkFolder& work) {
     if (!work.ok()) return work.error();
     const QString program = canonical_dir(program_dir);
     if (program.isEmpty()) return QStringLiteral("dossier de l’application introuvable : ") + program_dir;
-    if (is_mount_point(program, work.path())) return QStringLiteral("le dossier de l’application est un point de montage");
-    const std::optional<QStringList> mounts = mounts_inside(program);
-    // Without the system's list the update cannot know what it would empty: it says so rather than guess.
-    if (!mounts) return QStringLiteral("la liste des systèmes de fichiers montés est illisible");
-    if (!mounts->isEmpty())
-        return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + mounts->join(QStringLiteral(", "));
+    if (const QString mounted = mount_blocker(program, work.path()); !mounted.isEmpty()) return mounted;
     // Two new folders there may be exchanged while the program folder itself
     // cannot: in an overlay, a folder of a lower layer is never renamed.
     struct statfs fs_info {};
@@ -181,14 +232,16 @@ QStringList remove_update_leftovers(const QString& program_dir) {
     QStringList removed;
     const QString program = canonical_dir(program_dir);
     if (program.isEmpty()) return removed;
-    const auto sweep = [&removed](const QString& folder, const QString& prefix, qint64 grace_seconds) {
-        const QDir dir(folder);
-        const QStringList names = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-        for (const QString& name : names) {
+    const auto sweep = [&removed, &program](const QString& folder, const QString& prefix, qint64 grace_seconds) {
+        const UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.ok()) return;
+        for (const QByteArray& encoded : names_in(dir.get())) {
+            const QString name = QFile::decodeName(encoded);
             if (!is_leftover_name(name, prefix)) continue;
-            const QString path = dir.filePath(name);
-            if (grace_seconds > 0 && !older_than(path, grace_seconds)) continue;
-            if (remove_unless_held(path)) removed << path;
+            const Place place = place_at(dir.get(), encoded.constData());
+            if (!place.directory()) continue;
+            if (grace_seconds > 0 && !older_than(place, grace_seconds)) continue;
+            if (remove_leftover(dir.get(), folder, name, place, program)) removed << folder + QLatin1Char('/') + name;
         }
     };
     const QString parent = QFileInfo(program).absolutePath();

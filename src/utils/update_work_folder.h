@@ -26,7 +26,12 @@ public:
     // Where the package is extracted.
     QString staging_dir() const { return file_path(QStringLiteral("paquet")); }
     // Where the new program folder is built; after the switch, the old one.
-    QString next_dir() const { return file_path(QStringLiteral("dossier")); }
+    QString next_dir() const { return file_path(QLatin1String(kNextDirName)); }
+    static constexpr const char* kNextDirName = "dossier";
+
+    // Leaves the folder in place when destroyed (its lock released): it holds
+    // what must not be lost, and the next start's clean-up finishes the job.
+    void keep() { keep_ = true; }
 
 private:
     void fail(const QString& error);
@@ -34,7 +39,14 @@ private:
     QString path_;
     QString error_;
     int lock_fd_ = -1;
+    bool keep_ = false;
 };
+
+// Why the program folder's content cannot be moved whole, as its own file
+// system, together with the folder `beside` it: the program folder is a
+// mount point, or something is mounted inside it or inside `beside`; empty
+// when nothing is. Run before the download and again just before the switch.
+QString mount_blocker(const QString& program_dir, const QString& beside);
 
 // Why the program folder cannot take, in one step, the place of a folder
 // prepared in `work` (a mount point, a file system without that exchange, a
@@ -47,7 +59,9 @@ QString check_swappable(const QString& program_dir);
 
 // At start: removes the work folders an interrupted update left beside the
 // program folder (and the staging folders older versions left inside it),
-// except those an update still running holds. Returns what was removed.
+// except those an update still running holds and those of another user.
+// One cut short right after its switch first hands over the installation's
+// files saved meanwhile. Returns what was removed.
 QStringList remove_update_leftovers(const QString& program_dir);
 
 }  // namespace cuivrane::update

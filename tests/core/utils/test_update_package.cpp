@@ -393,6 +393,7 @@ private slots:
         QTest::newRow("first member placed") << "placed 1" << false;
         QTest::newRow("last member placed") << "placed 4" << false;
         QTest::newRow("ready to switch") << "ready" << false;
+        QTest::newRow("exchanged") << "exchanged" << true;
         QTest::newRow("switched") << "switched" << true;
         QTest::newRow("old content partly removed") << "removed 3" << true;
         QTest::newRow("not killed") << QString() << true;
@@ -432,6 +433,32 @@ private slots:
         update::remove_update_leftovers(program);
         QCOMPARE(folder_fingerprint(program), expected);
         QCOMPARE(folder_names(env_->root()), beside);
+    }
+
+    // A folder of the program folder swapped for a link to another folder
+    // just as the copy reaches it: the copy never goes through the link.
+    void folder_swapped_for_a_link_during_the_copy() {
+        const QString program = env_->program_dir();
+        const QString outside = env_->root() + QStringLiteral("/ailleurs");
+        make_program(program, QStringLiteral("/nulle/part.pub"), outside);
+        write_file(env_->root() + QStringLiteral("/secrets/cle.pem"), "private key");
+        const QString zip = env_->root() + QStringLiteral("/p.zip");
+        QCOMPARE(make_zip(zip, {QStringLiteral("version.txt=2.1.0")}), QString());
+        update::WorkFolder work(program);
+        const update::StagedPackage staged = update::stage_package(zip, work.staging_dir(), program);
+        QVERIFY2(staged.ok(), qPrintable(staged.error));
+        bool swapped = false;
+        const QString error = update::place_staged(work, staged.files, program, [&](const QString& step) {
+            // The folder was just made again in the new folder: what it holds comes next.
+            if (swapped || !step.startsWith(QLatin1String("copied")) || !QFileInfo(work.next_dir() + QStringLiteral("/ressources")).isDir())
+                return;
+            swapped = QDir().rename(program + QStringLiteral("/ressources"), env_->root() + QStringLiteral("/ressources-déplacées"))
+                      && QFile::link(env_->root() + QStringLiteral("/secrets"), program + QStringLiteral("/ressources"));
+        });
+        QVERIFY(swapped);
+        QVERIFY2(error.startsWith(QStringLiteral("ressources : ")), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(work.next_dir() + QStringLiteral("/ressources/cle.pem")));
+        QCOMPARE(read_file(program + QStringLiteral("/version.txt")), QByteArray("2.0.0\n"));
     }
 
     // The installer runs only while the file where the package placed it

@@ -2,6 +2,7 @@
 // update left beside the program folder, never a folder another run is
 // making or using; and the check that the program folder can be switched
 // over at all, run against real mount points in a mount namespace of its own.
+#include "support/log_capture.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "support/update_fixture.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -22,13 +24,23 @@
 using namespace cuivrane;
 using namespace cuivrane::test;
 
+namespace {
+
+int mode_of(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return int(st.st_mode & 07777);
+}
+
+}  // namespace
+
 class TestUpdateWorkFolder : public QObject {
     Q_OBJECT
 
 private slots:
     void leftovers_data() {
         QTest::addColumn<QString>("name");  // beside the program folder, "program"
-        QTest::addColumn<QString>("lock");  // none, free or held
+        QTest::addColumn<QString>("lock");  // none, free, held, a link to a held file, or a pipe
         QTest::addColumn<bool>("old");      // last changed an hour ago
         QTest::addColumn<bool>("removed");
         QTest::newRow("being made, its lock not there yet") << ".program-update-new-a1B2c3" << "none" << false << false;
@@ -38,6 +50,9 @@ private slots:
         QTest::newRow("left without its lock") << ".program-update-a1B2c3" << "none" << false << true;
         QTest::newRow("in use") << ".program-update-a1B2c3" << "held" << true << false;
         QTest::newRow("not an update's name") << ".program-update-a1B2c3d" << "none" << true << false;
+        // Only a lock file of its own counts: one reached through a link, or a pipe, is never used.
+        QTest::newRow("its lock a link to a held file") << ".program-update-a1B2c3" << "link" << false << true;
+        QTest::newRow("its lock a pipe") << ".program-update-a1B2c3" << "pipe" << false << true;
     }
     void leftovers() {
         QFETCH(QString, name);
@@ -49,8 +64,17 @@ private slots:
         const QString folder = env.root() + QLatin1Char('/') + name;
         write_file(folder + QStringLiteral("/dossier/cuivrane"), "old program");
         int fd = -1;
-        if (lock != QLatin1String("none")) {
-            fd = ::open(QFile::encodeName(folder + QStringLiteral("/.lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const QByteArray lock_path = QFile::encodeName(folder + QStringLiteral("/.lock"));
+        const QString held_elsewhere = env.root() + QStringLiteral("/held.lock");
+        if (lock == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(lock_path.constData(), 0600), 0);
+        } else if (lock == QLatin1String("link")) {
+            fd = ::open(QFile::encodeName(held_elsewhere).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            QVERIFY(QFile::link(held_elsewhere, folder + QStringLiteral("/.lock")));
+        } else if (lock != QLatin1String("none")) {
+            fd = ::open(lock_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             QVERIFY(fd >= 0);
             if (lock == QLatin1String("held")) QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
         }
@@ -63,7 +87,107 @@ private slots:
         }
         QCOMPARE(update::remove_update_leftovers(env.program_dir()), removed ? QStringList{folder} : QStringList());
         QCOMPARE(QFileInfo::exists(folder), !removed);
+        if (lock == QLatin1String("link")) QVERIFY(QFileInfo(held_elsewhere).isFile());
         if (fd >= 0) ::close(fd);
+    }
+
+    // The clean-up acts only on the folders of the user it runs as, checked
+    // on the folder it opened: another user's folder of a left-over's name
+    // (beside a program folder in a shared folder) is left whole and logged,
+    // and nothing in it is followed.
+    void another_users_leftover_is_left_whole() {
+        if (::geteuid() != 0) QSKIP("making another user's folder needs root");
+        TempEnv env;
+        QDir().mkpath(env.program_dir());
+        const QString outside = env.root() + QStringLiteral("/secret");
+        write_file(outside, "root only");
+        QCOMPARE(::chmod(QFile::encodeName(outside).constData(), 0600), 0);
+        const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
+        QDir().mkpath(leftover + QStringLiteral("/dossier/lecture-seule"));
+        QVERIFY(QFile::link(outside, leftover + QStringLiteral("/dossier/lien")));
+        QVERIFY(QFile::link(outside, leftover + QStringLiteral("/.lock")));
+        QCOMPARE(run_command(QStringLiteral("chown"), {"-R", "65534:65534", leftover}).exit_code, 0);
+        QCOMPARE(::chmod(QFile::encodeName(leftover + QStringLiteral("/dossier/lecture-seule")).constData(), 02500), 0);
+        const auto before = folder_fingerprint(leftover);
+
+        LogCapture log;
+        QCOMPARE(update::remove_update_leftovers(env.program_dir()), QStringList());
+        QCOMPARE(folder_fingerprint(leftover), before);
+        QCOMPARE(mode_of(leftover + QStringLiteral("/dossier/lecture-seule")), 02500);
+        QCOMPARE(mode_of(outside), 0600);
+        QCOMPARE(read_file(outside), QByteArray("root only"));
+        QVERIFY2(log.contains(QStringLiteral("appartenant à un autre utilisateur (65534), laissé en place : ") + leftover),
+                 qPrintable(log.lines.join(QLatin1Char('\n'))));
+    }
+
+    // A folder of a left-over swapped for a link to a file outside, again and
+    // again, while starts clean up: what the clean-up gives the owner's rights
+    // to is the folder it opened, never what the name leads to at that moment.
+    void folder_swapped_for_a_link_during_cleanups_data() {
+        QTest::addColumn<QString>("swapper");  // who owns the left-over and swaps: "self" or a user id
+        QTest::newRow("by the same user") << "self";
+        QTest::newRow("by another user, in a shared folder") << "65534";
+    }
+    void folder_swapped_for_a_link_during_cleanups() {
+        QFETCH(QString, swapper);
+        const bool other = swapper != QLatin1String("self");
+        if (other && ::geteuid() != 0) QSKIP("running as another user needs root");
+        TempEnv env;
+        QDir().mkpath(env.program_dir());
+        const QString outside = env.root() + QStringLiteral("/secret");
+        write_file(outside, "root only");
+        QCOMPARE(::chmod(QFile::encodeName(outside).constData(), 0600), 0);
+        const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
+        const QString stop = env.root() + QStringLiteral("/stop");
+        if (other) QCOMPARE(::chmod(QFile::encodeName(env.root()).constData(), 01777), 0);  // shared like /tmp
+        // The left-over's folder, without the owner's write right (so that the
+        // clean-up gives it), exchanged in one step with a link to the file
+        // outside, again and again until told to stop; made again whenever
+        // a clean-up removed it.
+        const QString spare = env.root() + QStringLiteral("/de-rechange");
+        const QString script = QStringLiteral(R"(
+import ctypes, os, sys
+leftover, outside, stop, spare = sys.argv[1:5]
+entry = os.path.join(leftover, "dossier")
+libc = ctypes.CDLL(None, use_errno=True)
+AT_FDCWD, RENAME_EXCHANGE = -100, 2
+def kind(path):
+    return "none" if not os.path.lexists(path) else ("link" if os.path.islink(path) else "folder")
+def make(path, what):
+    if what == "link":
+        os.symlink(outside, path)
+    else:
+        os.mkdir(path)
+        os.chmod(path, 0o2500)
+while not os.path.exists(stop):
+    try:
+        os.makedirs(leftover, exist_ok=True)
+        if kind(spare) == "none":
+            make(spare, "folder" if kind(entry) == "link" else "link")
+        if kind(entry) == "none":
+            make(entry, "folder" if kind(spare) == "link" else "link")
+    except OSError:
+        continue
+    for _ in range(1000):
+        if libc.renameat2(AT_FDCWD, entry.encode(), AT_FDCWD, spare.encode(), RENAME_EXCHANGE) != 0:
+            break
+)");
+        QStringList command{python3(), QStringLiteral("-c"), script, leftover, outside, stop, spare};
+        QProcess loop;
+        loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        loop.start(command.takeFirst(), command);
+        QVERIFY(loop.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(leftover) || loop.state() == QProcess::NotRunning, kHelperReadyMs);
+        QCOMPARE(loop.state(), QProcess::Running);
+        for (int i = 0; i < 3000; ++i) {
+            update::remove_update_leftovers(env.program_dir());
+            QCOMPARE(mode_of(outside), 0600);
+        }
+        write_file(stop, "");
+        QVERIFY(loop.waitForFinished(kHelperReadyMs));
+        QCOMPARE(loop.exitCode(), 0);
+        QCOMPARE(mode_of(outside), 0600);
+        QCOMPARE(read_file(outside), QByteArray("root only"));
     }
 
     // Work folders made while starts clean up beside them all come out

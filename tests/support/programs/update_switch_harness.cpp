@@ -1,10 +1,11 @@
 // Runs one update switch in a process of its own, so a test can kill it at
 // any step: extracts the package beside the program folder and puts it in
-// place. With a step name, it says "at <step>" on its output when it gets
-// there and waits for its input to close (the test kills it meanwhile).
+// place. With step names (separated by commas), it says "at <step>" on its
+// output at each and waits for a line of input, or for its input to close,
+// before it goes on (the test acts in the program folder, or kills it).
 // It works from inside the program folder; once done, it prints what
 // "version.txt" there holds, which must be the new folder's.
-//   update_switch_harness PROGRAM_DIR PACKAGE.zip [STEP]
+//   update_switch_harness PROGRAM_DIR PACKAGE.zip [STEP[,STEP...]]
 // With --check, it only prints whether the program folder can be switched
 // over ("swappable", or why not), so a test can run it inside a mount of its own.
 //   update_switch_harness --check PROGRAM_DIR
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: update_switch_harness PROGRAM_DIR PACKAGE.zip [STEP]\n");
         return 2;
     }
-    const QString stop_at = args.value(3);
+    const QStringList stop_at = args.value(3).split(QLatin1Char(','), Qt::SkipEmptyParts);
     update::WorkFolder work(args.at(1));
     if (!work.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(work.error()));
@@ -53,11 +54,11 @@ int main(int argc, char** argv) {
     }
     QDir::setCurrent(args.at(1));
     const QString error = update::place_staged(work, staged.files, args.at(1), [&stop_at](const QString& step) {
-        if (step != stop_at) return;
+        if (!stop_at.contains(step)) return;
         std::printf("at %s\n", qPrintable(step));
         std::fflush(stdout);
         char byte;
-        while (::read(STDIN_FILENO, &byte, 1) > 0) {
+        while (::read(STDIN_FILENO, &byte, 1) > 0 && byte != '\n') {
         }
     });
     if (!error.isEmpty()) {
