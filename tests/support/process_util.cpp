@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTcpServer>
+#include <unistd.h>
 
 namespace cuivrane::test {
 
@@ -51,6 +52,25 @@ quint16 free_port() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
+}
+
+namespace {
+constexpr uint kUserSideUid = 65534;
+}
+
+uint user_side_uid() { return ::geteuid() == 0 ? kUserSideUid : ::geteuid(); }
+
+QStringList user_side_wrapper() {
+    if (::geteuid() != 0) return {};
+    const QString id = QString::number(kUserSideUid);
+    return {QStringLiteral("setpriv"), QStringLiteral("--reuid"), id, QStringLiteral("--regid"), id,
+            QStringLiteral("--clear-groups")};
+}
+
+bool give_to_user_side(const QString& folder) {
+    if (::geteuid() != 0) return true;
+    const QString id = QString::number(kUserSideUid);
+    return run_command(QStringLiteral("chown"), {QStringLiteral("-R"), id + QLatin1Char(':') + id, folder}).exit_code == 0;
 }
 
 }  // namespace cuivrane::test

@@ -34,4 +34,14 @@ QString sqlite3_text(const QString& db_path, const QString& sql);
 // A TCP port nobody listens on right now, on 127.0.0.1.
 quint16 free_port();
 
+// What a user meets in files that another user (root, most often) left: the
+// user's side runs as uid 65534 when the tests run as root, who may write
+// any file, else as the tests' own user.
+uint user_side_uid();
+// The program and arguments that start another program as that user
+// (setpriv); empty when the tests are not root.
+QStringList user_side_wrapper();
+// Gives `folder` and all it holds to that user; false when it could not.
+bool give_to_user_side(const QString& folder);
+
 }  // namespace cuivrane::test
