@@ -67,6 +67,14 @@ QStringList user_side_wrapper() {
             QStringLiteral("--clear-groups")};
 }
 
+void start_on_user_side(QProcess& process, const QString& program, const QStringList& args) {
+    const QStringList wrapper = user_side_wrapper();
+    if (wrapper.isEmpty())
+        process.start(program, args);
+    else
+        process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + args);
+}
+
 bool give_to_user_side(const QString& folder) {
     if (::geteuid() != 0) return true;
     const QString id = QString::number(kUserSideUid);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace cuivrane::test {
 
 // How long a helper process (a server, a daemon, a shell) may take to come
@@ -41,6 +43,8 @@ uint user_side_uid();
 // The program and arguments that start another program as that user
 // (setpriv); empty when the tests are not root.
 QStringList user_side_wrapper();
+// Starts `program` with `args` as that user.
+void start_on_user_side(QProcess& process, const QString& program, const QStringList& args);
 // Gives `folder` and all it holds to that user; false when it could not.
 bool give_to_user_side(const QString& folder);
 

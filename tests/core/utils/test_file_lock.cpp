@@ -66,12 +66,8 @@ bool start_python_reader_holder(QProcess& python, const QString& path) {
 // <why>"; a lock it took is kept until its input closes. What it logs is on
 // its standard error.
 bool start_taker(QProcess& taker, const QString& path, const QByteArray& holder) {
-    const QStringList wrapper = user_side_wrapper();
-    const QStringList own{QStringLiteral("--take-lock"), path, QString::fromUtf8(holder)};
-    if (wrapper.isEmpty())
-        taker.start(QCoreApplication::applicationFilePath(), own);
-    else
-        taker.start(wrapper.first(), wrapper.mid(1) + QStringList{QCoreApplication::applicationFilePath()} + own);
+    start_on_user_side(taker, QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--take-lock"), path, QString::fromUtf8(holder)});
     return taker.waitForStarted(kHelperReadyMs);
 }
 

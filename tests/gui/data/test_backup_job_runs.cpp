@@ -124,10 +124,10 @@ public:
             args = QStringList{QStringLiteral("--run-job"), QString::number(kId)};
         }
         process->setProcessEnvironment(env);
-        if (wrapper.isEmpty())
-            process->start(program->executable(), args);
+        if (on_user_side)
+            start_on_user_side(*process, program->executable(), args);
         else
-            process->start(wrapper.first(), wrapper.mid(1) + QStringList{program->executable()} + args);
+            process->start(program->executable(), args);
         if (!process->waitForStarted(kWaitMs)) return {};
         processes.push_back(std::move(process));
         return {processes.back()->processId(), processes.back().get()};
@@ -144,7 +144,7 @@ public:
             write_file(path, "lancée en ligne de commande (--run-job) (processus 1 sur ce-poste)");
             if (::chmod(QFile::encodeName(path).constData(), 0600) != 0) return false;
         }
-        wrapper = user_side_wrapper();
+        on_user_side = true;
         return true;
     }
 
@@ -194,7 +194,7 @@ public:
     std::unique_ptr<AutoBackupManager> manager;
     std::unique_ptr<QSignalSpy> finished;
     std::vector<std::unique_ptr<QProcess>> processes;
-    QStringList wrapper;  // before the program's command line: another user's
+    bool on_user_side = false;  // the programs run as the user (see user_side_uid)
 };
 
 }  // namespace
