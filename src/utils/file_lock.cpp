@@ -50,9 +50,18 @@ struct Outcome {
     QString error;      // Failed
 };
 
-Outcome failed(int code) {
+// Why the lock file at `path` cannot be used, in words for the user.
+Outcome failed(int code, const QByteArray& path) {
     Outcome out;
-    out.error = errno_text(code);
+    const QString name = QFile::decodeName(path);
+    if (code == EISDIR)
+        out.error = QStringLiteral("un dossier occupe la place du fichier de verrou %1 ; il faut le déplacer ou le supprimer")
+                        .arg(name);
+    else if (code == EACCES || code == EPERM)
+        out.error = QStringLiteral("droits insuffisants pour créer le fichier de verrou dans le dossier %1")
+                        .arg(QFileInfo(name).absolutePath());
+    else
+        out.error = errno_text(code);
     return out;
 }
 
@@ -143,42 +152,52 @@ bool rename_to_free_name(const QByteArray& from, const QByteArray& to) {
 // place of what stands there now: nothing, or an entry that is no lock file
 // of ours. It is made under a private name beside it and renamed over the
 // path, which replaces a link itself and never the file it leads to, and the
-// second name of another file without touching that file. `retry` when a
-// lock file appeared at the path meanwhile, or the private name was cleared
-// away as a leftover (a program starting): the caller looks again.
-Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, bool* retry) {
+// second name of another file without touching that file. A regular file of
+// one name is a lock file, replaced only when it is `unwritable`, the file
+// that this user was found unable to write. `retry` when a lock file appeared
+// at the path meanwhile, or the private name was cleared away as a leftover
+// (a program starting): the caller looks again.
+Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, const struct stat* unwritable, bool* retry) {
     *retry = false;
     QByteArray temp = path + kTempInfix + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return failed(errno);
+    if (fd < 0) return failed(errno, path);
     auto give_up = [&](Outcome out) {
         ::unlink(temp.constData());
         ::close(fd);
         return out;
     };
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !write_holder(fd, holder)) return give_up(failed(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !write_holder(fd, holder)) return give_up(failed(errno, path));
 
     const FolderGuard guard(path);
     struct stat named {};
     if (::lstat(path.constData(), &named) != 0) {
-        if (errno != ENOENT) return give_up(failed(errno));
+        if (errno != ENOENT) return give_up(failed(errno, path));
         if (!rename_to_free_name(temp, path)) {
             const int code = errno;
-            if (code != EEXIST && code != ENOENT) return give_up(failed(code));
+            if (code != EEXIST && code != ENOENT) return give_up(failed(code, path));
             *retry = true;
             return give_up(Outcome());
         }
     } else {
-        if (S_ISDIR(named.st_mode)) return give_up(failed(EISDIR));
-        if (S_ISREG(named.st_mode) && named.st_nlink == 1) {
+        if (S_ISDIR(named.st_mode)) return give_up(failed(EISDIR, path));
+        if (S_ISREG(named.st_mode) && named.st_nlink == 1 && !(unwritable && same_file(*unwritable, named))) {
             *retry = true;
             return give_up(Outcome());
         }
-        // Another file's second name may still be someone's live lock: held
-        // while it is renamed over, so nobody takes it in between.
+        // A second name of another file, or a lock file this user cannot
+        // write, may still be someone's live lock: read-only is enough to
+        // see it, and to hold it while it is renamed over, so nobody takes
+        // it in between. One this user cannot even read is replaced unseen.
         int other = -1;
         if (S_ISREG(named.st_mode)) {
             other = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            struct stat opened {};
+            if (other >= 0 && (::fstat(other, &opened) != 0 || !same_file(opened, named))) {
+                ::close(other);
+                *retry = true;
+                return give_up(Outcome());
+            }
             if (other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0) {
                 if (errno == EWOULDBLOCK) return give_up(held(other));
                 ::close(other);
@@ -189,7 +208,7 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, bool
         const int code = errno;
         if (other >= 0) ::close(other);
         if (!renamed) {
-            if (code != ENOENT) return give_up(failed(code));
+            if (code != ENOENT) return give_up(failed(code, path));
             *retry = true;
             return give_up(Outcome());
         }
@@ -200,18 +219,29 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, bool
     return out;
 }
 
+void log_replaced_unwritable(const QByteArray& path, const struct stat& found) {
+    log::warning(QStringLiteral("Verrou %1 : fichier que ce compte ne peut pas modifier (propriétaire %2, droits %3), "
+                                "laissé par un autre compte ou mis en lecture seule ; personne ne le tenait, il est remplacé.")
+                     .arg(QFile::decodeName(path))
+                     .arg(found.st_uid)
+                     .arg(found.st_mode & 07777, 4, 8, QLatin1Char('0')));
+}
+
 // One attempt at the lock at `path`.
 //
 // What stands at the path decides. Nothing: a lock file is made there. A
-// regular file with no other name: a lock file, ours to lock and write.
-// Anything else is another file: a link to the jobs file or any other, a
-// second name of another file, a pipe, a socket. It is never written: a link
-// is never followed, and a second name is only looked at for a live lock (a
-// snapshot made of hard links may have given ours one). It is replaced by a
-// lock file of ours, so that the lock goes on working and no stranger
-// disables it for good (a lock that fails would leave every run unguarded and
-// every change of the jobs file refused). A folder cannot be replaced safely:
-// the attempt fails.
+// regular file with no other name: a lock file, ours to lock and write; one
+// that this user may not write (left by a run as another user, root among
+// them, or made read-only) is only looked at for a live lock: held, it is
+// someone's lock; free, or not even readable, it is replaced as below, or the
+// lock would stay unusable for good. Anything else is another file: a
+// link to the jobs file or any other, a second name of another file, a
+// pipe, a socket. It is never written: a link is never followed, and a
+// second name is only looked at for a live lock (a snapshot made of hard
+// links may have given ours one). It is replaced by a lock file of ours, so
+// that the lock goes on working and no stranger disables it for good (a lock
+// that fails would leave every run unguarded and every change of the jobs
+// file refused). A folder cannot be replaced safely: the attempt fails.
 Outcome take(const QByteArray& path, const QByteArray& holder) {
     Outcome out;
     for (int round = 0; round < kRounds; ++round) {
@@ -219,16 +249,25 @@ Outcome take(const QByteArray& path, const QByteArray& holder) {
         // O_NONBLOCK changes nothing for a regular file, the only kind written.
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         bool stranger = false;
+        struct stat unwritable {};
+        bool is_unwritable = false;
         if (fd < 0) {
-            // ELOOP: a link (dangling or not); ENXIO: a socket.
-            if (errno != ELOOP && errno != ENXIO) return failed(errno);
+            const int code = errno;
+            if (code == EACCES || code == EPERM) {
+                // A file this user may not write, or a folder it may not write in.
+                if (::lstat(path.constData(), &unwritable) != 0) return failed(errno == ENOENT ? code : errno, path);
+                is_unwritable = S_ISREG(unwritable.st_mode);
+            } else if (code != ELOOP && code != ENXIO) {
+                // ELOOP: a link (dangling or not); ENXIO: a socket.
+                return failed(code, path);
+            }
             stranger = true;
         } else {
             struct stat opened {};
             if (::fstat(fd, &opened) != 0) {
                 const int code = errno;
                 ::close(fd);
-                return failed(code);
+                return failed(code, path);
             }
             if (!S_ISREG(opened.st_mode)) {
                 ::close(fd);
@@ -241,7 +280,7 @@ Outcome take(const QByteArray& path, const QByteArray& holder) {
                 // Also through another name of the file: someone's live lock.
                 if (code == EWOULDBLOCK) return held(fd);
                 ::close(fd);
-                return failed(code);
+                return failed(code, path);
             }
             struct stat opened {};
             if (!still_at_path(fd, path) || ::fstat(fd, &opened) != 0) {
@@ -253,7 +292,7 @@ Outcome take(const QByteArray& path, const QByteArray& holder) {
                     const int code = errno;
                     if (still_at_path(fd, path)) ::unlink(path.constData());
                     ::close(fd);
-                    return failed(code);
+                    return failed(code, path);
                 }
                 out.state = FileLock::State::Taken;
                 out.fd = fd;
@@ -263,8 +302,10 @@ Outcome take(const QByteArray& path, const QByteArray& holder) {
             ::close(fd);
         }
         bool retry = false;
-        out = put_new_lock_file(path, holder, &retry);
-        if (!retry) return out;
+        out = put_new_lock_file(path, holder, is_unwritable ? &unwritable : nullptr, &retry);
+        if (retry) continue;
+        if (is_unwritable && out.state == FileLock::State::Taken) log_replaced_unwritable(path, unwritable);
+        return out;
     }
     out = Outcome();
     out.error = QStringLiteral("le fichier de verrou change sans cesse");

@@ -10,8 +10,10 @@
 //
 // The lock's path is reserved for the lock: whatever else stands there (a
 // link to another file, a second name of another file, a pipe) is never
-// written through, but replaced by a lock file of our own. Only a folder
-// there makes the lock unusable.
+// written through, but replaced by a lock file of our own. So is a lock file
+// that this user may not write (left by a run as another user, or made
+// read-only), unless someone holds it. Only a folder there makes the lock
+// unusable.
 #include <QByteArray>
 #include <QString>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTcpServer>
+#include <unistd.h>
 
 namespace cuivrane::test {
 
@@ -51,6 +52,33 @@ quint16 free_port() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
+}
+
+namespace {
+constexpr uint kUserSideUid = 65534;
+}
+
+uint user_side_uid() { return ::geteuid() == 0 ? kUserSideUid : ::geteuid(); }
+
+QStringList user_side_wrapper() {
+    if (::geteuid() != 0) return {};
+    const QString id = QString::number(kUserSideUid);
+    return {QStringLiteral("setpriv"), QStringLiteral("--reuid"), id, QStringLiteral("--regid"), id,
+            QStringLiteral("--clear-groups")};
+}
+
+void start_on_user_side(QProcess& process, const QString& program, const QStringList& args) {
+    const QStringList wrapper = user_side_wrapper();
+    if (wrapper.isEmpty())
+        process.start(program, args);
+    else
+        process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + args);
+}
+
+bool give_to_user_side(const QString& folder) {
+    if (::geteuid() != 0) return true;
+    const QString id = QString::number(kUserSideUid);
+    return run_command(QStringLiteral("chown"), {QStringLiteral("-R"), id + QLatin1Char(':') + id, folder}).exit_code == 0;
 }
 
 }  // namespace cuivrane::test

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace cuivrane::test {
 
 // How long a helper process (a server, a daemon, a shell) may take to come
@@ -33,5 +35,17 @@ QString sqlite3_text(const QString& db_path, const QString& sql);
 
 // A TCP port nobody listens on right now, on 127.0.0.1.
 quint16 free_port();
+
+// What a user meets in files that another user (root, most often) left: the
+// user's side runs as uid 65534 when the tests run as root, who may write
+// any file, else as the tests' own user.
+uint user_side_uid();
+// The program and arguments that start another program as that user
+// (setpriv); empty when the tests are not root.
+QStringList user_side_wrapper();
+// Starts `program` with `args` as that user.
+void start_on_user_side(QProcess& process, const QString& program, const QStringList& args);
+// Gives `folder` and all it holds to that user; false when it could not.
+bool give_to_user_side(const QString& folder);
 
 }  // namespace cuivrane::test

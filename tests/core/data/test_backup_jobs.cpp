@@ -20,6 +20,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace cuivrane;
@@ -319,7 +321,10 @@ private slots:
         QTest::addColumn<bool>("with_file");
         QTest::addColumn<QString>("last_run");
         QTest::addColumn<QString>("lock");  // "held": a run under way here; "left": a lock file nobody holds;
-                                            // "link": the lock file a link to the jobs file
+                                            // "link": the lock file a link to the jobs file; "root's": a
+                                            // lock file that a run as root left, private; "read-only": the
+                                            // user's own, made read-only. With the last two, the program
+                                            // runs as the user's side (see user_side_uid).
         QTest::addColumn<bool>("runs");
         const QString today = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00");
         const QStringList id{"--run-job", "1734000000"};
@@ -336,6 +341,8 @@ private slots:
         // Restored from another computer's archive, or left by a run that ended: nobody holds it.
         QTest::newRow("a lock file nobody holds") << id << true << true << "Jamais" << "left" << true;
         QTest::newRow("a lock file that is a link to the jobs file") << id << true << true << "Jamais" << "link" << true;
+        QTest::newRow("a lock file that a run as root left") << id << true << true << "Jamais" << "root's" << true;
+        QTest::newRow("a read-only lock file") << id << true << true << "Jamais" << "read-only" << true;
     }
     void run_job_from_the_command_line() {
         QFETCH(QStringList, args);
@@ -368,6 +375,17 @@ private slots:
             QVERIFY(QFile::link(jobs_path, job_run_lock_path(jobs_path, 1734000000)));
         }
         InstalledProgram program(env.program_dir());
+        const bool unwritable = lock == QLatin1String("root's") || lock == QLatin1String("read-only");
+        if (unwritable) {
+            if (lock == QLatin1String("root's") && ::geteuid() != 0) QSKIP("only root can leave a file of root's here");
+            const QString stale = job_run_lock_path(jobs_path, 1734000000);
+            if (lock == QLatin1String("read-only")) write_file(stale, "lancée en ligne de commande (--run-job)");
+            QVERIFY(give_to_user_side(env.root()));
+            if (lock == QLatin1String("root's")) write_file(stale, "lancée en ligne de commande (--run-job)");
+            QCOMPARE(::chmod(QFile::encodeName(stale).constData(), lock == QLatin1String("root's") ? 0600 : 0444), 0);
+            const QStringList wrapper = user_side_wrapper();
+            if (!wrapper.isEmpty()) program.set_wrapper(wrapper.first(), wrapper.mid(1));
+        }
         QByteArray output;
         QCOMPARE(program.run(args, 60000, &output), 0);
         QCOMPARE(read_file(jobs_path), jobs_before);
@@ -387,6 +405,9 @@ private slots:
         QVERIFY2(output.contains("sauvegarde terminée"), output.constData());
         // Over: its lock is gone with it.
         QVERIFY(!QFileInfo::exists(job_run_lock_path(jobs_path, 1734000000)));
+        // Run under its lock, the file it could not write replaced.
+        QVERIFY2(!output.contains("verrou d’exécution inutilisable"), output.constData());
+        QCOMPARE(output.contains("personne ne le tenait, il est remplacé"), unwritable);
     }
 
     // Several programs started together for one job (the system task and

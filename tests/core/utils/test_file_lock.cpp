@@ -3,7 +3,9 @@
 // its file says, the holder's text for whoever finds it held, and the file
 // gone with its release. Whatever else stands at the lock's path (a link, a
 // second name of another file, a pipe) is never written through, and a kept
-// lock whose file is removed or replaced is put back.
+// lock whose file is removed or replaced is put back. A lock file that its
+// taker may not write (left by root, or made read-only) is someone's lock
+// only while someone holds it; else it is replaced.
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "utils/file_lock.h"
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +23,14 @@ using namespace cuivrane;
 using namespace cuivrane::test;
 
 namespace {
+
+// Waits for the first line that `process` prints.
+QByteArray first_line(QProcess& process) {
+    if (!process.waitForStarted(kHelperReadyMs)) return QByteArray();
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(kHelperReadyMs)) return QByteArray();
+    return process.readLine().trimmed();
+}
 
 // Python holding the lock at `path` (its text "python <pid>") until its
 // standard input closes. Returns once it holds it.
@@ -31,10 +43,37 @@ bool start_python_holder(QProcess& python, const QString& path) {
                                  "print('held', flush=True)\n"
                                  "sys.stdin.read()\n"),
                              path});
-    if (!python.waitForStarted(kHelperReadyMs)) return false;
-    while (!python.canReadLine())
-        if (!python.waitForReadyRead(kHelperReadyMs)) return false;
-    return python.readLine().trimmed() == "held";
+    return first_line(python) == "held";
+}
+
+// Python holding the lock at `path` through the file opened for reading
+// only, its text left as it is, until its standard input closes.
+bool start_python_reader_holder(QProcess& python, const QString& path) {
+    python.start(python3(), {QStringLiteral("-c"), QStringLiteral(
+                                 "import fcntl, sys\n"
+                                 "f = open(sys.argv[1], 'rb')\n"
+                                 "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                 "print('held', flush=True)\n"
+                                 "sys.stdin.read()\n"),
+                             path});
+    return first_line(python) == "held";
+}
+
+// Another process of the user who meets a lock file it may not write: this
+// test program started with --take-lock (take_lock_main below), as the
+// user's side (uid 65534 when the tests run as root, who may write any
+// file). Its first line says "taken", "held <holder's text>" or "failed
+// <why>"; a lock it took is kept until its input closes. What it logs is on
+// its standard error.
+bool start_taker(QProcess& taker, const QString& path, const QByteArray& holder) {
+    start_on_user_side(taker, QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--take-lock"), path, QString::fromUtf8(holder)});
+    return taker.waitForStarted(kHelperReadyMs);
+}
+
+bool end_process(QProcess& process) {
+    process.closeWriteChannel();
+    return process.waitForFinished(kHelperReadyMs) && process.exitCode() == 0;
 }
 
 // What Python's non-blocking fcntl.flock finds at `path`: "held" or "free".
@@ -184,6 +223,8 @@ private slots:
             QCOMPARE(read_file(path), other_before);
         } else {
             QVERIFY(QFileInfo(path).isDir());
+            QVERIFY2(attempt.error.startsWith(QStringLiteral("un dossier occupe la place du fichier de verrou ") + path),
+                     qPrintable(attempt.error));
         }
         QCOMPARE(read_file(jobs), jobs_before);
         QCOMPARE(read_file(other), other_before);
@@ -191,6 +232,81 @@ private slots:
             python.closeWriteChannel();
             QVERIFY(python.waitForFinished(kHelperReadyMs));
         }
+    }
+
+    // A lock file that its taker may not write: left by a run as root (a
+    // system task, a command typed with sudo) or made read-only. Held by
+    // someone, it is someone's lock, seen through the file opened for reading
+    // only; free, or not even readable, it is replaced by a file of the
+    // taker's own, so that the lock works again.
+    void a_lock_file_the_taker_cannot_write_data() {
+        QTest::addColumn<bool>("roots");  // root's file, else the taker's own
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("in_use");  // Python holds it meanwhile
+        QTest::addColumn<int>("outcome");
+        const int taken = int(FileLock::State::Taken);
+        const int held = int(FileLock::State::Held);
+        QTest::newRow("root's, private, left by a run") << true << 0600 << false << taken;
+        QTest::newRow("root's, readable, left by a run") << true << 0644 << false << taken;
+        QTest::newRow("root's, readable, held") << true << 0644 << true << held;
+        QTest::newRow("own, read-only, left behind") << false << 0444 << false << taken;
+        QTest::newRow("own, read-only, held") << false << 0444 << true << held;
+    }
+    void a_lock_file_the_taker_cannot_write() {
+        QFETCH(bool, roots);
+        QFETCH(int, mode);
+        QFETCH(bool, in_use);
+        QFETCH(int, outcome);
+        if (roots && ::geteuid() != 0) QSKIP("only root can leave a file of root's here");
+        TempEnv env;
+        const QString folder = env.root() + QStringLiteral("/donnees");
+        const QString path = folder + QStringLiteral("/backup_jobs.json.run-7.lock");
+        const QByteArray stale = "lancée en ligne de commande (--run-job) (processus 1 sur ce-poste)";
+        if (!roots) write_file(path, stale);
+        QDir().mkpath(folder);
+        QVERIFY(give_to_user_side(env.root()));
+        if (roots) write_file(path, stale);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        struct stat before {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
+        QProcess python;
+        if (in_use) QVERIFY(start_python_reader_holder(python, path));
+
+        QProcess taker;
+        QVERIFY(start_taker(taker, path, "nous"));
+        const QByteArray answer = first_line(taker);
+        if (answer.isEmpty() && taker.readAllStandardError().contains("Permission denied"))
+            QSKIP("the build folder is not readable by another user here");
+        if (outcome == int(FileLock::State::Held)) {
+            QCOMPARE(answer, "held " + stale);
+            QVERIFY(end_process(taker));
+            // Left as it was, under its holder.
+            struct stat after {};
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(read_file(path), stale);
+            QVERIFY(end_process(python));
+            return;
+        }
+        if (answer != "taken") QFAIL((answer + '\n' + taker.readAllStandardError()).constData());
+        // A lock file of the taker's, private, in its place.
+        struct stat now {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &now), 0);
+        QVERIFY(now.st_ino != before.st_ino);
+        QCOMPARE(now.st_uid, user_side_uid());
+        QCOMPARE(now.st_mode & 07777, mode_t(0600));
+        QVERIFY(lock_file_at(path));
+        QCOMPARE(read_file(path), QByteArray("nous"));
+        // Held for every other taker: Python, and another process of the user.
+        QCOMPARE(python_tries(path), QByteArray("held"));
+        QProcess second;
+        QVERIFY(start_taker(second, path, "second"));
+        QCOMPARE(first_line(second), QByteArray("held nous"));
+        QVERIFY(end_process(second));
+        QVERIFY(end_process(taker));
+        QVERIFY(nothing_at(path));
+        const QByteArray logged = taker.readAllStandardError();
+        QVERIFY2(logged.contains("personne ne le tenait, il est remplacé"), logged.constData());
     }
 
     // A lock kept for a long run whose file is removed or replaced meanwhile
@@ -236,5 +352,38 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FileLockTest)
+namespace {
+
+// --take-lock PATH HOLDER: see start_taker.
+int take_lock_main(const QString& path, const QByteArray& holder) {
+    FileLock::Attempt attempt = FileLock::try_acquire(path, holder);
+    switch (attempt.state) {
+        case FileLock::State::Taken:
+            std::printf("taken\n");
+            break;
+        case FileLock::State::Held:
+            std::printf("held %s\n", attempt.holder.constData());
+            break;
+        case FileLock::State::Failed:
+            std::printf("failed %s\n", qPrintable(attempt.error));
+            break;
+    }
+    std::fflush(stdout);
+    char byte;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--take-lock") == 0)
+        return take_lock_main(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]));
+    FileLockTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_file_lock.moc"

@@ -5,6 +5,7 @@
 // start runs the job, except while another run of it is under way: then a log
 // line names that run. A run is made slow by freezing the real sshd it
 // uploads to; the runs are counted by the archives that reach the server.
+// Lock files that a run as root left behind hold back no run of the user's.
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/installed_program.h"
@@ -22,6 +23,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace cuivrane;
 using namespace cuivrane::test;
@@ -121,10 +124,28 @@ public:
             args = QStringList{QStringLiteral("--run-job"), QString::number(kId)};
         }
         process->setProcessEnvironment(env);
-        process->start(program->executable(), args);
+        if (on_user_side)
+            start_on_user_side(*process, program->executable(), args);
+        else
+            process->start(program->executable(), args);
         if (!process->waitForStarted(kWaitMs)) return {};
         processes.push_back(std::move(process));
         return {processes.back()->processId(), processes.back().get()};
+    }
+
+    // Lock files that a run as root left in the user's data folder, private:
+    // the job's run lock, and the jobs file's lock when `jobs_too`. The
+    // programs started from now on run as the user (see user_side_uid).
+    bool leave_root_locks(bool jobs_too) {
+        if (!give_to_user_side(bed.env.root())) return false;
+        QStringList stale{job_run_lock_path(jobs_path, kId)};
+        if (jobs_too) stale << jobs_file_lock_path(jobs_path);
+        for (const QString& path : stale) {
+            write_file(path, "lancée en ligne de commande (--run-job) (processus 1 sur ce-poste)");
+            if (::chmod(QFile::encodeName(path).constData(), 0600) != 0) return false;
+        }
+        on_user_side = true;
+        return true;
     }
 
     // The run that `actor` started holds the job's run lock (and, a window's
@@ -173,6 +194,7 @@ public:
     std::unique_ptr<AutoBackupManager> manager;
     std::unique_ptr<QSignalSpy> finished;
     std::vector<std::unique_ptr<QProcess>> processes;
+    bool on_user_side = false;  // the programs run as the user (see user_side_uid)
 };
 
 }  // namespace
@@ -188,7 +210,11 @@ private slots:
         QTest::addColumn<QString>("after");   // starts once the first run has ended
         QTest::addColumn<int>("runs");
         QTest::addColumn<bool>("held");  // the log names the first run as the one that holds the job
-        // "removed": the run lock's file is removed while the first run waits.
+        // "removed": the run lock's file is removed while the first run waits;
+        // "root's run lock", "root's locks": before any start, the run lock's
+        // file, and the jobs file's lock's too, are files that a run as root
+        // left, private (the programs then run as the user; "play" and "due"
+        // run here, as whoever runs the tests).
         QTest::addColumn<QString>("lock_file");
 
         QTest::newRow("--run-job twice in a row") << "cli" << false << "" << false << "cli" << 2 << false << "";
@@ -206,6 +232,11 @@ private slots:
         QTest::newRow("a slow --run-job killed, then --run-job") << "cli" << true << "" << true << "cli" << 1 << false << "";
         QTest::newRow("--run-job after the lock file of a slow --run-job was removed")
             << "cli" << true << "cli" << false << "" << 1 << true << "removed";
+        QTest::newRow("--run-job during a slow --run-job, over a run lock that root left")
+            << "cli" << true << "cli" << false << "cli" << 2 << true << "root's run lock";
+        // The window records its run in the jobs file under the file's lock.
+        QTest::newRow("--run-job during a window's slow due run, over locks that root left")
+            << "window" << true << "cli" << false << "" << 1 << true << "root's locks";
     }
     void runs_of_one_job() {
         QFETCH(QString, first);
@@ -220,6 +251,10 @@ private slots:
         if (!why.isEmpty()) QSKIP(qPrintable(why));
         Bench bench;
         QVERIFY(bench.bed.sshd.is_running());
+        if (lock_file.startsWith(QLatin1String("root's"))) {
+            if (::geteuid() != 0) QSKIP("only root can leave a file of root's here");
+            QVERIFY(bench.leave_root_locks(lock_file == QLatin1String("root's locks")));
+        }
         const QByteArray jobs_before = read_file(bench.jobs_path);
 
         if (slow) bench.bed.sshd.freeze();
@@ -257,6 +292,10 @@ private slots:
 
         const QString logged = bench.everything_logged();
         QCOMPARE(bench.remote_archives().size(), runs);
+        // Every run took its locks, and left none behind.
+        QVERIFY2(!logged.contains(QStringLiteral("inutilisable")), qPrintable(logged));
+        QVERIFY(!QFileInfo::exists(job_run_lock_path(bench.jobs_path, kId)));
+        QVERIFY(!QFileInfo::exists(jobs_file_lock_path(bench.jobs_path)));
         const QString holder_line = run_held_message(read_jobs_file(bench.jobs_path)->first(), holder_prefix(first, run.pid));
         // Up to the holder's computer name.
         QCOMPARE(logged.count(holder_line.chopped(1)), held ? 1 : 0);
