@@ -59,15 +59,17 @@ void save_during_the_update(const QString& program) {
     QVERIFY(QFile::remove(program + QStringLiteral("/.env")));
 }
 
-// The switch in a process of its own (as another user with `as_user`),
+// The switch in a process of its own (as the user's side with `user_side`),
 // stopped at each of `steps` until told to go on, or killed there.
 class SwitchRun {
 public:
-    SwitchRun(const QString& program, const QString& zip, const QStringList& steps, const QString& as_user = QString()) {
-        QStringList command{QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"), program, zip, steps.join(QLatin1Char(','))};
-        if (!as_user.isEmpty())
-            command = QStringList{QStringLiteral("setpriv"), "--reuid", as_user, "--regid", as_user, "--clear-groups"} + command;
-        process.start(command.takeFirst(), command);
+    SwitchRun(const QString& program, const QString& zip, const QStringList& steps, bool user_side = false) {
+        const QString harness = QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness");
+        const QStringList args{program, zip, steps.join(QLatin1Char(','))};
+        if (user_side)
+            start_on_user_side(process, harness, args);
+        else
+            process.start(harness, args);
     }
     ~SwitchRun() {
         process.kill();
@@ -288,13 +290,12 @@ echo "exit $?"
         const QString program = env.program_dir();
         const QString zip = env.root() + QStringLiteral("/p.zip");
         QCOMPARE(make_installation(program, zip), QString());
-        const QString user = QStringLiteral("65534");
-        QCOMPARE(run_command(QStringLiteral("chown"), {"-R", user + QLatin1Char(':') + user, env.root()}).exit_code, 0);
+        QVERIFY(give_to_user_side(env.root()));
         QCOMPARE(::chmod(QFile::encodeName(env.root()).constData(), 0755), 0);
         const QStringList beside = folder_names(env.root());
         const QByteArray photos = QFile::encodeName(program + QStringLiteral("/dev_data/photos"));
         {
-            SwitchRun run(program, zip, {QStringLiteral("ready")}, user);
+            SwitchRun run(program, zip, {QStringLiteral("ready")}, true);
             if (!run.reached(QStringLiteral("ready"))) {
                 if (run.process.readAllStandardError().contains("Permission denied")) QSKIP("the build folder is not readable by another user here");
                 QFAIL("the switch did not reach its last step");
@@ -311,9 +312,9 @@ echo "exit $?"
         QCOMPARE(kept.size(), 1);
         const QString leftover = env.root() + QLatin1Char('/') + kept.first();
         QCOMPARE(::chmod(QFile::encodeName(leftover + QStringLiteral("/dossier/dev_data/photos")).constData(), 0755), 0);
-        const CommandResult start = run_command(QStringLiteral("setpriv"), {"--reuid", user, "--regid", user, "--clear-groups",
-                                                                            QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"),
-                                                                            "--leftovers", program});
+        const QStringList command = user_side_wrapper() + QStringList{QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"),
+                                                                      QStringLiteral("--leftovers"), program};
+        const CommandResult start = run_command(command.first(), command.mid(1));
         QCOMPARE(start.exit_code, 0);
         QCOMPARE(QString::fromUtf8(start.out).trimmed(), leftover);
         QCOMPARE(read_file(program + QStringLiteral("/dev_data/photos/a.jpg")), QByteArray("photo"));

@@ -106,7 +106,7 @@ private slots:
         QDir().mkpath(leftover + QStringLiteral("/dossier/lecture-seule"));
         QVERIFY(QFile::link(outside, leftover + QStringLiteral("/dossier/lien")));
         QVERIFY(QFile::link(outside, leftover + QStringLiteral("/.lock")));
-        QCOMPARE(run_command(QStringLiteral("chown"), {"-R", "65534:65534", leftover}).exit_code, 0);
+        QVERIFY(give_to_user_side(leftover));
         QCOMPARE(::chmod(QFile::encodeName(leftover + QStringLiteral("/dossier/lecture-seule")).constData(), 02500), 0);
         const auto before = folder_fingerprint(leftover);
 
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(mode_of(leftover + QStringLiteral("/dossier/lecture-seule")), 02500);
         QCOMPARE(mode_of(outside), 0600);
         QCOMPARE(read_file(outside), QByteArray("root only"));
-        QVERIFY2(log.contains(QStringLiteral("appartenant à un autre utilisateur (65534), laissé en place : ") + leftover),
+        QVERIFY2(log.contains(QStringLiteral("appartenant à un autre utilisateur (%1), laissé en place : ").arg(user_side_uid()) + leftover),
                  qPrintable(log.lines.join(QLatin1Char('\n'))));
     }
 
@@ -124,13 +124,12 @@ private slots:
     // again, while starts clean up: what the clean-up gives the owner's rights
     // to is the folder it opened, never what the name leads to at that moment.
     void folder_swapped_for_a_link_during_cleanups_data() {
-        QTest::addColumn<QString>("swapper");  // who owns the left-over and swaps: "self" or a user id
-        QTest::newRow("by the same user") << "self";
-        QTest::newRow("by another user, in a shared folder") << "65534";
+        QTest::addColumn<bool>("other");  // the left-over is another user's, who swaps
+        QTest::newRow("by the same user") << false;
+        QTest::newRow("by another user, in a shared folder") << true;
     }
     void folder_swapped_for_a_link_during_cleanups() {
-        QFETCH(QString, swapper);
-        const bool other = swapper != QLatin1String("self");
+        QFETCH(bool, other);
         if (other && ::geteuid() != 0) QSKIP("running as another user needs root");
         TempEnv env;
         QDir().mkpath(env.program_dir());
@@ -289,13 +288,11 @@ while not os.path.exists(stop):
         write_file(leftover + QStringLiteral("/dossier/cuivrane"), "old program");
         for (const char* folder : {"/dossier/ressources/lecture-seule", "/dossier/ressources", "/dossier"})
             QCOMPARE(::chmod(QFile::encodeName(leftover + QLatin1String(folder)).constData(), 0555), 0);
-        const QString user = QStringLiteral("65534");
-        const CommandResult owned = run_command(QStringLiteral("chown"), {"-R", user + QLatin1Char(':') + user, env.root()});
-        QCOMPARE(owned.exit_code, 0);
+        QVERIFY(give_to_user_side(env.root()));
         QCOMPARE(::chmod(QFile::encodeName(env.root()).constData(), 0755), 0);
-        const CommandResult r = run_command(QStringLiteral("setpriv"), {"--reuid", user, "--regid", user, "--clear-groups",
-                                                                        QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"),
-                                                                        "--leftovers", env.program_dir()});
+        const QStringList start = user_side_wrapper() + QStringList{QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"),
+                                                                    QStringLiteral("--leftovers"), env.program_dir()};
+        const CommandResult r = run_command(start.first(), start.mid(1));
         if (r.exit_code != 0 && r.err.contains("Permission denied")) QSKIP("the build folder is not readable by another user here");
         QCOMPARE(r.exit_code, 0);
         QCOMPARE(QString::fromUtf8(r.out).trimmed(), leftover);

@@ -3,6 +3,7 @@
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/local_http_server.h"
+#include "support/process_util.h"
 #include "support/temp_env.h"
 #include "ui/feed_workers.h"
 #include "ui/tab_accueil.h"
@@ -142,9 +143,13 @@ private slots:
     void atom_fails_then_retries_with_growing_delay() {
         server->route("GET", "/feed/", LocalHttpServer::Reply::text("<feed xmlns='http://www.w3.org/2005/Atom'/>"));
         auto page = show_page();
-        QTRY_VERIFY(status(page.get()).contains(QStringLiteral("nouvelle tentative dans 15s…")));
-        QCOMPARE(status(page.get()), QStringLiteral("Erreur de synchronisation — nouvelle tentative dans 15s…"));
-        QTRY_VERIFY(column_text(page.get(), "news").startsWith(QStringLiteral("Impossible de charger les actualités.\n")));
+        // The start-up triggers may each fail in turn: a failure while the
+        // retry is pending leaves the status without its delay. The delays
+        // shown are checked below, where the test starts each load itself.
+        QTRY_VERIFY_WITH_TIMEOUT(column_text(page.get(), "news").startsWith(QStringLiteral("Impossible de charger les actualités.\n")),
+                                 kHelperReadyMs);
+        QVERIFY(status(page.get()).startsWith(QStringLiteral("Erreur de synchronisation")));
+        QVERIFY(page->retry_timer()->isActive());
         const QString news = column_text(page.get(), "news");
         QVERIFY(news.contains(QStringLiteral("Flux RSS trouvé mais aucun contenu exploitable.")));
         QVERIFY(column_text(page.get(), "updates").startsWith(QStringLiteral("Impossible de charger les mises à jour.")));
