@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QVector>
 
+#include <algorithm>
+
 namespace cuivrane::ui {
 namespace {
 
@@ -21,6 +23,8 @@ constexpr int kCellPadding = 16;
 constexpr int kSortArrow = 18;
 // The rows a column's contents are measured on, as the table's own measure does.
 constexpr int kMeasuredRows = 1000;
+// As many lines as a text needs: what is left is its longest word.
+constexpr int kAnyLines = 1000;
 
 Qt::Alignment centred_wrapping() { return Qt::Alignment(int(Qt::AlignCenter) | int(Qt::TextWordWrap)); }
 
@@ -74,6 +78,15 @@ int SharedWidthHeader::title_width(int column) const {
     const int least_for_cells =
         floor == floors_.constEnd() || !view_ ? 0 : view_->fontMetrics().horizontalAdvance(*floor) + kCellPadding;
     return qMax(widest + title_padding(column) + kSlack, least_for_cells);
+}
+
+int SharedWidthHeader::floor_width(int column) const {
+    // A text kept on one line is never cut; one on several lines keeps its
+    // longest word whole.
+    const auto wrapping = wrap_lines_.constFind(column);
+    if (wrapping == wrap_lines_.constEnd()) return title_width(column);
+    if (*wrapping <= 1) return minimum_width(column);
+    return qMax(title_width(column), wrapped_width(column, kAnyLines));
 }
 
 int SharedWidthHeader::minimum_width(int column) const {
@@ -219,7 +232,7 @@ void SharedWidthHeader::share() {
         // A wrapping column shows its texts whole at its least width (on
         // their lines): one line each is a nicety it asks, as titles do.
         const int shows = wrap_lines_.contains(c) ? least : qMax(least, contents_width(c));
-        shared.append({c, qMin(least, title_width(c)), least, shows, qMax(least, natural_width(c))});
+        shared.append({c, qMin(least, floor_width(c)), least, shows, qMax(least, natural_width(c))});
     }
     if (shared.isEmpty()) return;
     const int rest = width() - fixed_total;
@@ -261,11 +274,35 @@ void SharedWidthHeader::share() {
         // Short columns stay whole and the long texts are the ones cut.
         widths = up_to_a_level(&Share::least, &Share::shows);
     } else if (rest > floor_sum && floor_sum < least_sum) {
-        // Too narrow even for the wrapped texts on their lines: the widest
-        // wrapping columns give way down to their titles, and their longest
-        // texts are cut (whole in their tooltips) rather than the list
-        // scrolling sideways.
-        widths = up_to_a_level(&Share::floor, &Share::least);
+        // Too narrow even for the wrapped texts on their lines: rather than
+        // the list scrolling sideways, the wrapping columns that need the
+        // most room give way, down to their floors, and their longest texts
+        // are cut (whole in their tooltips); as many columns as the room
+        // holds keep theirs whole.
+        QVector<int> order(shared.size());
+        for (int i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&shared](int a, int b) {
+            return shared[a].least - shared[a].floor < shared[b].least - shared[b].floor;
+        });
+        widths.fill(0, shared.size());
+        qint64 spare = rest - floor_sum;
+        int cut = order.size();
+        for (int k = 0; k < order.size(); ++k) {
+            const Share& s = shared[order[k]];
+            if (s.least - s.floor > spare) {
+                cut = k;
+                break;
+            }
+            widths[order[k]] = s.least;
+            spare -= s.least - s.floor;
+        }
+        // Those left share what remains.
+        for (int k = cut; k < order.size(); ++k) {
+            const Share& s = shared[order[k]];
+            const int share = int(spare / (order.size() - k));
+            widths[order[k]] = s.floor + qMin(share, s.least - s.floor);
+            spare -= widths[order[k]] - s.floor;
+        }
     } else {
         for (const Share& s : shared) widths << s.floor;  // the view scrolls sideways
     }

@@ -50,10 +50,13 @@ public:
     // The narrowest a column gets while the view has room: its title on two
     // lines, padded, its floor, or a wrapping column's texts on their lines.
     int minimum_width(int column) const;
-    // The narrowest a column gets at all: its title on two lines, padded, and
-    // its floor. A wrapping column gives way down to it, cutting its longest
-    // texts, only where the view cannot hold every column otherwise.
+    // Its title on two lines, padded, and no less than its floor sample.
     int title_width(int column) const;
+    // The narrowest a column gets at all: its title width, and for a column
+    // wrapping onto several lines its longest word. A wrapping column gives
+    // way down to it, cutting its longest texts, only where the view cannot
+    // hold every column otherwise.
+    int floor_width(int column) const;
     // What a column asks: its title on one line, or its contents when wider.
     int natural_width(int column) const;
 

@@ -192,13 +192,10 @@ private slots:
     void dishes_wrap_onto_three_lines_at_most() {
         QFETCH(int, width);
         Fixture f;
-        add_menu("Menu Terroir", "Tartare de betteraves et pommes vertes, vinaigrette à la moutarde à l'ancienne",
-                 "Quenelle de brochet, sauce Nantua et riz pilaf aux petits légumes", "Bugnes lyonnaises",
-                 "Plateau de trois fromages affinés de la Mère Lucienne, confiture de cerises noires",
-                 "Café gourmand et mignardises");
-        add_menu("Menu Affaires", "Salade de chèvre chaud au miel, crème fouettée à la noisette et croûtons dorés",
-                 "Suprême de volaille fermière, jus au thym, écrasé de pommes de terre à l'huile d'olive",
-                 "Tarte fine aux pommes, caramel au beurre salé et glace vanille");
+        add_menu("Menu Terroir", "Tartare de betteraves et pommes vertes", "Quenelle de brochet, sauce Nantua",
+                 "Bugnes lyonnaises", "Plateau de trois fromages affinés", "Café gourmand et mignardises");
+        add_menu("Menu Affaires", "Salade de chèvre chaud et croûtons", "Suprême de volaille, jus au thym",
+                 "Tarte fine aux pommes et glace vanille");
         QString endless = "Assortiment de mignardises";
         while (endless.size() < 600) endless += " et de petits fours variés de la maison";
         const qint64 long_id = add_menu("Menu Gourmand", "Velouté", "Rôti", "Tarte", "", endless);

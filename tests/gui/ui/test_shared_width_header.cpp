@@ -114,7 +114,7 @@ private slots:
 
     // Narrower than the wrapped texts need on their lines: rather than the
     // list scrolling sideways, the wrapping column gives way down to its
-    // title. Held to its lines, its longest text ends in "…" on the last line
+    // title and longest word. Held to its lines, its longest text ends in "…" on the last line
     // and shows whole in its tooltip; without the hold, its row grows to show
     // every line.
     void wrapping_columns_give_way_before_the_list_scrolls_data() {
@@ -132,11 +132,11 @@ private slots:
         keep_rows_fitted(&l.table, held ? RowHeight::UpToWrappedLines : RowHeight::Contents);
         int others = 0;
         for (int c = 1; c < 4; ++c) others += l.header->minimum_width(c);
-        const int room = others + l.header->title_width(0) + 30;
+        const int room = others + l.header->floor_width(0) + 30;
         QVERIFY(room < others + l.header->minimum_width(0));  // too narrow for the dish on two lines
         l.give(room);
         QCOMPARE(l.table.horizontalScrollBar()->maximum(), 0);
-        QVERIFY(l.header->sectionSize(0) >= l.header->title_width(0));
+        QVERIFY(l.header->sectionSize(0) >= l.header->floor_width(0));
         QVERIFY(l.header->sectionSize(0) < l.header->minimum_width(0));
 
         const QModelIndex cell = l.table.model()->index(1, 0);
@@ -153,7 +153,7 @@ private slots:
             QVERIFY2(tip.contains(dish.toHtmlEscaped()), qPrintable(tip));
         } else {
             QTRY_VERIFY(l.table.rowHeight(1) > two_lines);
-            QCOMPARE(cuivrane::test::drawn_text(&l.table, cell), dish);
+            QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, cell), dish);
         }
     }
 };
