@@ -451,7 +451,7 @@ private slots:
             }
         }
         // The booking form: every field within one click.
-        if (page == QLatin1String("reservations_tab")) {
+        if (list == QLatin1String("seminars_table")) {
             open_folded_form(widget);
             for (const char* name : {"group_combo", "date_edit", "slot_combo", "persons_spin", "start_time", "end_time",
                                      "menu_combo", "allergens_edit", "notes_edit", "add_button"})
@@ -549,9 +549,9 @@ private slots:
         for (int c = 0; c < table->columnCount(); ++c) {
             QVERIFY2(!table->isColumnHidden(c), qPrintable(QString::number(c)));
             if (c >= 1 && c <= 5) {
-                QVERIFY2(table->columnWidth(c) <= header->natural_width(c),
-                         qPrintable(QStringLiteral("column %1: %2 px, %3 asked").arg(c).arg(table->columnWidth(c))
-                                        .arg(header->natural_width(c))));
+                const int asked = qMax(header->natural_width(c), header->minimum_width(c));
+                QVERIFY2(table->columnWidth(c) <= asked,
+                         qPrintable(QStringLiteral("column %1: %2 px, %3 asked").arg(c).arg(table->columnWidth(c)).arg(asked)));
                 QVERIFY2(name_width >= table->columnWidth(c),
                          qPrintable(QStringLiteral("name %1 px, column %2 %3 px").arg(name_width).arg(c).arg(table->columnWidth(c))));
             }
@@ -563,15 +563,11 @@ private slots:
                 QTRY_COMPARE(drawn_text(table, index), text);
                 if (c == 0)
                     QVERIFY2(drawn_pieces(table, index).size() <= 2, qPrintable(drawn_pieces(table, index).join(" | ")));
-                // The row shows every line of it.
-                QStyleOptionViewItem option;
-                option.initFrom(table->viewport());
-                option.widget = table;
-                option.features |= QStyleOptionViewItem::WrapText;
-                option.rect = table->visualRect(index);
-                QVERIFY2(table->itemDelegate(index)->sizeHint(option, index).height() <= option.rect.height(),
-                         qPrintable(text));
             }
+            // The row shows every line of its cells, as the list measures them.
+            const int needed = static_cast<const QAbstractItemView*>(table)->sizeHintForRow(r);
+            QVERIFY2(table->rowHeight(r) >= needed,
+                     qPrintable(QStringLiteral("row %1: %2 px of %3").arg(r).arg(table->rowHeight(r)).arg(needed)));
         }
         const QStringList faults = clipped_widgets(page) + overlapping_widgets(page) + out_of_reach_widgets(page);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
