@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QVector>
 
+#include <algorithm>
+
 namespace cuivrane::ui {
 namespace {
 
@@ -21,6 +23,8 @@ constexpr int kCellPadding = 16;
 constexpr int kSortArrow = 18;
 // The rows a column's contents are measured on, as the table's own measure does.
 constexpr int kMeasuredRows = 1000;
+// As many lines as a text needs: what is left is its longest word.
+constexpr int kAnyLines = 1000;
 
 Qt::Alignment centred_wrapping() { return Qt::Alignment(int(Qt::AlignCenter) | int(Qt::TextWordWrap)); }
 
@@ -59,7 +63,7 @@ int SharedWidthHeader::title_padding(int column) const {
     return kTitlePadding + (arrow ? kSortArrow : 0);
 }
 
-int SharedWidthHeader::minimum_width(int column) const {
+int SharedWidthHeader::title_width(int column) const {
     // Wide enough for the title on two lines at most, split between two words.
     const QFontMetrics metrics(title_font());
     const QStringList words = title(column).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -73,7 +77,20 @@ int SharedWidthHeader::minimum_width(int column) const {
     // The cell's own margins are narrower than a title's.
     const int least_for_cells =
         floor == floors_.constEnd() || !view_ ? 0 : view_->fontMetrics().horizontalAdvance(*floor) + kCellPadding;
-    const int least = qMax(widest + title_padding(column) + kSlack, least_for_cells);
+    return qMax(widest + title_padding(column) + kSlack, least_for_cells);
+}
+
+int SharedWidthHeader::floor_width(int column) const {
+    // A text kept on one line is never cut; one on several lines keeps its
+    // longest word whole.
+    const auto wrapping = wrap_lines_.constFind(column);
+    if (wrapping == wrap_lines_.constEnd()) return title_width(column);
+    if (*wrapping <= 1) return minimum_width(column);
+    return qMax(title_width(column), wrapped_width(column, kAnyLines));
+}
+
+int SharedWidthHeader::minimum_width(int column) const {
+    const int least = title_width(column);
     const auto wrapping = wrap_lines_.constFind(column);
     return wrapping == wrap_lines_.constEnd() ? least : qMax(least, wrapped_width(column, *wrapping));
 }
@@ -195,7 +212,9 @@ void SharedWidthHeader::share() {
     if (!view_ || count() == 0 || width() <= 0) return;
     if (!optional_.isEmpty()) give_way_to_fit();
     struct Share {
-        int column, least, shows, asks;  // shows: the contents whole, the title perhaps wrapped
+        // floor: the title whole (a wrapping column's texts may be cut);
+        // shows: the contents whole, the title perhaps wrapped.
+        int column, floor, least, shows, asks;
     };
     QVector<Share> shared;
     int fixed_total = 0;
@@ -210,12 +229,16 @@ void SharedWidthHeader::share() {
             continue;
         }
         const int least = minimum_width(c);
-        shared.append({c, least, qMax(least, contents_width(c)), qMax(least, natural_width(c))});
+        // A wrapping column shows its texts whole at its least width (on
+        // their lines): one line each is a nicety it asks, as titles do.
+        const int shows = wrap_lines_.contains(c) ? least : qMax(least, contents_width(c));
+        shared.append({c, qMin(least, floor_width(c)), least, shows, qMax(least, natural_width(c))});
     }
     if (shared.isEmpty()) return;
     const int rest = width() - fixed_total;
-    qint64 least_sum = 0, shows_sum = 0, asks_sum = 0;
+    qint64 floor_sum = 0, least_sum = 0, shows_sum = 0, asks_sum = 0;
     for (const Share& s : shared) {
+        floor_sum += s.floor;
         least_sum += s.least;
         shows_sum += s.shows;
         asks_sum += s.asks;
@@ -250,13 +273,43 @@ void SharedWidthHeader::share() {
     } else if (rest > least_sum) {
         // Short columns stay whole and the long texts are the ones cut.
         widths = up_to_a_level(&Share::least, &Share::shows);
+    } else if (rest > floor_sum && floor_sum < least_sum) {
+        // Too narrow even for the wrapped texts on their lines: rather than
+        // the list scrolling sideways, the wrapping columns that need the
+        // most room give way, down to their floors, and their longest texts
+        // are cut (whole in their tooltips); as many columns as the room
+        // holds keep theirs whole.
+        QVector<int> order(shared.size());
+        for (int i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&shared](int a, int b) {
+            return shared[a].least - shared[a].floor < shared[b].least - shared[b].floor;
+        });
+        widths.fill(0, shared.size());
+        qint64 spare = rest - floor_sum;
+        int cut = order.size();
+        for (int k = 0; k < order.size(); ++k) {
+            const Share& s = shared[order[k]];
+            if (s.least - s.floor > spare) {
+                cut = k;
+                break;
+            }
+            widths[order[k]] = s.least;
+            spare -= s.least - s.floor;
+        }
+        // Those left share what remains.
+        for (int k = cut; k < order.size(); ++k) {
+            const Share& s = shared[order[k]];
+            const int share = int(spare / (order.size() - k));
+            widths[order[k]] = s.floor + qMin(share, s.least - s.floor);
+            spare -= widths[order[k]] - s.floor;
+        }
     } else {
-        for (const Share& s : shared) widths << s.least;  // the view scrolls sideways
+        for (const Share& s : shared) widths << s.floor;  // the view scrolls sideways
     }
     // Leftover pixels go to a column that is cut, else to the last one.
     int total = 0;
     for (int w : widths) total += w;
-    if (rest > total && rest >= least_sum) {
+    if (rest > total && rest >= floor_sum) {
         int taker = shared.size() - 1;
         for (int i = 0; i < shared.size(); ++i)
             if (widths[i] < shared[i].asks) {

@@ -7,8 +7,10 @@
 // tooltips); a cell spanning several columns (a band row) asks nothing of
 // any of them. Fixed columns keep their own width. Optional columns leave the
 // view while the others would not fit at their least widths, and come back
-// when there is room. The user may still resize columns; the view shares its
-// width again when its width changes.
+// when there is room; narrower still, wrapping columns give way down to their
+// titles (their longest texts are cut, whole in their tooltips). The user
+// may still resize columns; the view shares its width again when its width
+// changes.
 #include <QHash>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
@@ -45,9 +47,16 @@ public:
     // Shares the view's width among the columns now (after a refill, say).
     void share();
 
-    // The narrowest a column may get: its title on two lines, padded, its
-    // floor, or a wrapping column's texts on their lines.
+    // The narrowest a column gets while the view has room: its title on two
+    // lines, padded, its floor, or a wrapping column's texts on their lines.
     int minimum_width(int column) const;
+    // Its title on two lines, padded, and no less than its floor sample.
+    int title_width(int column) const;
+    // The narrowest a column gets at all: its title width, and for a column
+    // wrapping onto several lines its longest word. A wrapping column gives
+    // way down to it, cutting its longest texts, only where the view cannot
+    // hold every column otherwise.
+    int floor_width(int column) const;
     // What a column asks: its title on one line, or its contents when wider.
     int natural_width(int column) const;
 

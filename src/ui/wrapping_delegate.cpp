@@ -2,11 +2,15 @@
 
 #include "ui/shared_width_header.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
+#include <QtMath>
+
+#include <climits>
 
 namespace cuivrane::ui {
 namespace {
@@ -43,8 +47,15 @@ QString WrappingDelegate::shown_text(int column, const QString& text) const {
     return shown;
 }
 
+bool WrappingDelegate::wraps_cell(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (!wraps(index.column())) return false;
+    // A band across the table (a group's heading) stays on one line.
+    const auto* table = qobject_cast<const QTableView*>(option.widget);
+    return !table || table->columnSpan(index.row(), index.column()) <= 1;
+}
+
 void WrappingDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-    if (!wraps(index.column())) {
+    if (!wraps_cell(*option, index)) {
         OneLineDelegate::initStyleOption(option, index);
         return;
     }
@@ -55,8 +66,30 @@ void WrappingDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     option->textElideMode = Qt::ElideRight;
 }
 
+int WrappingDelegate::most_lines() const {
+    int most = 0;
+    for (int lines : lines_) most = qMax(most, lines);
+    return most;
+}
+
+int WrappingDelegate::cell_height(const QTableView* view, int lines) {
+    // The style's own measure of a one-line cell gives its margins; each
+    // further line adds a line of the font, as the cell's text layout does.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("X");
+    const QSize one_line = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
+    const qreal line = QFontMetricsF(view->font()).height();
+    const int height = one_line.height() - qCeil(line) + qCeil(lines * line);
+    return view->showGrid() ? height + 1 : height;
+}
+
 bool WrappingDelegate::hides_text(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (!wraps(index.column())) return OneLineDelegate::hides_text(option, index);
+    if (!wraps_cell(option, index)) return OneLineDelegate::hides_text(option, index);
     const QString whole = index.data(Qt::DisplayRole).toString().trimmed();
     if (whole.isEmpty()) return false;
     if (whole.contains(line_breaks())) return true;
@@ -85,17 +118,32 @@ WrappingDelegate* wrap_columns(QTableView* table, const QList<WrappedColumn>& co
     return delegate;
 }
 
-void keep_rows_fitted(QTableView* table) {
+void keep_rows_fitted(QTableView* table, RowHeight rule) {
     const int least = table->verticalHeader()->defaultSectionSize();
     // Coalesced: a refill changes many cells, a resize many widths.
     auto scheduled = std::make_shared<bool>(false);
     QPointer<QTableView> view(table);
-    const auto fit = [view, least, scheduled] {
+    const auto fit = [view, least, scheduled, rule] {
         *scheduled = false;
         if (!view || !view->model()) return;
-        for (int r = 0; r < view->model()->rowCount(); ++r) {
+        int most = INT_MAX;
+        const auto* delegate = qobject_cast<const WrappingDelegate*>(view->itemDelegate());
+        if (rule == RowHeight::UpToWrappedLines && delegate && delegate->most_lines() > 0)
+            most = WrappingDelegate::cell_height(view, delegate->most_lines());
+        const QAbstractItemModel* model = view->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
             if (view->isRowHidden(r) || view->columnSpan(r, 0) > 1) continue;
-            const int h = qMax(least, static_cast<const QAbstractItemView*>(view.data())->sizeHintForRow(r));
+            int h = static_cast<const QAbstractItemView*>(view.data())->sizeHintForRow(r);
+            if (h > most) {
+                // The texts are held to their lines; a cell's widget (its
+                // buttons) keeps its own height.
+                int widgets = 0;
+                for (int c = 0; c < model->columnCount(); ++c)
+                    if (const QWidget* cell = view->indexWidget(model->index(r, c)))
+                        widgets = qMax(widgets, cell->sizeHint().height());
+                h = qMax(most, widgets);
+            }
+            h = qMax(least, h);
             if (view->rowHeight(r) != h) view->setRowHeight(r, h);
         }
     };

@@ -22,6 +22,11 @@ public:
     // one line, unbroken.
     void set_wrapped(int column, int lines) { lines_.insert(column, lines); }
     bool wraps(int column) const { return lines_.contains(column); }
+    // The most lines a wrapped column is given, 0 when none wraps.
+    int most_lines() const;
+    // How high a cell of `view` is with `lines` lines of text in the view's
+    // font, its margins and the grid line included.
+    static int cell_height(const QTableView* view, int lines);
 
     // What a wrapped cell shows of `text`: its first line (a text of several
     // lines shows the rest in its tooltip), unbreakable on a one-line column,
@@ -35,6 +40,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    // A cell of a wrapped column, unless it spans several columns (a band).
+    bool wraps_cell(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     QHash<int, int> lines_;
 };
 
@@ -52,6 +60,12 @@ WrappingDelegate* wrap_columns(QTableView* table, const QList<WrappedColumn>& co
 // Keeps every row of `table` as high as its wrapped cells and at least the
 // default row height, after each refill and each change of a column's width.
 // Rows that span the table (bands) keep their own height.
-void keep_rows_fitted(QTableView* table);
+enum class RowHeight {
+    Contents,  // as high as the cells' texts ask, however many lines
+    // No higher than the most lines a wrapped column is given: a longer text
+    // ends in "…" on its last line and shows whole in its tooltip.
+    UpToWrappedLines,
+};
+void keep_rows_fitted(QTableView* table, RowHeight rule = RowHeight::Contents);
 
 }  // namespace cuivrane::ui

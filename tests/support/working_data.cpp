@@ -21,21 +21,24 @@ namespace cuivrane::test {
 namespace {
 
 QList<qint64> seed_menus() {
+    // Four menus whose dishes take three lines in a narrow column.
     return {
         add_menu(QStringLiteral("Menu Séminaire Prestige"), QStringLiteral("Velouté de potimarron, éclats de châtaignes"),
-                 QStringLiteral("Filet de bœuf en croûte, jus corsé au porto et gratin dauphinois"),
-                 QStringLiteral("Mille-feuille vanille de Madagascar et caramel au beurre salé"),
+                 QStringLiteral("Filet de bœuf en croûte, jus corsé au porto"),
+                 QStringLiteral("Mille-feuille vanille et caramel au beurre salé"),
                  QStringLiteral("Plateau de trois fromages affinés"), QStringLiteral("Café gourmand et mignardises")),
-        add_menu(QStringLiteral("Menu Affaires"),
-                 QStringLiteral("Salade de chèvre chaud au miel, crème fouettée à la noisette et croûtons dorés"),
-                 QStringLiteral("Suprême de volaille fermière, jus au thym, écrasé de pommes de terre à l'huile d'olive"),
-                 QStringLiteral("Tarte fine aux pommes, caramel au beurre salé et glace vanille")),
+        add_menu(QStringLiteral("Menu Affaires"), QStringLiteral("Salade de chèvre chaud au miel et croûtons dorés"),
+                 QStringLiteral("Suprême de volaille fermière, jus au thym"),
+                 QStringLiteral("Tarte fine aux pommes, caramel et glace vanille")),
         add_menu(QStringLiteral("Buffet froid"), QStringLiteral("Assortiment de verrines et charcuteries"),
                  QStringLiteral("Saumon en Bellevue"), QStringLiteral("Salade de fruits frais")),
-        add_menu(QStringLiteral("Menu Terroir"), QStringLiteral("Salade lyonnaise"),
-                 QStringLiteral("Quenelle de brochet, sauce Nantua"), QStringLiteral("Bugnes")),
-        add_menu(QStringLiteral("Menu Végétarien"), QStringLiteral("Houmous de betterave"),
-                 QStringLiteral("Risotto aux cèpes"), QStringLiteral("Salade de fruits frais")),
+        add_menu(QStringLiteral("Menu Terroir"), QStringLiteral("Tartare de betteraves et pommes vertes, vinaigrette"),
+                 QStringLiteral("Quenelle de brochet, sauce Nantua"),
+                 QStringLiteral("Bugnes lyonnaises et compotée de poires"),
+                 QStringLiteral("Plateau de trois fromages affinés de la Mère Lucienne")),
+        add_menu(QStringLiteral("Menu Végétarien"), QStringLiteral("Houmous de betterave, pain pita grillé"),
+                 QStringLiteral("Risotto aux cèpes et copeaux de parmesan"), QStringLiteral("Salade de fruits frais"),
+                 QString(), QStringLiteral("Infusion de verveine et mignardises")),
         add_menu(QStringLiteral("Menu Enfant"), QStringLiteral("Crudités"), QStringLiteral("Steak haché, frites"),
                  QStringLiteral("Glace deux boules")),
     };
@@ -85,7 +88,7 @@ struct Suppliers {
 
 Suppliers seed_suppliers() {
     const QStringList names = {QStringLiteral("Métro Cash & Carry"), QStringLiteral("Boucherie Martin"),
-                               QStringLiteral("Primeurs du Val de Loire"), QStringLiteral("Poissonnerie de l'Atlantique"),
+                               QStringLiteral("Primeurs du Val de Loire"), QStringLiteral("Marée de la Croix-Rousse"),
                                QStringLiteral("Brasseries Réunies"), QStringLiteral("Crèmerie Dubois"),
                                QStringLiteral("Épicerie fine Gourmet Distribution"), QStringLiteral("Boulangerie Paul")};
     Suppliers out;
@@ -121,7 +124,8 @@ int seed_inventory_month(const QDate& today, const Suppliers& suppliers) {
         QStringLiteral("Entrecôte"),       QStringLiteral("Poulet fermier"), QStringLiteral("Carottes"),
         QStringLiteral("Pommes de terre"), QStringLiteral("Saumon"),         QStringLiteral("Crevettes"),
         QStringLiteral("Eau minérale"),    QStringLiteral("Vin rouge"),      QStringLiteral("Beurre doux"),
-        QStringLiteral("Comté 18 mois"),   QStringLiteral("Crème fraîche"),  QStringLiteral("Tomates cerises"),
+        QStringLiteral("Comté AOP affiné 18 mois"), QStringLiteral("Crème fraîche épaisse fermière"),
+        QStringLiteral("Tomates cerises en grappe"),
         QStringLiteral("Jus d'orange"),    QStringLiteral("Cabillaud"),      QStringLiteral("Magret de canard"),
         QStringLiteral("Lait entier"),     QStringLiteral("Courgettes"),     QStringLiteral("Bière blonde")};
     for (int i = 0; i < products.size(); ++i) {
@@ -237,13 +241,17 @@ int seed_technical_sheets() {
         double prix_vente_ttc;
         QList<fiches::IngredientRow> ingredients;
     };
-    auto line = [](const char* name, double quantite, const char* unite, double prix, const char* unite_prix) {
+    auto line = [](const char* name, double quantite, const char* unite, double prix, const char* unite_prix,
+                   const char* fournisseur = "", const char* notes = "", double rendement = 100) {
         fiches::IngredientRow row;
         row.ingredient = QString::fromUtf8(name);
         row.quantite = quantite;
-        row.unite = QString::fromLatin1(unite);
+        row.unite = QString::fromUtf8(unite);
         row.prix_unitaire = prix;
-        row.unite_prix = QString::fromLatin1(unite_prix);
+        row.unite_prix = QString::fromUtf8(unite_prix);
+        row.rendement_pct = rendement;
+        row.fournisseur = QString::fromUtf8(fournisseur);
+        row.notes = QString::fromUtf8(notes);
         return row;
     };
     const QList<Sheet> sheets = {
@@ -254,6 +262,15 @@ int seed_technical_sheets() {
          {line("Pommes Golden", 1500, "g", 2.4, "kg"), line("Beurre doux", 100, "g", 9.5, "kg")}},
         {"Entrée", "Velouté de potimarron", "Soupes", 4, 9.0,
          {line("Potimarron", 1000, "g", 2.9, "kg"), line("Crème fraîche", 10, "cl", 4.2, "l")}},
+        // The newest, first in the catalogue: a full costing of six lines.
+        {"Plat", "Suprême de volaille aux morilles", "Volailles", 6, 28.0,
+         {line("Suprême de volaille fermière", 6, "pièce", 4.9, "pièce", "Boucherie Martin", "Avec la peau, parés"),
+          line("Crème fraîche épaisse fermière", 40, "cl", 4.2, "l", "Crèmerie Dubois", "Entière, 35 % de matière grasse"),
+          line("Morilles séchées", 40, "g", 180, "kg", "Épicerie fine Gourmet Distribution",
+               "Réhydratées 30 minutes dans l'eau tiède"),
+          line("Pommes de terre grenaille", 900, "g", 2.1, "kg", "Primeurs du Val de Loire", "Lavées et épluchées", 85),
+          line("Échalotes", 60, "g", 3.5, "kg", "Primeurs du Val de Loire", "Ciselées finement", 90),
+          line("Vin jaune du Jura", 10, "cl", 28, "l", "Métro Cash & Carry", "Pour déglacer")}},
     };
     fiches::FichesStore store;
     for (const Sheet& s : sheets) {

@@ -3,12 +3,13 @@
 #include "tabs/purchasing/edit_inventaire_dialog.h"
 #include "tabs/purchasing/inventaire_store.h"
 #include "ui/dialogs.h"
+#include "ui/folding_group.h"
 #include "ui/list_actions.h"
 #include "ui/list_table.h"
-#include "ui/one_line_delegate.h"
 #include "ui/page_parts.h"
 #include "ui/shared_width_header.h"
 #include "ui/theme_look.h"
+#include "ui/wrapping_delegate.h"
 #include "ui/wrapping_row.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -67,6 +68,18 @@ QTableWidgetItem* text_item(const QString& text) {
     return item;
 }
 
+// A list of categories or suppliers sized by the row it sits in rather than
+// by its longest name, so the filters and the add line keep to one line
+// beside the side menu pinned open; the list that drops down shows every
+// name whole.
+QComboBox* name_list(QWidget* parent, const QString& object_name) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(object_name);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLength);
+    box->setMinimumContentsLength(14);
+    return box;
+}
+
 // Fills a list with its "none" entry, then the names; the list's change
 // signal stays blocked meanwhile and its first entry is chosen.
 void fill_list(QComboBox* box, const QString& none_text, const std::function<QList<IdName>()>& read) {
@@ -102,8 +115,8 @@ void InventairesItemsTab::build_ui() {
     // No title of its own: the container's band already names the page, and
     // the height goes to the list.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(6);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
 
     auto* selection = new QGroupBox(QStringLiteral("Sélection de l'inventaire"), this);
     selection->setObjectName(QStringLiteral("selection_group"));
@@ -165,10 +178,8 @@ void InventairesItemsTab::build_ui() {
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("recherche"));
     search_->setPlaceholderText(QStringLiteral("Rechercher par produit ou catégorie..."));
-    filter_categorie_ = new QComboBox(this);
-    filter_categorie_->setObjectName(QStringLiteral("filtre_categorie"));
-    filter_fournisseur_ = new QComboBox(this);
-    filter_fournisseur_->setObjectName(QStringLiteral("filtre_fournisseur"));
+    filter_categorie_ = name_list(this, QStringLiteral("filtre_categorie"));
+    filter_fournisseur_ = name_list(this, QStringLiteral("filtre_fournisseur"));
     filter_row->setObjectName(QStringLiteral("filtres"));
     labelled(filters, QStringLiteral("Recherche :"), search_, filter_row, 1);
     labelled(list_filters, QStringLiteral("Catégorie :"), filter_categorie_, filter_row);
@@ -176,10 +187,17 @@ void InventairesItemsTab::build_ui() {
     ui::compact_fields(filter_row);
     layout->addWidget(filter_row);
 
-    auto* add_group = new QGroupBox(QStringLiteral("Ajouter un article"), this);
+    // The add line opens under the filters by its title, a button beside
+    // "Réinitialiser le mois" (an action on the month's lines too): on a short
+    // page (beside the side menu pinned open in a laptop's window) it folds
+    // away, so the list keeps room for its lines; one click opens it.
+    auto* add_group = new QGroupBox(this);
     add_group->setObjectName(QStringLiteral("ajout_group"));
-    // The figures and the button go below the product beside the side menu
-    // pinned open, rather than cut their hints.
+    add_folding_ = new ui::FoldingGroup(add_group, selection, QStringLiteral("ajout_toggle"));
+    add_folding_->set_title(QStringLiteral("Ajouter un article"));
+    band->second()->insertWidget(0, add_folding_->toggle());
+    // The figures and the button go below the product on a narrow page,
+    // rather than cut their hints.
     auto* add_fields = new ui::WrappingRow(add_group);
     auto* add_box = new QVBoxLayout(add_group);
     add_box->setContentsMargins(5, 5, 5, 5);
@@ -191,10 +209,8 @@ void InventairesItemsTab::build_ui() {
     produit_ = new QLineEdit(add_group);
     produit_->setObjectName(QStringLiteral("produit"));
     produit_->setPlaceholderText(QStringLiteral("Produit"));
-    add_categorie_ = new QComboBox(add_group);
-    add_categorie_->setObjectName(QStringLiteral("ajout_categorie"));
-    add_fournisseur_ = new QComboBox(add_group);
-    add_fournisseur_->setObjectName(QStringLiteral("ajout_fournisseur"));
+    add_categorie_ = name_list(add_group, QStringLiteral("ajout_categorie"));
+    add_fournisseur_ = name_list(add_group, QStringLiteral("ajout_fournisseur"));
     quantite_ = new QLineEdit(add_group);
     quantite_->setObjectName(QStringLiteral("quantite"));
     quantite_->setPlaceholderText(QStringLiteral("Quantité"));
@@ -215,23 +231,26 @@ void InventairesItemsTab::build_ui() {
 
     table_ = new QTableWidget(0, kColumns, this);
     table_->setObjectName(QStringLiteral("inventaire_table"));
-    // Every column in view and one line per row (a category's band included):
-    // long names end in "…" and show whole in their tooltips.
+    // Every column in view: a supplier's, a product's or a category's name
+    // wraps at its blanks onto a second line rather than being cut, its row
+    // growing to show it; the figures stay on one line.
     auto* header = new ui::SharedWidthHeader(table_);
     header->set_fixed(kColumns - 1, 120);
-    table_->setItemDelegate(new ui::OneLineDelegate(table_));
-    table_->setWordWrap(false);
     table_->setHorizontalHeaderLabels({QStringLiteral("Fournisseur(s)"), QStringLiteral("Produit(s)"),
                                        QStringLiteral("Catégorie(s)"), QStringLiteral("Quantité(s)"),
                                        QStringLiteral("Prix HT"), QStringLiteral("Total"), QStringLiteral("Actions")});
+    ui::wrap_columns(table_, {{0, 2}, {1, 2}, {2, 2}});
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // Rows of one line, as tall as the row buttons and a little room.
+    // Rows as tall as the row buttons and a little room; a name on two
+    // lines makes its row taller.
     table_->verticalHeader()->setDefaultSectionSize(kActionButton.height() + 4);
+    ui::keep_rows_fitted(table_);
     layout->addWidget(table_, 1);
+    add_folding_->give_room_to(table_, 4);
 
     connect(charger, &QPushButton::clicked, this, &InventairesItemsTab::on_date_changed);
     connect(reset, &QPushButton::clicked, this, &InventairesItemsTab::reset_current_month);
@@ -456,6 +475,7 @@ void InventairesItemsTab::rebuild_table(const QList<InventaireLine>& lines) {
     }
     if (auto* header = qobject_cast<ui::SharedWidthHeader*>(table_->horizontalHeader())) header->share();
     table_->setUpdatesEnabled(true);
+    add_folding_->check_room();
 }
 
 int InventairesItemsTab::row_of(qint64 id) const {

@@ -15,6 +15,10 @@ class QTimer;
 
 namespace cuivrane {
 
+namespace ui {
+class FoldingGroup;
+}
+
 struct InventaireLine;
 
 class InventairesItemsTab : public QWidget, public TranslatablePage {
@@ -88,6 +92,7 @@ private:
     QLineEdit* prix_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* total_ = nullptr;
+    ui::FoldingGroup* add_folding_ = nullptr;
 };
 
 }  // namespace cuivrane

@@ -7,7 +7,9 @@
 #include "ui/dialogs.h"
 #include "ui/image_guard.h"
 #include "ui/mnemonic_text.h"
+#include "ui/shared_width_header.h"
 #include "ui/theme_look.h"
+#include "ui/wrapping_delegate.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -27,6 +29,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -74,6 +77,7 @@ QToolBox::tab:selected { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, sto
     border: 2px solid ${input_focus}; padding: 11px 15px; }
 QScrollArea, QScrollArea > QWidget > QWidget, QToolBox > QScrollArea, QToolBox QWidget#sectionPage {
     background: transparent; border: none; }
+QTableWidget#ingredients { padding: 2px; }
 QFrame#cardsFrame { background: ${surface}; border-radius: 18px; padding: 10px; }
 QListWidget#cartesFiches { border: none; background: transparent; padding: 0; }
 QLabel#fichesTitre { font-size: 16px; font-weight: 900; color: ${text}; }
@@ -276,8 +280,20 @@ QWidget* FichesTechniquesTab::build_editor() {
     // of its own would hide from the scroll area how high its open section needs it.
     scroll->setMinimumHeight(520);
     layout->addWidget(scroll, 1);
+    editor_scroll_ = scroll;
 
     connect(accordion_, &QToolBox::currentChanged, this, &FichesTechniquesTab::update_section_titles);
+    // A section opened below the window's edge comes into view.
+    connect(accordion_, &QToolBox::currentChanged, this, [this] {
+        reveal_pending_ = true;
+        schedule_reveal();
+    });
+    QScrollBar* scroll_bar = scroll->verticalScrollBar();
+    connect(scroll_bar, &QScrollBar::rangeChanged, this, [this] {
+        if (reveal_pending_) schedule_reveal();
+    });
+    // The user's own scrolling wins.
+    connect(scroll_bar, &QScrollBar::actionTriggered, this, [this] { reveal_pending_ = false; });
     connect(back, &QPushButton::clicked, this, &FichesTechniquesTab::_back_to_catalogue);
     connect(save, &QPushButton::clicked, this, &FichesTechniquesTab::_save_fiche);
     connect(pdf, &QPushButton::clicked, this, &FichesTechniquesTab::_export_pdf);
@@ -357,14 +373,24 @@ QWidget* FichesTechniquesTab::build_ingredients_section() {
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                             | QAbstractItemView::EditKeyPressed);
     table_->setAlternatingRowColors(true);
-    table_->setWordWrap(true);
     table_->setTextElideMode(Qt::ElideNone);
     table_->setMinimumHeight(260);
-    QHeaderView* header = table_->horizontalHeader();
+    // Every column in view, even beside the side menu pinned open: the
+    // figures and units as wide as their titles (on two lines) or values ask,
+    // and the names, suppliers and notes share what is left, wrapping at
+    // their blanks rather than being cut (a name on two lines, a supplier on
+    // three, notes on three, more when the room is short); each row grows to
+    // show its lines.
+    auto* header = new ui::SharedWidthHeader(table_);
     header->setMinimumSectionSize(70);
-    for (int c = 0; c < 8; ++c)
-        header->setSectionResizeMode(c, c == ColIngredient || c == ColNotes ? QHeaderView::Stretch
-                                                                            : QHeaderView::ResizeToContents);
+    for (int c : {ColQuantite, ColUnite, ColPrix, ColUnitePrix, ColRendement}) header->set_fixed(c);
+    ui::wrap_columns(table_, {{ColIngredient, 2}, {ColFournisseur, 3}, {ColNotes, 3}});
+    ui::keep_rows_fitted(table_);
+    // As high as its rows, so every line shows and the editor scrolls as a
+    // whole rather than the list inside it (whose bar would take width).
+    connect(table_->verticalHeader(), &QHeaderView::sectionResized, this, &FichesTechniquesTab::fit_ingredient_height);
+    connect(table_->model(), &QAbstractItemModel::rowsInserted, this, &FichesTechniquesTab::fit_ingredient_height);
+    connect(table_->model(), &QAbstractItemModel::rowsRemoved, this, &FichesTechniquesTab::fit_ingredient_height);
     table_->setItemDelegateForColumn(ColUnite, new ComboDelegate(UNITES, table_));
     table_->setItemDelegateForColumn(ColUnitePrix, new ComboDelegate(UNITES, table_));
     table_->setItemDelegateForColumn(ColQuantite, new DoubleDelegate(0, 999999, 3, 1, table_));
@@ -383,6 +409,8 @@ QWidget* FichesTechniquesTab::build_ingredients_section() {
     layout->addLayout(buttons);
 
     connect(table_, &QTableWidget::itemChanged, this, &FichesTechniquesTab::on_cell_changed);
+    // A longer value or name may ask its column for more room.
+    connect(table_, &QTableWidget::itemChanged, this, &FichesTechniquesTab::fit_ingredient_columns);
     connect(add, &QPushButton::clicked, this, [this] {
         append_ingredient_row(IngredientRow{});
         request_recalc();
@@ -483,6 +511,37 @@ void FichesTechniquesTab::style_accordion_buttons() {
     }
 }
 
+void FichesTechniquesTab::schedule_reveal() {
+    if (reveal_scheduled_) return;
+    reveal_scheduled_ = true;
+    // Once the accordion has laid out the section at its height.
+    QTimer::singleShot(0, this, [this] {
+        reveal_scheduled_ = false;
+        reveal_open_section();
+    });
+}
+
+void FichesTechniquesTab::reveal_open_section() {
+    if (!reveal_pending_ || !editor_->isVisible()) return;
+    // The accordion holds each section in a scroll area of its own, below the
+    // section's title button.
+    QWidget* section = accordion_->currentWidget();
+    while (section && section->parentWidget() != accordion_) section = section->parentWidget();
+    if (!section) return;
+    int top = section->y();
+    int title = -1;
+    for (QAbstractButton* b : accordion_->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (b->isVisible() && b->geometry().bottom() < section->y()) title = qMax(title, b->y());
+    if (title >= 0) top = title;
+    const int bottom = section->geometry().bottom() + 1;
+    QScrollBar* bar = editor_scroll_->verticalScrollBar();
+    const int room = editor_scroll_->viewport()->height();
+    int value = bar->value();
+    if (bottom - top > room || top < value) value = top;
+    else if (bottom > value + room) value = bottom - room;
+    bar->setValue(value);
+}
+
 void FichesTechniquesTab::update_section_titles(int open_index) {
     for (int i = 0; i < accordion_->count() && i < section_titles_.size(); ++i)
         accordion_->setItemText(i, (i == open_index ? QStringLiteral("▾  ") : QStringLiteral("▸  "))
@@ -564,6 +623,7 @@ void FichesTechniquesTab::_load_fiche(qint64 id) {
 }
 
 void FichesTechniquesTab::_back_to_catalogue() {
+    reveal_pending_ = false;
     stack_->setCurrentWidget(catalogue_);
     set_current(std::nullopt);  // unsaved edits are dropped
     QTimer::singleShot(0, this, &FichesTechniquesTab::_load_cards);
@@ -684,7 +744,18 @@ void FichesTechniquesTab::set_ingredient_rows(const QList<IngredientRow>& rows) 
         table_->setRowCount(0);
         for (const IngredientRow& row : rows) append_ingredient_row(row);
     }
-    table_->resizeRowsToContents();
+    fit_ingredient_columns();
+}
+
+void FichesTechniquesTab::fit_ingredient_columns() {
+    static_cast<ui::SharedWidthHeader*>(table_->horizontalHeader())->share();
+}
+
+void FichesTechniquesTab::fit_ingredient_height() {
+    // Titles, frame and padding: what the table shows besides its rows.
+    const int around_rows = table_->height() - table_->viewport()->height();
+    const int rows = table_->verticalHeader()->length();
+    table_->setMinimumHeight(std::max(260, around_rows + rows + 2));
 }
 
 void FichesTechniquesTab::update_total_time() {
@@ -708,7 +779,6 @@ void FichesTechniquesTab::_recalc_costs() {
     cout_total_->setText(total_label(costs.total));
     cout_portion_->setText(per_portion_label(costs.per_portion));
     marge_->setText(margin_label(costs.margin));
-    table_->resizeRowsToContents();
     recalc_running_ = false;
     emit costs_recalculated();
     if (recalc_wanted_) {

@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
@@ -101,6 +102,13 @@ private:
     QWidget* build_kitchen_section();
     void style_accordion_buttons();
     void update_section_titles(int open_index);
+    // Scrolls the editor so that the open section shows: its title at the
+    // top, or the whole section where it fits. Done again as the accordion
+    // takes its new height, until the user scrolls.
+    void reveal_open_section();
+    void schedule_reveal();
+    void fit_ingredient_columns();
+    void fit_ingredient_height();
 
     void empty_form();
     void fill_form(const fiches::LoadedFiche& fiche);
@@ -135,6 +143,9 @@ private:
     QLabel* count_ = nullptr;
 
     QToolBox* accordion_ = nullptr;
+    QScrollArea* editor_scroll_ = nullptr;
+    bool reveal_pending_ = false;
+    bool reveal_scheduled_ = false;
     QPushButton* ai_button_ = nullptr;
     QComboBox* type_ = nullptr;
     QLineEdit* nom_ = nullptr;

@@ -2,13 +2,16 @@
 
 #include "ui/dialogs.h"
 #include "ui/flow_form.h"
+#include "ui/folding_group.h"
 #include "ui/list_actions.h"
-#include "ui/one_line_delegate.h"
+#include "ui/plain_tooltip.h"
 #include "ui/shared_width_header.h"
+#include "ui/wrapping_delegate.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,17 +115,22 @@ MenusTab::MenusTab(QWidget* parent) : QWidget(parent) {
 
 void MenusTab::build_ui() {
     auto* layout = new QVBoxLayout(this);
+    // The list's width goes to the dishes.
+    layout->setContentsMargins(6, 6, 6, 6);
     title_label_ = new QLabel(this);
     title_label_->setObjectName(QStringLiteral("menus_title"));
     layout->addWidget(title_label_);
 
-    auto* create_group = new QGroupBox(QCoreApplication::translate("MenusTab", "Créer un menu"), this);
+    auto* create_group = new QGroupBox(this);
     create_group->setObjectName(QStringLiteral("menus_create_group"));
     // Two lines of four places (the button takes the last) at the default
     // window width, so every field shows its whole hint; more lines of fewer
     // places on a narrower page.
     auto* create_form = new ui::FlowForm(4, create_group);
-    (new QVBoxLayout(create_group))->addWidget(create_form);
+    // On a short page the form folds to its title, so the list keeps room
+    // for a few menus; one click opens it.
+    create_folding_ = ui::FoldingGroup::in_box(create_group, create_form, QStringLiteral("menus_create_toggle"));
+    create_folding_->set_title(QCoreApplication::translate("MenusTab", "Créer un menu"));
     for (int i = 0; i < 7; ++i) {
         auto* label = new QLabel(T(kFields[i].page_label), create_group);
         fields_[i] = new QLineEdit(create_group);
@@ -152,15 +160,23 @@ void MenusTab::build_ui() {
     table_->setAlternatingRowColors(true);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setDefaultSectionSize(50);
-    // The columns share the width by what their dishes ask, so a long cheese
-    // course does not starve the others; a long dish ends in "…" and shows
-    // whole in its tooltip.
+    // The dishes are what the list is for: each wraps at its blanks onto up
+    // to three lines, its column never narrower than that needs while the
+    // list has room, and the columns share what is left by what their dishes
+    // ask. A dish longer still ends in "…" and shows whole in its tooltip.
     auto* header = new ui::SharedWidthHeader(table_);
-    table_->setItemDelegate(new ui::OneLineDelegate(table_));
-    table_->setWordWrap(false);
+    ui::wrap_columns(table_, {{Name, 3}, {Entree, 3}, {Plat, 3}, {Dessert, 3}, {Fromages, 3}, {Supplement, 3},
+                              {Categorie, 3}});
+    ui::keep_rows_fitted(table_, ui::RowHeight::UpToWrappedLines);
     header->set_fixed(Actions);
+    // On a narrow page (beside the side menu pinned open) the category gives
+    // way to the dishes; the menu's name tells it in its tooltip.
+    header->set_optional(Categorie);
+    // Row numbers tell nothing here; their room goes to the dishes.
+    table_->verticalHeader()->setVisible(false);
     table_->setSortingEnabled(true);
     layout->addWidget(table_, 1);
+    create_folding_->give_room_to(table_, 4);
 
     refresh_ui_texts();
 }
@@ -194,7 +210,13 @@ void MenusTab::load_menus(const QString& search_term) {
         const QString texts[7] = {m.menu_name, m.entree, m.plat, m.dessert, m.fromages, m.supplement, m.categorie};
         for (int col = 0; col < 7; ++col) {
             QTableWidgetItem* item = ui::centred_item(texts[col]);
-            if (col == Name) item->setData(Qt::UserRole, m.id);
+            if (col == Name) {
+                item->setData(Qt::UserRole, m.id);
+                if (!m.categorie.trimmed().isEmpty())
+                    item->setToolTip(ui::plain_tooltip(m.menu_name + QLatin1Char('\n')
+                                                       + QCoreApplication::translate("MenusTab", "Catégorie")
+                                                       + QStringLiteral(" : ") + m.categorie));
+            }
             table_->setItem(row, col, item);
         }
         const qint64 id = m.id;
@@ -210,6 +232,7 @@ void MenusTab::load_menus(const QString& search_term) {
     }
     table_->setSortingEnabled(true);
     static_cast<ui::SharedWidthHeader*>(table_->horizontalHeader())->share();
+    create_folding_->check_room();
 }
 
 void MenusTab::search_menus() { load_menus(search_edit_->text().trimmed()); }

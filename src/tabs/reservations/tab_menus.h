@@ -14,6 +14,10 @@ class QTableWidget;
 
 namespace cuivrane {
 
+namespace ui {
+class FoldingGroup;
+}
+
 class EditMenuDialog : public QDialog {
     Q_OBJECT
 public:
@@ -57,6 +61,7 @@ private:
     QPushButton* search_button_ = nullptr;
     QPushButton* add_button_ = nullptr;
     QTableWidget* table_ = nullptr;
+    ui::FoldingGroup* create_folding_ = nullptr;
 };
 
 }  // namespace cuivrane

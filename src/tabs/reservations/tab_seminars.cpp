@@ -8,6 +8,7 @@
 #include "ui/page_parts.h"
 #include "ui/dialogs.h"
 #include "ui/flow_form.h"
+#include "ui/folding_group.h"
 #include "ui/list_actions.h"
 #include "ui/shared_width_header.h"
 #include "ui/theme_look.h"
@@ -27,13 +28,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace cuivrane {
@@ -344,20 +343,11 @@ void SeminarsTab::build_ui() {
     // height for its rows; more rows of fewer fields on a narrow page.
     add_group_ = new QGroupBox(this);
     add_group_->setObjectName(QStringLiteral("seminars_add_group"));
-    auto* add_box = new QVBoxLayout(add_group_);
-    // The form's title bar folds it and opens it again: on a short page it
-    // folds by itself, so the list keeps room for its rows.
-    add_toggle_ = new QToolButton(add_group_);
-    add_toggle_->setObjectName(QStringLiteral("add_form_toggle"));
-    add_toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    add_toggle_->setArrowType(Qt::DownArrow);
-    add_toggle_->setAutoRaise(true);
-    connect(add_toggle_, &QToolButton::clicked, this, [this] { set_form_folded(!form_folded()); });
-    add_box->addWidget(add_toggle_, 0, Qt::AlignLeft);
     auto* form = new ui::FlowForm(3, add_group_);
     form->set_spacing(8, 8);
-    add_form_ = form;
-    add_box->addWidget(form);
+    // The form's title folds it and opens it again: on a short page it folds
+    // by itself, so the list keeps room for its rows.
+    add_folding_ = ui::FoldingGroup::in_box(add_group_, form, QStringLiteral("add_form_toggle"));
     // Each label names its field for assistive technologies too. Names of
     // groups and menus get most of the spare width.
     auto add_field = [this, form](const char* text, QWidget* field, int stretch) {
@@ -451,6 +441,7 @@ void SeminarsTab::build_ui() {
     // Room for the header and four rows, even when the window is small.
     table_->setMinimumHeight(240);
     layout->addWidget(table_, 1);
+    add_folding_->give_room_to(table_, 4);
 
     refresh_ui_texts();
 }
@@ -470,8 +461,7 @@ void SeminarsTab::apply_styles() {
         " QGroupBox#seminars_add_group QDateEdit, QGroupBox#seminars_add_group QTimeEdit"
         " { font-size: 11pt; font-weight: normal; }"
         "QGroupBox#seminars_add_group QPushButton { padding: 6px; font-size: 11pt; font-weight: normal; }"
-        "QToolButton#add_form_toggle { font-size: 11pt; font-weight: bold; color: ${card_title}; border: none;"
-        " background: transparent; padding: 2px; }"
+        "QToolButton#add_form_toggle { font-size: 11pt; font-weight: bold; }"
         "QTableWidget#seminars_table { background-color: ${surface}; alternate-background-color: ${alt_row};"
         " color: ${text}; }"
         "QGroupBox#seminars_filter_group, QGroupBox#seminars_add_group, QGroupBox#seminars_filter_group QLabel,"
@@ -488,7 +478,7 @@ void SeminarsTab::refresh_ui_texts() {
     title_label_->setText(QStringLiteral("<h2>") + QCoreApplication::translate("SeminarsTab", "Gestion des Séminaires / Réservations")
                           + QStringLiteral("</h2>"));
     filter_group_->setTitle(QCoreApplication::translate("SeminarsTab", "Filtrer les Séminaires / Réservations"));
-    add_toggle_->setText(QCoreApplication::translate("SeminarsTab", "Ajouter un Séminaire / Réservation"));
+    add_folding_->set_title(QCoreApplication::translate("SeminarsTab", "Ajouter un Séminaire / Réservation"));
     filter_week_button_->setText(QCoreApplication::translate("SeminarsTab", "Filtrer Semaine"));
     filter_date_button_->setText(QCoreApplication::translate("SeminarsTab", "Filtrer Date"));
     reset_filter_button_->setText(QCoreApplication::translate("SeminarsTab", "Réinitialiser Filtre"));
@@ -554,52 +544,11 @@ void SeminarsTab::showEvent(QShowEvent* event) {
     schedule_room_check();
 }
 
-void SeminarsTab::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    schedule_room_check();
-}
+bool SeminarsTab::form_folded() const { return add_folding_->folded(); }
 
-bool SeminarsTab::form_folded() const { return add_form_->isHidden(); }
+void SeminarsTab::set_form_folded(bool folded) { add_folding_->set_folded(folded); }
 
-void SeminarsTab::set_form_folded(bool folded) {
-    user_chose_fold_ = true;
-    show_form_folded(folded);
-}
-
-void SeminarsTab::show_form_folded(bool folded) {
-    if (folded == form_folded()) return;
-    add_form_->setVisible(!folded);
-    add_toggle_->setArrowType(folded ? Qt::RightArrow : Qt::DownArrow);
-}
-
-void SeminarsTab::schedule_room_check() {
-    if (room_check_scheduled_) return;
-    room_check_scheduled_ = true;
-    // After the layout has placed the list at its new height.
-    QTimer::singleShot(0, this, &SeminarsTab::fit_form_to_room);
-}
-
-void SeminarsTab::fit_form_to_room() {
-    room_check_scheduled_ = false;
-    if (!add_form_->isHidden()) open_form_extra_ = add_form_->height() + add_group_->layout()->spacing();
-    if (user_chose_fold_ || !isVisible()) return;
-    // The page scrolls when its parts need more height than the window
-    // gives: the list's height with the form open is then what the viewport
-    // leaves it.
-    QWidget* content = table_->parentWidget();
-    QWidget* viewport = content ? content->parentWidget() : nullptr;
-    if (!viewport) return;
-    const int others = content->height() - table_->height();
-    const int list_if_open = viewport->height() - others - (form_folded() ? open_form_extra_ : 0);
-    // Room for the titles and four rows as they are now (rows not there yet
-    // at the usual height).
-    constexpr int kRowsWanted = 4;
-    const QHeaderView* rows = table_->verticalHeader();
-    int wanted = table_->horizontalHeader()->height() + 2 * table_->frameWidth();
-    for (int i = 0; i < kRowsWanted; ++i)
-        wanted += i < table_->rowCount() ? table_->rowHeight(rows->logicalIndex(i)) : rows->defaultSectionSize();
-    show_form_folded(list_if_open < wanted);
-}
+void SeminarsTab::schedule_room_check() { add_folding_->check_room(); }
 
 void SeminarsTab::load_clients_into_combo() {
     try {

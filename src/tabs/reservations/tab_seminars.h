@@ -21,9 +21,12 @@ class QPushButton;
 class QSpinBox;
 class QTimeEdit;
 class QTimer;
-class QToolButton;
 
 namespace cuivrane {
+
+namespace ui {
+class FoldingGroup;
+}
 
 class SeminarsTable;
 
@@ -119,7 +122,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build_ui();
@@ -129,11 +131,9 @@ private:
     // Inside a catch block: logs under `context`, then shows the translated
     // prefix followed by the exception's text.
     void report_failure(const QString& context, const char* message_prefix, const std::exception& e);
-    // Folds the form while the list would show fewer than a few rows beside
-    // it, and opens it again when the room comes back, unless the user chose.
-    void fit_form_to_room();
+    // The form folds while the list would show fewer than a few rows beside
+    // it, and opens again when the room comes back, unless the user chose.
     void schedule_room_check();
-    void show_form_folded(bool folded);
 
     bool first_load = true;
     QList<int> stored_widths;
@@ -146,12 +146,7 @@ private:
     QLabel* title_label_ = nullptr;
     QGroupBox* filter_group_ = nullptr;
     QGroupBox* add_group_ = nullptr;
-    QToolButton* add_toggle_ = nullptr;
-    QWidget* add_form_ = nullptr;
-    // Height the open form adds to the folded one, noted while it is open.
-    int open_form_extra_ = 0;
-    bool user_chose_fold_ = false;
-    bool room_check_scheduled_ = false;
+    ui::FoldingGroup* add_folding_ = nullptr;
     QLabel* week_label_ = nullptr;
     QLabel* filter_date_label_ = nullptr;
     QSpinBox* week_spin_ = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -133,6 +134,39 @@ struct Fixture : DatedPageFixture<FichesTechniquesTab> {
     }
 };
 
+// A sheet of one line opened in the editor of the main window, in the window
+// a 1366 × 768 laptop gives (1200 × 680), beside the side menu folded or
+// pinned open.
+struct LaptopEditor {
+    WindowFixture fx{QSize(1366, 768)};
+    std::unique_ptr<MainWindow> window;
+    FichesTechniquesTab* page = nullptr;
+
+    // False when the window or the page never came.
+    bool open(bool pinned) {
+        const QSize size(1200, 680);
+        if (pinned) fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
+        FichesStore store;
+        const qint64 id = store.new_fiche();
+        FicheData d;
+        d.nom = QStringLiteral("Gigot");
+        d.portions = 4;
+        d.prix_vente_ttc = 120;
+        store.save_fiche(id, d, {IngredientRow{"Agneau", 2.5, "kg", 21.9, "kg", 100, "", ""}});
+        window = fx.make_window();
+        window->resize(size);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) return false;
+        window->tabs()->setCurrentWidget(window->fiches_techniques_tab());
+        page = qobject_cast<FichesTechniquesTab*>(window->built_page("fiches_techniques_tab"));
+        if (!page) return false;
+        page->_load_fiche(id);
+        if (!QTest::qWaitFor([&] { return window->size() == size; })) return false;
+        WindowFixture::settle(150);
+        return true;
+    }
+};
+
 }  // namespace
 
 class FichesTechniquesTabTest : public QObject {
@@ -160,29 +194,9 @@ private slots:
     }
     void editor_sections_whole_in_a_low_window() {
         QFETCH(bool, pinned);
-        const QSize size(1200, 680);
-        WindowFixture fx(QSize(1366, 768));
-        if (pinned) fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
-        const qint64 id = [] {
-            FichesStore store;
-            const qint64 id = store.new_fiche();
-            FicheData d;
-            d.nom = QStringLiteral("Gigot");
-            d.portions = 4;
-            d.prix_vente_ttc = 120;
-            store.save_fiche(id, d, {IngredientRow{"Agneau", 2.5, "kg", 21.9, "kg", 100, "", ""}});
-            return id;
-        }();
-        auto window = fx.make_window();
-        window->resize(size);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->tabs()->setCurrentWidget(window->fiches_techniques_tab());
-        auto* page = qobject_cast<FichesTechniquesTab*>(window->built_page("fiches_techniques_tab"));
-        QVERIFY(page);
-        page->_load_fiche(id);
-        QTRY_COMPARE(window->size(), size);
-        WindowFixture::settle(150);
+        LaptopEditor editor;
+        QVERIFY(editor.open(pinned));
+        FichesTechniquesTab* page = editor.page;
 
         for (const char* name : {"coutTotal", "margeBrute", "coutPortion"}) {
             auto* result = page->findChild<QLabel*>(name);
@@ -205,6 +219,56 @@ private slots:
             QTRY_VERIFY2(inner_scrolling().isEmpty(),
                          qPrintable(QString("section %1 scrolls inside: ").arg(i) + inner_scrolling().join(", ")));
         }
+    }
+
+    // Opening a section further down the editor brings it into view: its
+    // title in view, and the whole section where the window holds it (in the
+    // window a 1366 × 768 laptop gives, beside the side menu pinned open).
+    void opening_a_lower_section_brings_it_into_view_data() {
+        QTest::addColumn<int>("section");
+        QTest::newRow("process") << 2;
+        QTest::newRow("photos") << 3;
+        QTest::newRow("kitchen") << 4;
+    }
+    void opening_a_lower_section_brings_it_into_view() {
+        QFETCH(int, section);
+        LaptopEditor laptop;
+        QVERIFY(laptop.open(true));
+        FichesTechniquesTab* page = laptop.page;
+        auto* accordion = page->findChild<QToolBox*>("accordeon");
+        auto* editor = page->findChild<QScrollArea*>("editorScroll");
+        QVERIFY(accordion && editor);
+        QCOMPARE(accordion->currentIndex(), 0);
+        QCOMPARE(editor->verticalScrollBar()->value(), 0);
+
+        // The section's title, as the user clicks it.
+        QList<QAbstractButton*> titles;
+        for (QAbstractButton* b : accordion->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (b->inherits("QToolBoxButton")) titles << b;
+        std::sort(titles.begin(), titles.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->y() < b->y(); });
+        QCOMPARE(titles.size(), accordion->count());
+        QAbstractButton* title = titles.at(section);
+        title->click();
+        QCOMPARE(accordion->currentIndex(), section);
+        // The section as the accordion holds it: the scroll area it wraps it in.
+        QWidget* shown = accordion->widget(section);
+        while (shown->parentWidget() != accordion) shown = shown->parentWidget();
+        const auto wholly_in_view = [](QWidget* w) { return w->visibleRegion().boundingRect() == w->rect(); };
+        // Judged on the accordion as it is laid out once the section is open.
+        const auto in_view = [&] {
+            if (!wholly_in_view(title)) return QString("the title is out of view");
+            const int room = editor->viewport()->height();
+            if (shown->geometry().bottom() - title->y() < room)
+                return wholly_in_view(shown) ? QString() : QString("the section is not wholly in view");
+            return shown->visibleRegion().boundingRect().top() == 0 ? QString() : QString("its top is out of view");
+        };
+        QTRY_COMPARE(in_view(), QString());
+        WindowFixture::settle(50);
+        QCOMPARE(in_view(), QString());
+        // The user's own scrolling then stays as it is.
+        editor->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        WindowFixture::settle(50);
+        QCOMPARE(editor->verticalScrollBar()->value(), 0);
     }
 
     void empty_catalogue() {

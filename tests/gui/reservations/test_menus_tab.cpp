@@ -2,22 +2,27 @@
 // editing in the dialog, deletion with its confirmation and the question's
 // buttons following the language of the settings file.
 #include "base/db_init.h"
+#include "support/gui/drawn_text.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
 #include "support/gui/language_question.h"
 #include "support/gui/modal_answer.h"
 #include "support/gui/page_fixture.h"
+#include "support/gui/window_fixture.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "tabs/reservations/menus_store.h"
 #include "tabs/reservations/tab_menus.h"
 #include "ui/dialogs.h"
+#include "ui/wrapping_delegate.h"
 #include "utils/clock.h"
 
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <memory>
 
@@ -173,6 +178,56 @@ private slots:
         QCOMPARE(main_db_text("SELECT group_concat(menu_name, ',') FROM menu"), confirm ? QString("Garder") : QString("Garder,L'Été"));
         QCOMPARE(dialogs.texts("information"), confirm ? QStringList{"Menu supprimé avec succès."} : QStringList{});
         QCOMPARE(f.names().size(), confirm ? 1 : 2);
+    }
+
+    // The dishes are what the list is for: each wraps at its blanks onto
+    // three lines at most and is drawn whole, on a wide page and on one
+    // beside the side menu pinned open; a dish too long even for three lines
+    // ends in "…" there, its row no taller, and shows whole in its tooltip.
+    void dishes_wrap_onto_three_lines_at_most_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide page") << 1400;
+        QTest::newRow("beside the pinned menu") << 880;
+    }
+    void dishes_wrap_onto_three_lines_at_most() {
+        QFETCH(int, width);
+        Fixture f;
+        add_menu("Menu Terroir", "Tartare de betteraves et pommes vertes", "Quenelle de brochet, sauce Nantua",
+                 "Bugnes lyonnaises", "Plateau de trois fromages affinés", "Café gourmand et mignardises");
+        add_menu("Menu Affaires", "Salade de chèvre chaud et croûtons", "Suprême de volaille, jus au thym",
+                 "Tarte fine aux pommes et glace vanille");
+        QString endless = "Assortiment de mignardises";
+        while (endless.size() < 600) endless += " et de petits fours variés de la maison";
+        const qint64 long_id = add_menu("Menu Gourmand", "Velouté", "Rôti", "Tarte", "", endless);
+        f.page = show_page<MenusTab>(QSize(width, 700));
+        QTableWidget* t = f.table();
+        auto* delegate = qobject_cast<ui::OneLineDelegate*>(t->itemDelegate());
+        QVERIFY(delegate);
+        const int three_lines = qMax(ui::WrappingDelegate::cell_height(t, 3), t->verticalHeader()->defaultSectionSize());
+        WindowFixture::settle(50);
+        QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const bool endless_row = t->item(r, MenusTab::Name)->data(Qt::UserRole).toLongLong() == long_id;
+            QTRY_VERIFY2(t->rowHeight(r) <= three_lines, qPrintable(QString("row %1: %2 px").arg(r).arg(t->rowHeight(r))));
+            for (int c : {MenusTab::Entree, MenusTab::Plat, MenusTab::Dessert, MenusTab::Fromages, MenusTab::Supplement}) {
+                const QModelIndex cell = t->model()->index(r, c);
+                const QString dish = cell.data().toString();
+                const QStringList pieces = drawn_pieces(t, cell);
+                QVERIFY2(pieces.size() <= 3, qPrintable(pieces.join(" | ")));
+                QStyleOptionViewItem option;
+                option.initFrom(t->viewport());
+                option.widget = t;
+                option.rect = t->visualRect(cell);
+                if (endless_row && c == MenusTab::Supplement) {
+                    QVERIFY2(pieces.last().endsWith(QChar(0x2026)), qPrintable(pieces.join(" | ")));
+                    const QString tip = delegate->tooltip_text(option, cell);
+                    QVERIFY2(tip.contains(endless.toHtmlEscaped()), qPrintable(tip));
+                } else {
+                    QCOMPARE(drawn_text(t, cell), dish);
+                    QVERIFY(!delegate->hides_text(option, cell));
+                }
+            }
+        }
     }
 
     void confirmation_buttons_follow_the_language_data() {

@@ -550,6 +550,73 @@ private slots:
         QCOMPARE(page->form_folded(), !folded);
     }
 
+    // Folded, the form's title is plainly a control, in either theme: an
+    // arrow as large as its text and in its colour, pointing right when
+    // folded and down when open, the pointing hand, and a hover colour of the
+    // theme as the page's buttons have. Screen readers name the box by its
+    // title whether it is folded or open.
+    void folded_title_reads_as_a_control_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("light") << "light";
+        QTest::newRow("dark") << "dark";
+    }
+    void folded_title_reads_as_a_control() {
+        QFETCH(QString, theme);
+        struct Theme {
+            explicit Theme(const QString& name) { ui::apply_application_theme(name); }
+            ~Theme() { ui::apply_application_theme("light"); }
+        } in_force(theme);
+        Fixture f;
+        const qint64 c = insert_client({-1, "Club", "", "", ""});
+        for (int i = 0; i < 8; ++i) book(c, QDate(2026, 3, 2).addDays(i % 7).toString(Qt::ISODate));
+        f.page = show_page<SeminarsTab>(QSize(1100, 560));
+        SeminarsTab* page = f.page.get();
+        QTRY_VERIFY(page->form_folded());
+        auto* toggle = find_child<QToolButton>(page, "add_form_toggle");
+        auto* box = find_child<QWidget>(page, "seminars_add_group");
+        const QString title = "Ajouter un Séminaire / Réservation";
+        QCOMPARE(toggle->text(), title);
+        QCOMPARE(toggle->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(accessible_name(box), title);
+
+        // The arrow's ink: as high as the text's capitals, in the text's colour.
+        const auto arrow = [&] {
+            return toggle->icon().pixmap(toggle->iconSize()).toImage();
+        };
+        const auto ink = [](const QImage& image) {
+            QRect box;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128) box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QImage folded_arrow = arrow();
+        const QRect folded_ink = ink(folded_arrow);
+        const qreal ratio = folded_arrow.devicePixelRatio();
+        const int capitals = QFontMetrics(toggle->font()).capHeight();
+        QVERIFY2(folded_ink.height() / ratio >= capitals - 1,
+                 qPrintable(QString("arrow %1 px high, capitals %2 px").arg(folded_ink.height() / ratio).arg(capitals)));
+        QVERIFY2(folded_ink.height() > folded_ink.width(), "pointing right");
+        const QColor text = toggle->palette().color(QPalette::ButtonText);
+        const QColor drawn = folded_arrow.pixelColor(folded_ink.center());
+        QVERIFY2(qAbs(drawn.red() - text.red()) + qAbs(drawn.green() - text.green()) + qAbs(drawn.blue() - text.blue()) < 30,
+                 qPrintable(drawn.name() + " for " + text.name()));
+
+        // Under the pointer, the title's background takes the hover colour.
+        const QPoint inside(toggle->width() - 5, toggle->height() / 2);
+        const QColor resting = toggle->grab().toImage().pixelColor(inside * toggle->devicePixelRatioF());
+        toggle->setAttribute(Qt::WA_UnderMouse, true);
+        const QColor hovered = toggle->grab().toImage().pixelColor(inside * toggle->devicePixelRatioF());
+        toggle->setAttribute(Qt::WA_UnderMouse, false);
+        QVERIFY2(hovered != resting, qPrintable(hovered.name() + " under the pointer, " + resting.name() + " else"));
+
+        toggle->click();
+        QVERIFY(!page->form_folded());
+        QCOMPARE(accessible_name(box), title);
+        const QRect open_ink = ink(arrow());
+        QVERIFY2(open_ink.width() > open_ink.height(), "pointing down");
+    }
+
     void columns_sort_by_meaning_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<QStringList>("ascending");

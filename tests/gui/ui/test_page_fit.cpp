@@ -22,11 +22,14 @@
 #include "tabs/temperatures/user_selector.h"
 #include "ui/dialog_screen_fit.h"
 #include "ui/fitting_label.h"
+#include "ui/folding_group.h"
 #include "ui/menu.h"
 #include "ui/toggle_switch.h"
 #include "ui/preview_dialog.h"
+#include "ui/shared_width_header.h"
 #include "utils/clock.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -35,6 +38,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolBox>
 #include <QToolButton>
 #include <QWebEngineView>
 #include <QtTest>
@@ -90,6 +94,17 @@ std::unique_ptr<MainWindow> seeded_window(WindowFixture& fx, const QSize& size) 
     return window;
 }
 
+// The same beside the side menu pinned open or folded, with the real
+// pictures, once the window has its size; null when it never showed.
+std::unique_ptr<MainWindow> window_at(WindowFixture& fx, const QSize& size, bool pinned) {
+    link_pictures(fx);
+    if (pinned) fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
+    auto window = seeded_window(fx, size);
+    if (!QTest::qWaitForWindowExposed(window.get()) || !QTest::qWaitFor([&] { return window->size() == size; }))
+        return nullptr;
+    return window;
+}
+
 QWidget* shown_page(WindowFixture& fx, MainWindow& window, const QString& attribute, int inner) {
     QWidget* page = window.page(attribute);
     if (!page) return nullptr;
@@ -106,17 +121,18 @@ QWidget* shown_page(WindowFixture& fx, MainWindow& window, const QString& attrib
     return page;
 }
 
-// The booking form folds to give its list room on a short page: its fields
-// are one click away. Opens it when folded; false when it was open.
+// A form folds to give its list room on a short page (the booking form, the
+// menu form, the inventory's add line): its fields are one click away. Opens
+// every folded one in view; false when none was folded.
 bool open_folded_form(QWidget* page) {
-    auto* seminars = qobject_cast<SeminarsTab*>(page);
-    if (!seminars) seminars = page->findChild<SeminarsTab*>();
-    if (!seminars || !seminars->form_folded()) return false;
-    auto* toggle = seminars->findChild<QToolButton*>(QStringLiteral("add_form_toggle"));
-    if (!toggle || !toggle->isVisible()) return false;
-    toggle->click();
-    WindowFixture::settle(50);
-    return !seminars->form_folded();
+    bool opened = false;
+    for (ui::FoldToggle* toggle : page->findChildren<ui::FoldToggle*>()) {
+        if (!toggle->isVisible() || toggle->is_open()) continue;
+        toggle->click();
+        opened = true;
+    }
+    if (opened) WindowFixture::settle(50);
+    return opened;
 }
 
 }  // namespace
@@ -345,12 +361,14 @@ private slots:
         clock::testing::clear();
     }
 
-    // The reservations and the suppliers beside the side menu folded and
-    // pinned, at the window sizes people use: the reservations list shows
-    // several rows wholly, and in every row the slot, the group and the menu's
-    // name are drawn whole, as are each supplier's name, telephone and
-    // address (on two lines where the column is narrow, never cut short).
-    // The booking form folds to give the list room; one click opens it.
+    // The reservations, the suppliers, the menus and the inventory beside the
+    // side menu folded and pinned, at the window sizes people use: the
+    // reservations list shows several rows wholly, and in every row the
+    // slot, the group and the menu's name are drawn whole, as are each
+    // supplier's name, telephone and address (on two lines where the column
+    // is narrow, never cut short), each menu's dishes (on three lines at
+    // most) and each inventory line's supplier and product (on two).
+    // The forms fold to give the lists room; one click opens them.
     void list_texts_stay_whole_data() {
         QTest::addColumn<QString>("page");
         QTest::addColumn<int>("inner");
@@ -359,8 +377,11 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("pinned");
         QTest::addColumn<int>("rows");  // least rows wholly in view
+        QTest::addColumn<int>("lines");  // most lines a text takes; 0: not looked at
         const QStringList booking = {"Créneau", "Nom du groupe", "Menu"};
         const QStringList supplier = {"Nom du fournisseur", "Téléphone", "Email"};
+        const QStringList dishes = {"Entrée", "Plat", "Dessert", "Fromages", "Supplément"};
+        const QStringList stock = {"Fournisseur(s)", "Produit(s)"};
         const QList<QPair<QSize, int>> sizes = {
             {QSize(1200, 800), 4}, {QSize(1366, 768), 4}, {QSize(1200, 680), 3}, {QSize(1920, 1080), 8}};
         for (const auto& [size, rows] : sizes)
@@ -368,9 +389,13 @@ private slots:
                 const QString at = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
                                        .arg(pinned ? QStringLiteral("pinned") : QStringLiteral("folded"));
                 QTest::newRow(qPrintable(QStringLiteral("reservations ") + at))
-                    << "reservations_tab" << 2 << "seminars_table" << booking << size << pinned << rows;
+                    << "reservations_tab" << 2 << "seminars_table" << booking << size << pinned << rows << 0;
                 QTest::newRow(qPrintable(QStringLiteral("suppliers ") + at))
-                    << "fournisseurs_tab" << -1 << "tableFournisseurs" << supplier << size << pinned << 0;
+                    << "fournisseurs_tab" << -1 << "tableFournisseurs" << supplier << size << pinned << 0 << 0;
+                QTest::newRow(qPrintable(QStringLiteral("menus ") + at))
+                    << "reservations_tab" << 1 << "menus_table" << dishes << size << pinned << 0 << 3;
+                QTest::newRow(qPrintable(QStringLiteral("inventory ") + at))
+                    << "inventaires_tab" << 1 << "inventaire_table" << stock << size << pinned << 0 << 2;
             }
     }
     void list_texts_stay_whole() {
@@ -381,12 +406,10 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(bool, pinned);
         QFETCH(int, rows);
+        QFETCH(int, lines);
         WindowFixture fx(size);
-        link_pictures(fx);
-        if (pinned) fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
-        auto window = seeded_window(fx, size);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_COMPARE(window->size(), size);
+        auto window = window_at(fx, size, pinned);
+        QVERIFY(window);
         QWidget* widget = shown_page(fx, *window, page, inner);
         QVERIFY(widget);
         QCOMPARE(window->side_menu->content->always_open(), pinned);
@@ -410,9 +433,16 @@ private slots:
         for (int c : columns) {
             QVERIFY2(!table->isColumnHidden(c), qPrintable(whole.value(columns.indexOf(c))));
             for (int r = 0; r < table->rowCount(); ++r) {
+                if (table->columnSpan(r, 0) > 1) continue;  // a group's band
                 const QModelIndex index = table->model()->index(r, c);
                 // A menu shows its name; its dishes are in the cell's tooltip.
                 QString wanted = index.data().toString().section(QLatin1Char('\n'), 0, 0);
+                if (lines > 0) {
+                    const QStringList pieces = drawn_pieces(table, index);
+                    QVERIFY2(pieces.size() <= lines, qPrintable(QStringLiteral("row %1, column %2 on %3 lines: %4")
+                                                                   .arg(r).arg(table->horizontalHeaderItem(c)->text())
+                                                                   .arg(pieces.size()).arg(pieces.join(" | "))));
+                }
                 QString drawn = drawn_text(table, index);
                 wanted.remove(QRegularExpression(QStringLiteral("\\s")));
                 drawn.remove(QRegularExpression(QStringLiteral("\\s")));
@@ -421,12 +451,126 @@ private slots:
             }
         }
         // The booking form: every field within one click.
-        if (page == QLatin1String("reservations_tab")) {
+        if (list == QLatin1String("seminars_table")) {
             open_folded_form(widget);
             for (const char* name : {"group_combo", "date_edit", "slot_combo", "persons_spin", "start_time", "end_time",
                                      "menu_combo", "allergens_edit", "notes_edit", "add_button"})
                 QVERIFY2(shown_child<QWidget>(widget, QLatin1String(name)), name);
         }
+        clock::testing::clear();
+    }
+
+    // The inventory in the windows people use, beside the side menu folded
+    // and pinned: at least four product lines wholly in view without
+    // scrolling (the add line folds to give them room), and every control
+    // within one click.
+    void inventory_lines_above_the_fold_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("pinned");
+        for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1200, 680)})
+            for (const bool pinned : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                                             .arg(pinned ? QStringLiteral("pinned") : QStringLiteral("folded"))))
+                    << size << pinned;
+    }
+    void inventory_lines_above_the_fold() {
+        QFETCH(QSize, size);
+        QFETCH(bool, pinned);
+        WindowFixture fx(size);
+        auto window = window_at(fx, size, pinned);
+        QVERIFY(window);
+        QWidget* page = shown_page(fx, *window, "inventaires_tab", 1);
+        QVERIFY(page);
+        auto* table = shown_child<QTableView>(page, "inventaire_table");
+        QVERIFY(table);
+        const auto lines_in_view = [&] {
+            // The list itself in view, and its lines wholly inside it.
+            if (table->viewport()->visibleRegion().boundingRect() != table->viewport()->rect()) return 0;
+            return rows_in_view(table, Rows::Lines);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(lines_in_view() >= 4,
+                                  qPrintable(QStringLiteral("%1 lines in view").arg(lines_in_view())), 10000);
+        WindowFixture::settle(100);
+        QVERIFY2(lines_in_view() >= 4, qPrintable(QStringLiteral("%1 lines in view").arg(lines_in_view())));
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QStringList faults = clipped_widgets(page) + overlapping_widgets(page) + out_of_reach_widgets(page);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        open_folded_form(page);
+        for (const char* name : {"mois", "annee", "charger", "reinitialiser", "total_inventaire", "recherche", "produit",
+                                 "quantite", "prix_ht", "ajouter"})
+            QVERIFY2(shown_child<QWidget>(page, QLatin1String(name)), name);
+        clock::testing::clear();
+    }
+
+    // The sheet editor's ingredients, in the windows people use and beside
+    // the side menu pinned open: every column in view without sideways
+    // scrolling, the figures no wider than their titles or values ask and
+    // the ingredient's name the widest column, each name whole on two lines
+    // at most and every supplier and note whole, their rows as high as their
+    // lines; nothing cut.
+    void sheet_ingredients_fit_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("1200x800 pinned") << QSize(1200, 800) << true;
+        QTest::newRow("1200x680 pinned") << QSize(1200, 680) << true;
+        QTest::newRow("1366x768 pinned") << QSize(1366, 768) << true;
+        QTest::newRow("1200x800 folded") << QSize(1200, 800) << false;
+        QTest::newRow("1920x1080 folded") << QSize(1920, 1080) << false;
+    }
+    void sheet_ingredients_fit() {
+        QFETCH(QSize, size);
+        QFETCH(bool, pinned);
+        WindowFixture fx(size);
+        auto window = window_at(fx, size, pinned);
+        QVERIFY(window);
+        QWidget* page = shown_page(fx, *window, "fiches_techniques_tab", -1);
+        QVERIFY(page);
+        // The newest sheet, its six lines.
+        auto* cards = page->findChild<QAbstractItemView*>(QStringLiteral("cartesFiches"));
+        QVERIFY(cards);
+        QTRY_VERIFY(cards->model()->rowCount() > 0);
+        emit cards->activated(cards->model()->index(0, 0));
+        auto* table = page->findChild<QTableWidget*>(QStringLiteral("ingredients"));
+        QVERIFY(table);
+        QTRY_COMPARE(table->rowCount(), 6);
+        auto* accordion = page->findChild<QToolBox*>(QStringLiteral("accordeon"));
+        QVERIFY(accordion);
+        accordion->setCurrentIndex(1);
+        QTRY_VERIFY(table->isVisible());
+        WindowFixture::settle(150);
+
+        auto* header = qobject_cast<ui::SharedWidthHeader*>(table->horizontalHeader());
+        QVERIFY(header);
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        QVERIFY2(header->length() <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 px of columns in %2").arg(header->length()).arg(table->viewport()->width())));
+        QCOMPARE(table->visibleRegion().boundingRect().width(), table->width());
+        const int name_width = table->columnWidth(0);
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QVERIFY2(!table->isColumnHidden(c), qPrintable(QString::number(c)));
+            if (c >= 1 && c <= 5) {
+                const int asked = qMax(header->natural_width(c), header->minimum_width(c));
+                QVERIFY2(table->columnWidth(c) <= asked,
+                         qPrintable(QStringLiteral("column %1: %2 px, %3 asked").arg(c).arg(table->columnWidth(c)).arg(asked)));
+                QVERIFY2(name_width >= table->columnWidth(c),
+                         qPrintable(QStringLiteral("name %1 px, column %2 %3 px").arg(name_width).arg(c).arg(table->columnWidth(c))));
+            }
+        }
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int c : {0, 6, 7}) {
+                const QModelIndex index = table->model()->index(r, c);
+                const QString text = index.data().toString();
+                QTRY_COMPARE(drawn_text(table, index), text);
+                if (c == 0)
+                    QVERIFY2(drawn_pieces(table, index).size() <= 2, qPrintable(drawn_pieces(table, index).join(" | ")));
+            }
+            // The row shows every line of its cells, as the list measures them.
+            const int needed = static_cast<const QAbstractItemView*>(table)->sizeHintForRow(r);
+            QVERIFY2(table->rowHeight(r) >= needed,
+                     qPrintable(QStringLiteral("row %1: %2 px of %3").arg(r).arg(table->rowHeight(r)).arg(needed)));
+        }
+        const QStringList faults = clipped_widgets(page) + overlapping_widgets(page) + out_of_reach_widgets(page);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         clock::testing::clear();
     }
 

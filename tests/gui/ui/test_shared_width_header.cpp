@@ -7,6 +7,7 @@
 #include "ui/shared_width_header.h"
 #include "ui/wrapping_delegate.h"
 
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -109,6 +110,51 @@ private slots:
         const QAbstractItemView& view = l.table;
         QTRY_VERIFY(l.table.rowHeight(0) >= view.sizeHintForRow(0));
         if (lines == 2) QVERIFY(view.sizeHintForRow(0) > view.sizeHintForRow(2));
+    }
+
+    // Narrower than the wrapped texts need on their lines: rather than the
+    // list scrolling sideways, the wrapping column gives way down to its
+    // title and longest word. Held to its lines, its longest text ends in "…" on the last line
+    // and shows whole in its tooltip; without the hold, its row grows to show
+    // every line.
+    void wrapping_columns_give_way_before_the_list_scrolls_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("rows held to two lines") << true;
+        QTest::newRow("rows as high as their texts") << false;
+    }
+    void wrapping_columns_give_way_before_the_list_scrolls() {
+        QFETCH(bool, held);
+        List l;
+        QVERIFY(QTest::qWaitForWindowExposed(&l.table));
+        const QString dish = "Plateau de trois fromages affinés de la Mère Lucienne, confiture de cerises noires";
+        l.table.item(1, 0)->setText(dish);
+        WrappingDelegate* delegate = wrap_columns(&l.table, {{0, 2}});
+        keep_rows_fitted(&l.table, held ? RowHeight::UpToWrappedLines : RowHeight::Contents);
+        int others = 0;
+        for (int c = 1; c < 4; ++c) others += l.header->minimum_width(c);
+        const int room = others + l.header->floor_width(0) + 30;
+        QVERIFY(room < others + l.header->minimum_width(0));  // too narrow for the dish on two lines
+        l.give(room);
+        QCOMPARE(l.table.horizontalScrollBar()->maximum(), 0);
+        QVERIFY(l.header->sectionSize(0) >= l.header->floor_width(0));
+        QVERIFY(l.header->sectionSize(0) < l.header->minimum_width(0));
+
+        const QModelIndex cell = l.table.model()->index(1, 0);
+        const int two_lines = WrappingDelegate::cell_height(&l.table, 2);
+        if (held) {
+            QTRY_COMPARE(l.table.rowHeight(1), qMax(two_lines, l.table.verticalHeader()->defaultSectionSize()));
+            const QStringList pieces = cuivrane::test::drawn_pieces(&l.table, cell);
+            QVERIFY2(pieces.size() <= 2 && pieces.last().endsWith(QChar(0x2026)), qPrintable(pieces.join(" | ")));
+            QStyleOptionViewItem option;
+            option.initFrom(l.table.viewport());
+            option.widget = &l.table;
+            option.rect = l.table.visualRect(cell);
+            const QString tip = delegate->tooltip_text(option, cell);
+            QVERIFY2(tip.contains(dish.toHtmlEscaped()), qPrintable(tip));
+        } else {
+            QTRY_VERIFY(l.table.rowHeight(1) > two_lines);
+            QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, cell), dish);
+        }
     }
 };
 

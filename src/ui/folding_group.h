@@ -1,0 +1,90 @@
+#pragma once
+// A form in a group box whose title folds it away and opens it again, so a
+// short page keeps its height for the list below. The title is a button that
+// reads as one: an arrow as large as its text (pointing right when folded,
+// down when open), the pointing hand and the theme's hover colours. The box
+// keeps the title as its accessible name either way. The title may also sit
+// in a row of the page, the form (a whole box) folding away below it. Until the user chooses,
+// the form folds by itself while the list would show fewer than a few rows
+// beside it, and opens again when the room comes back.
+#include <QObject>
+#include <QPointer>
+#include <QToolButton>
+
+class QGroupBox;
+class QTableView;
+
+namespace cuivrane::ui {
+
+class FoldToggle : public QToolButton {
+    Q_OBJECT
+public:
+    explicit FoldToggle(QWidget* parent = nullptr);
+
+    void set_open(bool open);
+    bool is_open() const { return open_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The arrow in the text's colour and size.
+    void draw_arrow();
+
+    bool open_ = true;
+};
+
+class FoldingGroup : public QObject {
+    Q_OBJECT
+public:
+    // `form` folds away and opens again by a click on the title button
+    // (named `toggle_name`, a child of `toggle_parent`), which the caller
+    // lays out: in a row of the page, say. `form` is named by the title.
+    FoldingGroup(QWidget* form, QWidget* toggle_parent, const QString& toggle_name);
+    // Lays out `box` as the title button above `form`; `box` has no layout
+    // yet and shows no title of its own, and is named by the title.
+    static FoldingGroup* in_box(QGroupBox* box, QWidget* form, const QString& toggle_name);
+
+    FoldToggle* toggle() const { return toggle_; }
+    void set_title(const QString& title);
+
+    bool folded() const;
+    // As a click on the title: the user's choice, kept whatever the height.
+    void set_folded(bool folded);
+
+    // Folds the form while `list` would show fewer than `rows` rows (bands
+    // across the list not counted) with the form open, and opens it again
+    // when they fit, until the user chooses. Looked at again after each
+    // change of the list's size; call `check_room` after a refill.
+    void give_room_to(QTableView* list, int rows);
+
+public slots:
+    // Looks at the room once the layout has settled.
+    void check_room();
+
+signals:
+    void folded_changed(bool folded);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void show_folded(bool folded);
+    void fit_to_room();
+    // The height of the list's titles and its first `rows_` rows, as they are
+    // now (rows not there yet at the usual height).
+    int wanted_height() const;
+
+    QWidget* form_;
+    // What assistive technologies name by the title: the box, or the form.
+    QWidget* named_;
+    FoldToggle* toggle_;
+    QPointer<QTableView> list_;
+    int rows_ = 0;
+    // Height the open form adds to the folded box, noted while it is open.
+    int open_extra_ = 0;
+    bool user_chose_ = false;
+    bool check_scheduled_ = false;
+};
+
+}  // namespace cuivrane::ui
