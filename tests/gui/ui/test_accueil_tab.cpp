@@ -147,7 +147,7 @@ private slots:
         // retry is pending leaves the status without its delay. The delays
         // shown are checked below, where the test starts each load itself.
         QTRY_VERIFY_WITH_TIMEOUT(column_text(page.get(), "news").startsWith(QStringLiteral("Impossible de charger les actualités.\n")),
-                                 kHelperReadyMs);
+                                 test::kHelperReadyMs);
         QVERIFY(status(page.get()).startsWith(QStringLiteral("Erreur de synchronisation")));
         QVERIFY(page->retry_timer()->isActive());
         const QString news = column_text(page.get(), "news");
