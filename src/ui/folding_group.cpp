@@ -99,6 +99,8 @@ FoldingGroup* FoldingGroup::in_box(QGroupBox* box, QWidget* form, const QString&
     layout->addWidget(group->toggle_, 0, Qt::AlignLeft);
     form->setParent(box);
     layout->addWidget(form);
+    group->box_layout_ = layout;
+    group->open_margins_ = layout->contentsMargins();
     return group;
 }
 
@@ -119,6 +121,9 @@ void FoldingGroup::show_folded(bool folded) {
     if (folded == this->folded()) return;
     form_->setVisible(!folded);
     toggle_->set_open(!folded);
+    // A folded box is just its title: the margins that frame the form give
+    // their height to the list.
+    if (box_layout_) box_layout_->setContentsMargins(folded ? QMargins() : open_margins_);
     emit folded_changed(folded);
 }
 
@@ -152,7 +157,8 @@ void FoldingGroup::fit_to_room() {
     check_scheduled_ = false;
     if (form_->isVisible()) {
         const QLayout* holder = form_->parentWidget() ? form_->parentWidget()->layout() : nullptr;
-        open_extra_ = form_->height() + (holder ? qMax(0, holder->spacing()) : 0);
+        open_extra_ = form_->height() + (holder ? qMax(0, holder->spacing()) : 0)
+                      + (box_layout_ ? open_margins_.top() + open_margins_.bottom() : 0);
     }
     if (user_chose_ || !list_ || !list_->isVisible()) return;
     // On a page that scrolls when its parts need more height than the window

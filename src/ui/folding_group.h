@@ -7,11 +7,13 @@
 // in a row of the page, the form (a whole box) folding away below it. Until the user chooses,
 // the form folds by itself while the list would show fewer than a few rows
 // beside it, and opens again when the room comes back.
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QToolButton>
 
 class QGroupBox;
+class QLayout;
 class QTableView;
 
 namespace cuivrane::ui {
@@ -83,6 +85,9 @@ private:
     int rows_ = 0;
     // Height the open form adds to the folded box, noted while it is open.
     int open_extra_ = 0;
+    // The box's own layout, when the title sits in the box, and its margins while open.
+    QLayout* box_layout_ = nullptr;
+    QMargins open_margins_;
     bool user_chose_ = false;
     bool check_scheduled_ = false;
 };
