@@ -178,6 +178,8 @@ void InventairesItemsTab::build_ui() {
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("recherche"));
     search_->setPlaceholderText(QStringLiteral("Rechercher par produit ou catégorie..."));
+    // Beside a pinned menu the field is too narrow for its whole hint.
+    search_->setToolTip(search_->placeholderText());
     filter_categorie_ = name_list(this, QStringLiteral("filtre_categorie"));
     filter_fournisseur_ = name_list(this, QStringLiteral("filtre_fournisseur"));
     filter_row->setObjectName(QStringLiteral("filtres"));
