@@ -32,6 +32,14 @@ int mode_of(const QString& path) {
     return int(st.st_mode & 07777);
 }
 
+// A file of the tests' user, readable by it alone, beside the program folder.
+QString private_file_beside(const TempEnv& env) {
+    const QString path = env.root() + QStringLiteral("/secret");
+    write_file(path, "root only");
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+    return path;
+}
+
 }  // namespace
 
 class TestUpdateWorkFolder : public QObject {
@@ -99,9 +107,7 @@ private slots:
         if (::geteuid() != 0) QSKIP("making another user's folder needs root");
         TempEnv env;
         QDir().mkpath(env.program_dir());
-        const QString outside = env.root() + QStringLiteral("/secret");
-        write_file(outside, "root only");
-        QCOMPARE(::chmod(QFile::encodeName(outside).constData(), 0600), 0);
+        const QString outside = private_file_beside(env);
         const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
         QDir().mkpath(leftover + QStringLiteral("/dossier/lecture-seule"));
         QVERIFY(QFile::link(outside, leftover + QStringLiteral("/dossier/lien")));
@@ -133,9 +139,7 @@ private slots:
         if (other && ::geteuid() != 0) QSKIP("running as another user needs root");
         TempEnv env;
         QDir().mkpath(env.program_dir());
-        const QString outside = env.root() + QStringLiteral("/secret");
-        write_file(outside, "root only");
-        QCOMPARE(::chmod(QFile::encodeName(outside).constData(), 0600), 0);
+        const QString outside = private_file_beside(env);
         const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
         const QString stop = env.root() + QStringLiteral("/stop");
         if (other) QCOMPARE(::chmod(QFile::encodeName(env.root()).constData(), 01777), 0);  // shared like /tmp
