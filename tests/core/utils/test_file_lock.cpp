@@ -32,29 +32,18 @@ QByteArray first_line(QProcess& process) {
     return process.readLine().trimmed();
 }
 
-// Python holding the lock at `path` (its text "python <pid>") until its
-// standard input closes. Returns once it holds it.
-bool start_python_holder(QProcess& python, const QString& path) {
-    python.start(python3(), {QStringLiteral("-c"), QStringLiteral(
-                                 "import fcntl, os, sys\n"
-                                 "f = open(sys.argv[1], 'a+')\n"
-                                 "fcntl.flock(f, fcntl.LOCK_EX)\n"
-                                 "f.truncate(0); f.write('python %d' % os.getpid()); f.flush()\n"
-                                 "print('held', flush=True)\n"
-                                 "sys.stdin.read()\n"),
-                             path});
-    return first_line(python) == "held";
-}
-
-// Python holding the lock at `path` through the file opened for reading
-// only, its text left as it is, until its standard input closes.
-bool start_python_reader_holder(QProcess& python, const QString& path) {
-    python.start(python3(), {QStringLiteral("-c"), QStringLiteral(
-                                 "import fcntl, sys\n"
-                                 "f = open(sys.argv[1], 'rb')\n"
-                                 "fcntl.flock(f, fcntl.LOCK_EX)\n"
-                                 "print('held', flush=True)\n"
-                                 "sys.stdin.read()\n"),
+// Python holding the lock at `path` until its standard input closes; it
+// writes its text "python <pid>" there, or, `read_only`, holds the file
+// opened for reading only and leaves its text as it is. Returns once it
+// holds it.
+bool start_python_holder(QProcess& python, const QString& path, bool read_only = false) {
+    const QString take = read_only ? QStringLiteral("f = open(sys.argv[1], 'rb')\n"
+                                                    "fcntl.flock(f, fcntl.LOCK_EX)\n")
+                                   : QStringLiteral("f = open(sys.argv[1], 'a+')\n"
+                                                    "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                                    "f.truncate(0); f.write('python %d' % os.getpid()); f.flush()\n");
+    python.start(python3(), {QStringLiteral("-c"), QStringLiteral("import fcntl, os, sys\n") + take
+                                 + QStringLiteral("print('held', flush=True)\nsys.stdin.read()\n"),
                              path});
     return first_line(python) == "held";
 }
@@ -270,7 +259,7 @@ private slots:
         struct stat before {};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
         QProcess python;
-        if (in_use) QVERIFY(start_python_reader_holder(python, path));
+        if (in_use) QVERIFY(start_python_holder(python, path, true));
 
         QProcess taker;
         QVERIFY(start_taker(taker, path, "nous"));
