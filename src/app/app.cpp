@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/network_seam.h"
+#include "ui/notifications_button.h"
 #include "ui/report_dialog.h"
 #include "ui/resource_path.h"
 #include "ui/splash.h"
@@ -24,6 +25,7 @@
 #include "base/network_probe.h"
 #include "base/vendor_api.h"
 #include "utils/update_switch.h"
+#include "utils/update_work_folder.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -167,8 +169,10 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         startup_trace(QStringLiteral("Qt message handler install failed: ") + QString::fromUtf8(e.what()));
     }
     // An update cut short leaves its work folder beside the program folder (the folder itself is whole).
+    // One that may hold the only copy of the installation's files is kept, and told in the window.
+    QStringList kept_update_leftovers;
     try {
-        update::remove_update_leftovers(program_dir());
+        update::remove_update_leftovers(program_dir(), &kept_update_leftovers);
     } catch (const std::exception& e) {
         startup_trace(QStringLiteral("update leftovers: ") + QString::fromUtf8(e.what()));
     }
@@ -250,6 +254,10 @@ int run_app(int& argc, char** argv, const StartupHooks& hooks) {
         startup_trace(QStringLiteral("Creating MainWindow() now..."));
         window = std::make_unique<MainWindow>(std::move(pages));
         startup_trace(QStringLiteral("MainWindow() created OK"));
+        if (NotificationsToolButton* bell = window->bell())
+            for (const QString& message : kept_update_leftovers)
+                bell->add_notification(QCoreApplication::translate("MainWindow", "Mise à jour"), message, QStringLiteral("error"), true, {},
+                                       QString(), false, true, QStringLiteral("update-leftover:") + message);
         if (hooks.after_window) hooks.after_window(window.get());
         // 20.
         try {

@@ -43,6 +43,17 @@ constexpr char kTempInfix[] = ".cuivrane-tmp-";
 
 QString errno_text(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
+// Every lock file may be read by anyone: a run of another account (root's,
+// say) that holds one is then seen holding it, never replaced unseen.
+constexpr mode_t kLockFileMode = 0644;
+
+// Gives a lock file of this user's own that mode (a mask may have narrowed it).
+bool share_for_reading(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 07777) == kLockFileMode) return true;
+    return ::fchmod(fd, kLockFileMode) == 0;
+}
+
 struct Outcome {
     FileLock::State state = FileLock::State::Failed;
     int fd = -1;        // Taken: the locked file
@@ -167,7 +178,7 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, cons
         ::close(fd);
         return out;
     };
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !write_holder(fd, holder)) return give_up(failed(errno, path));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !share_for_reading(fd) || !write_holder(fd, holder)) return give_up(failed(errno, path));
 
     const FolderGuard guard(path);
     struct stat named {};
@@ -247,7 +258,7 @@ Outcome take(const QByteArray& path, const QByteArray& holder) {
     for (int round = 0; round < kRounds; ++round) {
         // No link followed, and a pipe planted there cannot block the open.
         // O_NONBLOCK changes nothing for a regular file, the only kind written.
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kLockFileMode);
         bool stranger = false;
         struct stat unwritable {};
         bool is_unwritable = false;
@@ -288,7 +299,7 @@ Outcome take(const QByteArray& path, const QByteArray& holder) {
                 continue;
             }
             if (opened.st_nlink == 1) {
-                if (!write_holder(fd, holder)) {
+                if (!share_for_reading(fd) || !write_holder(fd, holder)) {
                     const int code = errno;
                     if (still_at_path(fd, path)) ::unlink(path.constData());
                     ::close(fd);

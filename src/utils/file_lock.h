@@ -6,7 +6,8 @@
 // freed the moment its holder ends, however it ends, and a lock file copied
 // from somewhere else (another computer, a restored archive) holds nothing:
 // only a live holder on this computer blocks. The file exists while the lock
-// is held and is removed when it is released.
+// is held and is removed when it is released. It is made readable by all
+// (0644), so that a taker of another account sees a live holder.
 //
 // The lock's path is reserved for the lock: whatever else stands there (a
 // link to another file, a second name of another file, a pipe) is never

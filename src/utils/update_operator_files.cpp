@@ -1,6 +1,6 @@
 #include "utils/update_operator_files.h"
 
-#include "utils/atomic_file.h"
+#include "utils/log.h"
 #include "utils/update_tree.h"
 
 #include <QJsonArray>
@@ -8,8 +8,10 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace cuivrane::update {
@@ -24,10 +26,75 @@ const char* const kOperatorFiles[] = {
 };
 const QString kDevData = QStringLiteral("dev_data");
 
-bool is_folder(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_directory(fs::symlink_status(path, ec));
+QString parent_of(const QString& rel) {
+    const int slash = rel.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : rel.left(slash);
 }
+QByteArray name_of(const QString& rel) { return QFile::encodeName(rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1)); }
+
+// The folders under a root, opened one step at a time from its descriptor:
+// each one a folder (never a link) on the root's own mount. Opened folders
+// are kept for the entries that follow.
+class FolderWalk {
+public:
+    enum class Miss { None, Absent, NotFolder, OtherMount, Unreadable };
+
+    FolderWalk(int root_fd, bool owner_rights) : owner_rights_(owner_rights) {
+        root_ = place_at(root_fd, "");
+        root_fd_ = root_fd;
+    }
+    const Place& root() const { return root_; }
+
+    // The folder `rel` (empty: the root itself); -1 with `miss` (and errno) otherwise.
+    int folder(const QString& rel, Miss* miss) {
+        *miss = Miss::None;
+        if (rel.isEmpty()) return root_fd_;
+        if (const auto it = open_.constFind(rel); it != open_.constEnd()) return (*it)->get();
+        const int parent = folder(parent_of(rel), miss);
+        if (parent < 0) return -1;
+        const QByteArray name = name_of(rel);
+        const Place place = place_at(parent, name.constData());
+        if (!place.known) {
+            error_ = errno;
+            *miss = errno == ENOENT ? Miss::Absent : Miss::Unreadable;
+            return -1;
+        }
+        if (!place.directory()) {
+            *miss = Miss::NotFolder;
+            return -1;
+        }
+        if (!place.on_mount_of(root_)) {
+            *miss = Miss::OtherMount;
+            return -1;
+        }
+        auto fd = std::make_shared<UniqueFd>(open_folder_at(parent, name.constData(), place, owner_rights_));
+        if (!fd->ok()) {
+            error_ = errno;
+            *miss = Miss::Unreadable;
+            return -1;
+        }
+        open_.insert(rel, fd);
+        return fd->get();
+    }
+
+    QString why(Miss miss) const {
+        switch (miss) {
+        case Miss::Absent: return QStringLiteral("dossier absent");
+        case Miss::NotFolder: return QStringLiteral("un élément du chemin n’est pas un dossier");
+        case Miss::OtherMount: return QStringLiteral("autre système de fichiers monté ici");
+        case Miss::Unreadable: return QString::fromLocal8Bit(std::strerror(error_));
+        case Miss::None: break;
+        }
+        return QString();
+    }
+
+private:
+    bool owner_rights_;
+    int error_ = 0;  // why the last folder could not be opened
+    int root_fd_ = -1;
+    Place root_;
+    QHash<QString, std::shared_ptr<UniqueFd>> open_;
+};
 
 // The operator entries under a root, each folder before what it holds, and
 // the places that could not be looked into (another mount, a folder that
@@ -37,8 +104,9 @@ struct Listing {
     QStringList unseen;
 };
 
-void list_folder(int dirfd, const QByteArray& name, const Place& looked_at, const QString& rel, const Place& root, Listing& listing) {
-    const UniqueFd fd = open_folder_at(dirfd, name.constData(), looked_at, false);
+void list_folder(int dirfd, const QByteArray& name, const Place& looked_at, const QString& rel, const Place& root,
+                 bool owner_rights, Listing& listing) {
+    const UniqueFd fd = open_folder_at(dirfd, name.constData(), looked_at, owner_rights);
     if (!fd.ok()) {
         listing.unseen << rel + QStringLiteral(" : ") + errno_text();
         return;
@@ -55,54 +123,58 @@ void list_folder(int dirfd, const QByteArray& name, const Place& looked_at, cons
             continue;
         }
         listing.entries << child_rel;
-        if (place.directory()) list_folder(fd.get(), child, place, child_rel, root, listing);
+        if (place.directory()) list_folder(fd.get(), child, place, child_rel, root, owner_rights, listing);
     }
 }
 
 // The development data's links are not followed, nor a volume mounted in it.
-Listing operator_entries(const fs::path& root) {
+Listing operator_entries(int root_fd, bool owner_rights) {
     Listing listing;
-    for (const char* file : kOperatorFiles)
-        if (entry_id(root / file)) listing.entries << QLatin1String(file);
-    const UniqueFd root_fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root_fd.ok()) {
-        listing.unseen << q_path(root) + QStringLiteral(" : ") + errno_text();
+    FolderWalk walk(root_fd, owner_rights);
+    if (!walk.root().known) {
+        listing.unseen << QStringLiteral(". : ") + errno_text();
         return listing;
     }
-    const Place root_place = place_at(root_fd.get(), "");
+    for (const char* file : kOperatorFiles) {
+        const QString rel = QLatin1String(file);
+        FolderWalk::Miss miss;
+        const int parent = walk.folder(parent_of(rel), &miss);
+        if (parent < 0) {
+            // No folder there (or a file, or a link, in its place): no such file here.
+            if (miss == FolderWalk::Miss::OtherMount || miss == FolderWalk::Miss::Unreadable)
+                listing.unseen << rel + QStringLiteral(" : ") + walk.why(miss);
+            continue;
+        }
+        const Place place = place_at(parent, name_of(rel).constData());
+        if (place.known)
+            listing.entries << rel;
+        else if (errno != ENOENT)
+            listing.unseen << rel + QStringLiteral(" : ") + errno_text();
+    }
     const QByteArray dev_name = QFile::encodeName(kDevData);
-    const Place dev = place_at(root_fd.get(), dev_name.constData());
+    const Place dev = place_at(root_fd, dev_name.constData());
     if (!dev.known) {
         if (errno != ENOENT) listing.unseen << kDevData + QStringLiteral(" : ") + errno_text();
         return listing;
     }
-    if (!dev.on_mount_of(root_place)) {
+    if (!dev.on_mount_of(walk.root())) {
         listing.unseen << kDevData + QStringLiteral(" : autre système de fichiers monté ici");
         return listing;
     }
     listing.entries << kDevData;
-    if (dev.directory()) list_folder(root_fd.get(), dev_name, dev, kDevData, root_place, listing);
+    if (dev.directory()) list_folder(root_fd, dev_name, dev, kDevData, walk.root(), owner_rights, listing);
     return listing;
 }
 
-// Whether `rel` is missing from `root` for certain: each folder on the way
+// Whether `rel` is missing from the root for certain: each folder on the way
 // was looked into, on the root's own mount, and nothing stands at the name
 // (or a file or a link stands where one of its folders was).
-bool really_gone(const fs::path& root, const QString& rel) {
-    UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok()) return false;
-    const Place root_place = place_at(dir.get(), "");
-    const QStringList parts = rel.split(QLatin1Char('/'));
-    for (int i = 0; i < parts.size(); ++i) {
-        const QByteArray name = QFile::encodeName(parts.at(i));
-        const Place place = place_at(dir.get(), name.constData());
-        if (!place.known) return errno == ENOENT;
-        if (i + 1 == parts.size() || !place.on_mount_of(root_place)) return false;
-        if (!place.directory()) return true;
-        dir = open_folder_at(dir.get(), name.constData(), place, false);
-        if (!dir.ok()) return false;
-    }
-    return false;
+bool really_gone(int root_fd, const QString& rel) {
+    FolderWalk walk(root_fd, false);
+    FolderWalk::Miss miss;
+    const int parent = walk.folder(parent_of(rel), &miss);
+    if (parent < 0) return miss == FolderWalk::Miss::Absent || miss == FolderWalk::Miss::NotFolder;
+    return !place_at(parent, name_of(rel).constData()).known && errno == ENOENT;
 }
 
 QString random_part() {
@@ -112,48 +184,25 @@ QString random_part() {
     return part;
 }
 
-// A link (a copy where a link is refused) of `from` under a new name of its
-// own beside `to`: nothing that already bears a name is ever replaced.
-std::optional<fs::path> temporary_copy(const fs::path& from, const fs::path& to, QString* why) {
-    std::error_code ec;
+// Puts the entry `name` of `from_fd` at the same name of `to_fd` in one
+// rename: moved, or linked (copied) under a temporary name of its own beside
+// it first, so that nothing else that bears a name is ever replaced.
+QString put_at(int from_fd, const QByteArray& name, const Place& looked_at, int to_fd, bool move) {
+    if (move) return ::renameat(from_fd, name.constData(), to_fd, name.constData()) == 0 ? QString() : errno_text();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path temporary = to.parent_path() / (".carry-" + random_part().toStdString() + "-" + to.filename().string());
-        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), 0) == 0) return temporary;
-        if (errno == EEXIST) continue;
-        ec.clear();
-        if (fs::is_symlink(fs::symlink_status(from, ec)))
-            fs::copy_symlink(from, temporary, ec);
-        else
-            fs::copy_file(from, temporary, ec);  // refuses a name that exists
-        if (!ec) return temporary;
-        if (ec != std::errc::file_exists) {
-            *why = ec_text(ec);
-            return std::nullopt;
-        }
+        const QByteArray temporary = ".carry-" + random_part().toLatin1() + "-" + name;
+        const QString why = copy_entry_at(from_fd, name, looked_at, to_fd, temporary);
+        if (!why.isEmpty() && place_at(to_fd, temporary.constData()).known) continue;  // the name was taken
+        if (!why.isEmpty()) return why;
+        if (::renameat(to_fd, temporary.constData(), to_fd, name.constData()) == 0) return QString();
+        const QString error = errno_text();
+        ::unlinkat(to_fd, temporary.constData(), 0);
+        return error;
     }
-    *why = QStringLiteral("aucun nom temporaire libre");
-    return std::nullopt;
+    return QStringLiteral("aucun nom temporaire libre");
 }
 
-// Puts `from` at `to` in one rename: moved, or linked (copied) under a
-// temporary name of its own beside `to` first.
-QString put(const fs::path& from, const fs::path& to, bool move) {
-    std::error_code ec;
-    fs::create_directories(to.parent_path(), ec);
-    if (move) {
-        if (::rename(from.c_str(), to.c_str()) != 0) return errno_text();
-        return QString();
-    }
-    QString why;
-    const std::optional<fs::path> temporary = temporary_copy(from, to, &why);
-    if (!temporary) return why;
-    if (::rename(temporary->c_str(), to.c_str()) != 0) {
-        why = errno_text();
-        ::unlink(temporary->c_str());
-        return why;
-    }
-    return QString();
-}
+bool sync_fd(int fd) { return ::fsync(fd) == 0; }
 
 }  // namespace
 
@@ -164,57 +213,125 @@ bool is_operator_path(const QString& relative_path) {
 }
 
 void OperatorFiles::note_all(const fs::path& new_root) {
-    for (const QString& rel : operator_entries(new_root).entries) note(new_root, rel, true);
+    const UniqueFd root(::open(new_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.ok()) return;
+    FolderWalk walk(root.get(), false);
+    for (const QString& rel : operator_entries(root.get(), false).entries) {
+        FolderWalk::Miss miss;
+        const int parent = walk.folder(parent_of(rel), &miss);
+        if (parent >= 0) note_at(parent, name_of(rel), rel, true);
+    }
 }
 
 void OperatorFiles::note_placed(const fs::path& new_root, const QString& relative_path) {
-    note(new_root, relative_path, false);
+    const UniqueFd root(::open(new_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.ok()) return;
+    FolderWalk walk(root.get(), false);
+    FolderWalk::Miss miss;
+    const int parent = walk.folder(parent_of(relative_path), &miss);
+    if (parent >= 0) note_at(parent, name_of(relative_path), relative_path, false);
 }
 
-void OperatorFiles::note(const fs::path& root, const QString& relative_path, bool from_installation) {
-    if (const auto id = entry_id(root / fs_path(relative_path))) noted_.insert(relative_path, {*id, from_installation});
+void OperatorFiles::note_at(int dirfd, const QByteArray& name, const QString& relative_path, bool from_installation) {
+    const Place place = place_at(dirfd, name.constData());
+    if (place.known) noted_.insert(relative_path, {place.id(), from_installation, place.size, place.mtime_ns});
 }
 
-QString OperatorFiles::carry(const fs::path& from_root, const fs::path& to_root, bool move) {
-    const Listing listing = operator_entries(from_root);
+bool OperatorFiles::unchanged_since_noted(const QString& relative_path, int dirfd, const QByteArray& name) const {
+    const Place now = place_at(dirfd, name.constData());
+    const auto noted = noted_.constFind(relative_path);
+    if (noted == noted_.constEnd()) return !now.known;
+    if (!now.known || now.id() != noted->id) return false;
+    // Older records know the inode only.
+    return noted->mtime_ns < 0 || (now.mtime_ns == noted->mtime_ns && now.size == noted->size);
+}
+
+QString OperatorFiles::carry(const fs::path& from_root, const fs::path& to_root, CarryKind kind) {
+    const UniqueFd from(::open(from_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!from.ok()) return q_path(from_root) + QStringLiteral(" : ") + errno_text();
+    const UniqueFd to(::open(to_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!to.ok()) return q_path(to_root) + QStringLiteral(" : ") + errno_text();
+    return carry_at(from.get(), to.get(), kind);
+}
+
+QString OperatorFiles::carry_at(int from_root_fd, int to_root_fd, CarryKind kind) {
+    const bool move = kind != CarryKind::Prepare;
+    const Listing listing = operator_entries(from_root_fd, kind == CarryKind::Recovery);
     QStringList errors = listing.unseen;
-    const QStringList& entries = listing.entries;
-    for (const QString& rel : entries) {
-        const fs::path from = from_root / fs_path(rel);
-        const fs::path to = to_root / fs_path(rel);
-        const auto from_id = entry_id(from);
-        const auto to_id = entry_id(to);
-        if (!from_id || from_id == to_id) continue;
-        if (is_folder(from)) {
+    FolderWalk from_walk(from_root_fd, kind == CarryKind::Recovery);
+    FolderWalk to_walk(to_root_fd, false);
+    const auto fail = [&errors](const QString& rel, const QString& why) { errors << rel + QStringLiteral(" : ") + why; };
+
+    for (const QString& rel : listing.entries) {
+        const QByteArray name = name_of(rel);
+        FolderWalk::Miss miss;
+        const int from_dir = from_walk.folder(parent_of(rel), &miss);
+        if (from_dir < 0) {
+            fail(rel, from_walk.why(miss));
+            continue;
+        }
+        const int to_dir = to_walk.folder(parent_of(rel), &miss);
+        if (to_dir < 0) {
+            fail(rel, miss == FolderWalk::Miss::NotFolder ? QStringLiteral("un élément du chemin n’est pas un dossier dans le dossier de l’application")
+                                                          : to_walk.why(miss));
+            continue;
+        }
+        const Place old_entry = place_at(from_dir, name.constData());
+        if (!old_entry.known) continue;  // gone meanwhile (moved over by an earlier run of this carry)
+        const Place entry = place_at(to_dir, name.constData());
+        if (entry.known && !entry.on_mount_of(to_walk.root())) {
+            fail(rel, QStringLiteral("autre système de fichiers monté ici"));
+            continue;
+        }
+        if (old_entry.directory()) {
             // A folder is made where missing; what it holds follows entry by entry.
-            std::error_code ec;
-            if (!to_id) fs::create_directory(to, from, ec);
-            if (ec) errors << rel + QStringLiteral(" : ") + ec_text(ec);
+            if (!entry.known && ::mkdirat(to_dir, name.constData(), (old_entry.mode & 07777) | S_IRWXU) != 0)
+                fail(rel, errno_text());
+            else if (entry.known && !entry.directory() && move)
+                fail(rel, QStringLiteral("un fichier porte ce nom dans le dossier de l’application"));
             continue;
         }
+        if (!old_entry.regular() && !old_entry.link()) continue;  // pipes and sockets hold nothing
+        if (entry.known && same_content_at(from_dir, name, old_entry, to_dir, name, entry)) continue;
         const auto noted = noted_.constFind(rel);
-        const bool changed_since_noted = noted == noted_.constEnd() ? to_id.has_value() : to_id != noted->id;
-        if (changed_since_noted || is_folder(to)) continue;
-        const QString why = put(from, to, move);
-        if (!why.isEmpty()) {
-            errors << rel + QStringLiteral(" : ") + why;
+        // The very file handed over at the switch: replaced or removed on the other side since.
+        if (move && noted != noted_.constEnd() && noted->id == old_entry.id()) continue;
+        if (entry.directory() || !unchanged_since_noted(rel, to_dir, name)) {
+            // Written on both sides: neither is given up for the other.
+            if (move) fail(rel, QStringLiteral("modifié aussi dans le dossier de l’application depuis la mise à jour"));
             continue;
         }
-        note(to_root, rel, true);
+        const QString why = put_at(from_dir, name, old_entry, to_dir, move);
+        if (!why.isEmpty()) {
+            fail(rel, why);
+            continue;
+        }
+        note_at(to_dir, name, rel, true);
     }
-    // What the installation no longer has goes too, deepest first.
-    const QSet<QString> present(entries.begin(), entries.end());
+
+    // What the installation no longer has, deepest first: gone from the new
+    // folder too, unless the old folder may be anything but whole.
+    const QSet<QString> present(listing.entries.begin(), listing.entries.end());
     QStringList gone;
     for (auto it = noted_.constBegin(); it != noted_.constEnd(); ++it)
         if (it->from_installation && !present.contains(it.key())) gone << it.key();
     std::sort(gone.begin(), gone.end(), std::greater<QString>());
     for (const QString& rel : gone) {
-        const fs::path to = to_root / fs_path(rel);
+        FolderWalk::Miss miss;
+        const int to_dir = to_walk.folder(parent_of(rel), &miss);
+        const QByteArray name = name_of(rel);
         // Only what the installation really no longer has: never what could not be seen.
-        if (entry_id(to) != noted_.value(rel).id || !really_gone(from_root, rel)) continue;
-        std::error_code ec;
-        if (!is_folder(to)) fs::remove(to, ec);
-        if (ec) errors << rel + QStringLiteral(" : ") + ec_text(ec);
+        if (to_dir < 0 || !unchanged_since_noted(rel, to_dir, name) || !really_gone(from_root_fd, rel)) continue;
+        if (kind == CarryKind::Recovery) {
+            log::warning(QStringLiteral("Mise à jour interrompue : %1 manque dans l’ancien dossier ; celui du dossier de "
+                                        "l’application est gardé")
+                             .arg(rel));
+            continue;
+        }
+        if (!place_at(to_dir, name.constData()).directory() && ::unlinkat(to_dir, name.constData(), 0) != 0 && errno != ENOENT) {
+            fail(rel, errno_text());
+            continue;
+        }
         noted_.remove(rel);
     }
     return errors.join(QStringLiteral(" ; "));
@@ -222,7 +339,9 @@ QString OperatorFiles::carry(const fs::path& from_root, const fs::path& to_root,
 
 namespace {
 
-// Device and inode numbers may not fit a JSON number: written as text.
+// Numbers that may not fit a JSON number are written as text.
+QString number_text(qint64 value) { return QString::number(value); }
+
 QJsonObject id_to_json(const EntryId& id) {
     return {{QStringLiteral("dev"), QString::number(quint64(id.dev))}, {QStringLiteral("ino"), QString::number(quint64(id.ino))}};
 }
@@ -235,7 +354,16 @@ std::optional<EntryId> id_from_json(const QJsonValue& value) {
     return id;
 }
 
+// A path inside the program folder, and one of the installation's.
+bool clean_relative_path(const QString& rel) {
+    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QChar(0))) return false;
+    for (const QString& part : rel.split(QLatin1Char('/')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+    return is_operator_path(rel);
+}
+
 constexpr qint64 kMaxRecordBytes = 64 * 1024 * 1024;
+const QByteArray kTemporaryRecordPrefix = ".echange-";
 
 }  // namespace
 
@@ -244,41 +372,114 @@ QJsonObject OperatorFiles::to_json() const {
     for (auto it = noted_.constBegin(); it != noted_.constEnd(); ++it) {
         QJsonObject entry = id_to_json(it->id);
         entry.insert(QStringLiteral("installation"), it->from_installation);
+        if (it->mtime_ns >= 0) {
+            entry.insert(QStringLiteral("taille"), number_text(it->size));
+            entry.insert(QStringLiteral("modifie_ns"), number_text(it->mtime_ns));
+        }
         entries.insert(it.key(), entry);
     }
     return entries;
 }
 
-OperatorFiles OperatorFiles::from_json(const QJsonObject& object) {
+std::optional<OperatorFiles> OperatorFiles::from_json(const QJsonObject& object, QString* why) {
     OperatorFiles files;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        if (const auto id = id_from_json(it.value()))
-            files.noted_.insert(it.key(), {*id, it.value().toObject().value(QStringLiteral("installation")).toBool()});
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!clean_relative_path(it.key())) {
+            *why = QStringLiteral("chemin refusé : ") + it.key();
+            return std::nullopt;
+        }
+        const std::optional<EntryId> id = id_from_json(it.value());
+        if (!id) {
+            *why = QStringLiteral("entrée incomplète : ") + it.key();
+            return std::nullopt;
+        }
+        const QJsonObject entry = it.value().toObject();
+        Noted noted{*id, entry.value(QStringLiteral("installation")).toBool(), -1, -1};
+        bool size_ok = false, mtime_ok = false;
+        const qint64 size = entry.value(QStringLiteral("taille")).toString().toLongLong(&size_ok);
+        const qint64 mtime = entry.value(QStringLiteral("modifie_ns")).toString().toLongLong(&mtime_ok);
+        if (size_ok && mtime_ok) {
+            noted.size = size;
+            noted.mtime_ns = mtime;
+        }
+        files.noted_.insert(it.key(), noted);
+    }
     return files;
 }
 
-QString SwitchRecord::write(const QString& work_dir) const {
+QString SwitchRecord::write(int work_dirfd) const {
     const QJsonObject object{{QStringLiteral("dossier"), id_to_json(new_folder)}, {QStringLiteral("fichiers"), files.to_json()}};
-    try {
-        write_file_atomically(work_dir + QLatin1Char('/') + QLatin1String(kFileName), QJsonDocument(object).toJson(QJsonDocument::Compact),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    } catch (const AtomicWriteError& e) {
-        return QString::fromUtf8(e.what());
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary = kTemporaryRecordPrefix + random_part().toLatin1() + ".json";
+        const UniqueFd fd(::openat(work_dirfd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.ok() && errno == EEXIST) continue;
+        if (!fd.ok()) return errno_text();
+        QString error;
+        for (qint64 done = 0; error.isEmpty() && done < bytes.size();) {
+            const ssize_t put = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) error = errno_text();
+            else done += put;
+        }
+        if (error.isEmpty() && !sync_fd(fd.get())) error = errno_text();
+        if (error.isEmpty() && ::renameat(work_dirfd, temporary.constData(), work_dirfd, kFileName) != 0) error = errno_text();
+        if (!error.isEmpty()) {
+            ::unlinkat(work_dirfd, temporary.constData(), 0);
+            return error;
+        }
+        return sync_fd(work_dirfd) ? QString() : errno_text();
     }
-    return QString();
+    return QStringLiteral("aucun nom temporaire libre");
 }
 
-std::optional<SwitchRecord> SwitchRecord::read(int work_dirfd) {
+QString SwitchRecord::write(const QString& work_dir) const {
+    const UniqueFd dir(::open(QFile::encodeName(work_dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.ok()) return errno_text();
+    return write(dir.get());
+}
+
+SwitchRecord::Found SwitchRecord::read(int work_dirfd) {
+    Found found;
     const Place looked_at = place_at(work_dirfd, kFileName);
-    if (!looked_at.regular()) return std::nullopt;
+    if (!looked_at.known && errno == ENOENT) return found;
+    found.state = State::Invalid;
+    if (!looked_at.regular()) {
+        found.why = looked_at.known ? QStringLiteral("ce n’est pas un fichier") : errno_text();
+        return found;
+    }
     const UniqueFd fd(::openat(work_dirfd, kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.ok() || !place_at(fd.get(), "").same_entry(looked_at)) return std::nullopt;
+    if (!fd.ok() || !place_at(fd.get(), "").same_entry(looked_at)) {
+        found.why = fd.ok() ? QStringLiteral("remplacé pendant la lecture") : errno_text();
+        return found;
+    }
     QFile file;
-    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return std::nullopt;
-    const QJsonObject object = QJsonDocument::fromJson(file.read(kMaxRecordBytes)).object();
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        found.why = file.errorString();
+        return found;
+    }
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaxRecordBytes), &parse);
+    if (parse.error != QJsonParseError::NoError || !document.isObject()) {
+        found.why = QStringLiteral("illisible (") + parse.errorString() + QLatin1Char(')');
+        return found;
+    }
+    const QJsonObject object = document.object();
     const std::optional<EntryId> folder = id_from_json(object.value(QStringLiteral("dossier")));
-    if (!folder) return std::nullopt;
-    return SwitchRecord{*folder, OperatorFiles::from_json(object.value(QStringLiteral("fichiers")).toObject())};
+    if (!folder || !object.value(QStringLiteral("fichiers")).isObject()) {
+        found.why = QStringLiteral("incomplet");
+        return found;
+    }
+    std::optional<OperatorFiles> files = OperatorFiles::from_json(object.value(QStringLiteral("fichiers")).toObject(), &found.why);
+    if (!files) return found;
+    found.state = State::Valid;
+    found.record = SwitchRecord{*folder, std::move(*files)};
+    return found;
+}
+
+QString SwitchRecord::remove(int work_dirfd) {
+    if (::unlinkat(work_dirfd, kFileName, 0) != 0 && errno != ENOENT) return errno_text();
+    return sync_fd(work_dirfd) ? QString() : errno_text();
 }
 
 }  // namespace cuivrane::update

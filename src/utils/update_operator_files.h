@@ -20,6 +20,23 @@ namespace cuivrane::update {
 // installation: one of its files, or anything in its development data.
 bool is_operator_path(const QString& relative_path);
 
+// Who hands the installation's files over, which decides what may be done.
+enum class CarryKind {
+    // Into the new folder being prepared, from the program folder: linked
+    // (copied where a link is refused); what the installation no longer has
+    // goes from the new folder.
+    Prepare,
+    // By the switch itself, right after the exchange, from the old folder it
+    // holds locked and untouched: moved; what the operator removed before the
+    // exchange goes from the program folder.
+    AfterExchange,
+    // By a later start, from an old folder an update left: moved; nothing is
+    // ever removed from the program folder, and the owner's own folders of
+    // the old folder get back their owner's rights (through descriptors), so
+    // that a folder its owner made unreadable is handed over.
+    Recovery,
+};
+
 // Which operator entries the new program folder holds and where each came
 // from, so that bringing them up to date never undoes a write made in the
 // new folder after it became the program folder.
@@ -31,40 +48,66 @@ public:
     void note_placed(const std::filesystem::path& new_root, const QString& relative_path);
 
     // Makes the operator entries of `to_root` those of `from_root` as they
-    // stand now. An entry of `to_root` that changed since it was noted is
-    // kept; one that came from the installation and that `from_root` no
-    // longer has is removed. `move` moves the entries (from a folder about to
-    // go) instead of linking them. Returns the error, empty on success.
-    QString carry(const std::filesystem::path& from_root, const std::filesystem::path& to_root, bool move);
+    // stand now, walking both with folder descriptors, never through a link
+    // nor into another mount. An entry of `to_root` that changed since it
+    // was noted is kept. Moving (every kind but Prepare), an entry of
+    // `from_root` is either handed over, or the same as in `to_root`, or the
+    // very file noted (so replaced or removed in `to_root` since); any other
+    // (changed on both sides, unreadable, under a mount) is an error and
+    // stays where it is. Returns the errors, empty when all went over.
+    QString carry(const std::filesystem::path& from_root, const std::filesystem::path& to_root, CarryKind kind);
+    QString carry_at(int from_root_fd, int to_root_fd, CarryKind kind);
 
     // What was noted, to be written down and read back by another process.
     QJsonObject to_json() const;
-    static OperatorFiles from_json(const QJsonObject& object);
+    // None, with `why`, when an entry is not one of the installation's paths
+    // (absolute, empty, "." or ".." in it) or is malformed.
+    static std::optional<OperatorFiles> from_json(const QJsonObject& object, QString* why);
 
 private:
     struct Noted {
         fsx::EntryId id;
         bool from_installation = false;
+        // When known (-1 otherwise): a write in place since leaves the inode but not these.
+        qint64 size = -1;
+        qint64 mtime_ns = -1;
     };
-    void note(const std::filesystem::path& root, const QString& relative_path, bool from_installation);
+    void note_at(int dirfd, const QByteArray& name, const QString& relative_path, bool from_installation);
+    bool unchanged_since_noted(const QString& relative_path, int dirfd, const QByteArray& name) const;
 
     QHash<QString, Noted> noted_;
 };
 
 // Written in the work folder just before the exchange: which folder is to
 // become the program folder, and what its installation entries were noted as.
-// A start that finds it after a crash, with that folder now the program
-// folder, carries what the installation saved meanwhile as the switch would.
+// A start that finds it after a crash hands over what the installation saved
+// meanwhile, from the old folder, as the switch would have; it is removed
+// only once that is done, and before anything of the old folder goes.
 struct SwitchRecord {
     static constexpr const char* kFileName = "echange.json";
 
     fsx::EntryId new_folder;
     OperatorFiles files;
 
-    // Into `work_dir`, on disk before it returns; the error, empty on success.
+    // Into the folder open as `work_dirfd`: a temporary file synced, renamed
+    // over the record, the folder synced. The error, empty on success.
+    QString write(int work_dirfd) const;
     QString write(const QString& work_dir) const;
-    // From the work folder open as `work_dirfd`; none when absent or unreadable.
-    static std::optional<SwitchRecord> read(int work_dirfd);
+
+    enum class State { Absent, Invalid, Valid };
+    struct Found;
+    // From the work folder open as `work_dirfd`: only a regular file, never
+    // through a link; one cut short, unreadable or naming anything outside
+    // the installation's files is Invalid.
+    static Found read(int work_dirfd);
+    // Removes it for good (the folder synced); the error, empty on success.
+    static QString remove(int work_dirfd);
+};
+
+struct SwitchRecord::Found {
+    State state = State::Absent;
+    QString why;  // Invalid: what is wrong with it
+    std::optional<SwitchRecord> record;
 };
 
 }  // namespace cuivrane::update

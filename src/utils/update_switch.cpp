@@ -62,10 +62,8 @@ private:
             if (!place.on_mount_of(root_))
                 return QStringLiteral("un autre système de fichiers est monté dans le dossier de l’application : ") + rel;
             QString error;
-            if (place.link())
-                error = copy_link(from_fd, to_fd, name);
-            else if (place.regular())
-                error = copy_file(from_fd, to_fd, name, place);
+            if (place.link() || place.regular())
+                error = copy_entry_at(from_fd, name, place, to_fd, name);
             else if (!place.directory())
                 continue;  // sockets and pipes belong to running processes, not to the program
             else if (::mkdirat(to_fd, name.constData(), 0700) != 0)
@@ -82,51 +80,6 @@ private:
             if (!error.isEmpty()) return error;
         }
         return QString();
-    }
-
-    static QString copy_link(int from_fd, int to_fd, const QByteArray& name) {
-        QByteArray target(256, '\0');
-        for (;;) {
-            const ssize_t size = ::readlinkat(from_fd, name.constData(), target.data(), size_t(target.size()));
-            if (size < 0) return errno_text();
-            if (size < target.size()) {
-                target.truncate(int(size));
-                break;
-            }
-            target.resize(target.size() * 2);
-        }
-        return ::symlinkat(target.constData(), to_fd, name.constData()) == 0 ? QString() : errno_text();
-    }
-
-    // A second name of the very file looked at, else a copy of it.
-    static QString copy_file(int from_fd, int to_fd, const QByteArray& name, const Place& looked_at) {
-        const auto same_file = [&looked_at](const Place& other) {
-            return other.known && other.ino == looked_at.ino && other.dev_major == looked_at.dev_major && other.dev_minor == looked_at.dev_minor;
-        };
-        if (::linkat(from_fd, name.constData(), to_fd, name.constData(), 0) == 0) {
-            if (same_file(place_at(to_fd, name.constData()))) return QString();
-            ::unlinkat(to_fd, name.constData(), 0);
-            return QStringLiteral("remplacé pendant la copie");
-        }
-        const UniqueFd in(::openat(from_fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (!in.ok()) return errno_text();
-        if (!same_file(place_at(in.get(), ""))) return QStringLiteral("remplacé pendant la copie");
-        const UniqueFd out(::openat(to_fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!out.ok()) return errno_text();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return errno_text();
-            if (got == 0) break;
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put = ::write(out.get(), buffer + done, size_t(got - done));
-                if (put < 0 && errno == EINTR) continue;
-                if (put < 0) return errno_text();
-                done += put;
-            }
-        }
-        return ::fchmod(out.get(), looked_at.mode & 07777) == 0 ? QString() : errno_text();
     }
 
     std::vector<DirMode>& modes_;
@@ -203,7 +156,7 @@ QString place_staged(WorkFolder& work, const QStringList& files, const QString& 
     }
     // The installation's files as they stand now; what changes from here
     // to the switch follows just after it.
-    error = operator_files.carry(fs_path(program), new_root, false);
+    error = operator_files.carry(fs_path(program), new_root, CarryKind::Prepare);
     if (!error.isEmpty()) return QStringLiteral("fichiers de l’installation impossibles à reprendre : ") + error;
     // Should the process end right after the exchange, a start finds in the
     // work folder what to hand over from the old folder.
@@ -226,11 +179,14 @@ QString place_staged(WorkFolder& work, const QStringList& files, const QString& 
     if (cwd_inside && !QDir::setCurrent(cwd)) QDir::setCurrent(program);
     step(QStringLiteral("exchanged"));
     // Written in the old folder since: moved into the new one (the old one goes).
-    error = operator_files.carry(new_root, fs_path(program), true);
+    error = operator_files.carry(new_root, fs_path(program), CarryKind::AfterExchange);
+    // What was moved is on disk before the record that would move it again goes.
     sync_folder(program, true);
+    const UniqueFd work_fd(::open(QFile::encodeName(work.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (error.isEmpty()) error = work_fd.ok() ? SwitchRecord::remove(work_fd.get()) : errno_text();
     if (!error.isEmpty()) {
         // The old folder holds the only copy of what could not be handed over:
-        // it stays, with its record, for the next start to finish.
+        // it stays, with its record, for a later start to finish.
         log::error(QStringLiteral("Mise à jour : fichiers de l’installation écrits pendant le remplacement non repris (%1) ; "
                                   "l’ancien dossier est gardé dans %2")
                        .arg(error, work.path()));
@@ -238,20 +194,11 @@ QString place_staged(WorkFolder& work, const QStringList& files, const QString& 
         step(QStringLiteral("switched"));
         return QString();
     }
-    ::unlink(QFile::encodeName(work.file_path(QLatin1String(SwitchRecord::kFileName))).constData());
     step(QStringLiteral("switched"));
 
     // The old content, now in the work folder, goes; a start finishes the job if this is cut short.
-    remove_tree(work.staging_dir());
-    const UniqueFd work_fd(::open(QFile::encodeName(work.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const QByteArray old_name(WorkFolder::kNextDirName);
-    const UniqueFd old_fd =
-        work_fd.ok() ? open_folder_at(work_fd.get(), old_name.constData(), place_at(work_fd.get(), old_name.constData()), true) : UniqueFd();
     int removed = 0;
-    for (const QByteArray& name : old_fd.ok() ? names_in(old_fd.get()) : std::vector<QByteArray>()) {
-        remove_tree_at(old_fd.get(), name, place_at(old_fd.get(), name.constData()), work.next_dir() + QLatin1Char('/') + QFile::decodeName(name));
-        step(QStringLiteral("removed %1").arg(++removed));
-    }
+    work.discard([&step, &removed] { step(QStringLiteral("removed %1").arg(++removed)); });
     return QString();
 }
 

@@ -5,9 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,11 +88,13 @@ bool Place::on_mount_of(const Place& root) const {
     return !mount_root;
 }
 
+fsx::EntryId Place::id() const { return fsx::EntryId{makedev(dev_major, dev_minor), ino_t(ino)}; }
+
 Place place_at(int dirfd, const char* name) {
     struct statx st {};
     Place place;
     const int flags = AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH);
-    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MTIME | STATX_MNT_ID;
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MTIME | STATX_SIZE | STATX_MNT_ID;
     if (::statx(dirfd, name, flags, mask, &st) != 0) return place;
     place.known = true;
     place.mode = st.stx_mode;
@@ -102,6 +106,8 @@ Place place_at(int dirfd, const char* name) {
     place.mnt_id = st.stx_mnt_id;
     place.mount_root = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     place.mtime = st.stx_mtime.tv_sec;
+    place.mtime_ns = qint64(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec;
+    place.size = qint64(st.stx_size);
     return place;
 }
 
@@ -146,6 +152,116 @@ fsx::UniqueFd open_folder_at(int dirfd, const char* name, const Place& looked_at
         }
     }
     return fd;
+}
+
+namespace {
+
+bool same_inode(const Place& a, const Place& b) {
+    return a.known && b.known && a.ino == b.ino && a.dev_major == b.dev_major && a.dev_minor == b.dev_minor;
+}
+
+std::optional<QByteArray> link_target_at(int dirfd, const QByteArray& name) {
+    QByteArray target(256, '\0');
+    for (;;) {
+        const ssize_t size = ::readlinkat(dirfd, name.constData(), target.data(), size_t(target.size()));
+        if (size < 0) return std::nullopt;
+        if (size < target.size()) {
+            target.truncate(int(size));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+// A regular file opened for reading, only while it is the entry looked at.
+fsx::UniqueFd open_file_at(int dirfd, const QByteArray& name, const Place& looked_at) {
+    fsx::UniqueFd fd(::openat(dirfd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.ok() && !same_inode(place_at(fd.get(), ""), looked_at)) {
+        fd.reset();
+        errno = ESTALE;
+    }
+    return fd;
+}
+
+bool read_some(int fd, char* buffer, size_t size, ssize_t* got) {
+    do {
+        *got = ::read(fd, buffer, size);
+    } while (*got < 0 && errno == EINTR);
+    return *got >= 0;
+}
+
+QString copy_bytes(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = 0;
+        if (!read_some(in, buffer, sizeof buffer, &got)) return fsx::errno_text();
+        if (got == 0) return QString();
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return fsx::errno_text();
+            done += put;
+        }
+    }
+}
+
+// Whether two open files hold the same bytes, read to their ends.
+bool same_bytes(int a, int b) {
+    char left[65536], right[65536];
+    for (;;) {
+        ssize_t got_a = 0, got_b = 0;
+        if (!read_some(a, left, sizeof left, &got_a)) return false;
+        // Fill the same amount from the other side (a short read is no difference).
+        ssize_t filled = 0;
+        while (filled < got_a) {
+            if (!read_some(b, right + filled, size_t(got_a - filled), &got_b)) return false;
+            if (got_b == 0) return false;
+            filled += got_b;
+        }
+        if (got_a == 0) return read_some(b, right, 1, &got_b) && got_b == 0;
+        if (std::memcmp(left, right, size_t(got_a)) != 0) return false;
+    }
+}
+
+}  // namespace
+
+QString copy_entry_at(int from_fd, const QByteArray& name, const Place& looked_at, int to_fd, const QByteArray& to_name) {
+    if (looked_at.link()) {
+        const std::optional<QByteArray> target = link_target_at(from_fd, name);
+        if (!target) return fsx::errno_text();
+        if (!same_inode(place_at(from_fd, name.constData()), looked_at)) return QStringLiteral("remplacé pendant la copie");
+        return ::symlinkat(target->constData(), to_fd, to_name.constData()) == 0 ? QString() : fsx::errno_text();
+    }
+    if (::linkat(from_fd, name.constData(), to_fd, to_name.constData(), 0) == 0) {
+        if (same_inode(place_at(to_fd, to_name.constData()), looked_at)) return QString();
+        ::unlinkat(to_fd, to_name.constData(), 0);
+        return QStringLiteral("remplacé pendant la copie");
+    }
+    if (errno == EEXIST) return fsx::errno_text();
+    const fsx::UniqueFd in = open_file_at(from_fd, name, looked_at);
+    if (!in.ok()) return errno == ESTALE ? QStringLiteral("remplacé pendant la copie") : fsx::errno_text();
+    const fsx::UniqueFd out(::openat(to_fd, to_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.ok()) return fsx::errno_text();
+    QString error = copy_bytes(in.get(), out.get());
+    if (error.isEmpty() && ::fchmod(out.get(), looked_at.mode & 07777) != 0) error = fsx::errno_text();
+    if (!error.isEmpty()) ::unlinkat(to_fd, to_name.constData(), 0);
+    return error;
+}
+
+bool same_content_at(int a_fd, const QByteArray& a_name, const Place& a, int b_fd, const QByteArray& b_name, const Place& b) {
+    if (same_inode(a, b)) return true;
+    if (!a.known || !b.known || (a.mode & S_IFMT) != (b.mode & S_IFMT)) return false;
+    if (a.link()) {
+        const std::optional<QByteArray> left = link_target_at(a_fd, a_name);
+        const std::optional<QByteArray> right = link_target_at(b_fd, b_name);
+        return left && right && *left == *right;
+    }
+    if (!a.regular()) return false;
+    struct stat sa {}, sb {};
+    const fsx::UniqueFd fa = open_file_at(a_fd, a_name, a);
+    const fsx::UniqueFd fb = open_file_at(b_fd, b_name, b);
+    if (!fa.ok() || !fb.ok() || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 || sa.st_size != sb.st_size) return false;
+    return same_bytes(fa.get(), fb.get());
 }
 
 std::optional<QStringList> mounts_inside(const QString& dir) {

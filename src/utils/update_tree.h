@@ -25,7 +25,9 @@ struct Place {
     quint64 mnt_id = 0;
     bool has_mnt_id = false;
     bool mount_root = false;
-    qint64 mtime = 0;  // seconds since the epoch
+    qint64 mtime = 0;     // seconds since the epoch
+    qint64 mtime_ns = 0;  // the same in nanoseconds
+    qint64 size = 0;
 
     bool directory() const { return known && S_ISDIR(mode); }
     bool regular() const { return known && S_ISREG(mode); }
@@ -34,6 +36,7 @@ struct Place {
     bool same_entry(const Place& other) const;
     // On the file system and the mount of `root`, and not a mount point itself.
     bool on_mount_of(const Place& root) const;
+    fsx::EntryId id() const;
 };
 
 // `name` in the folder open as `dirfd`; an empty name: that folder itself.
@@ -51,6 +54,18 @@ std::vector<QByteArray> names_in(int dirfd);
 // rights gets them first, on the folder opened (never through its name), with
 // its set-uid, set-gid and sticky bits dropped.
 fsx::UniqueFd open_folder_at(int dirfd, const char* name, const Place& looked_at, bool owner_rights);
+
+// Puts at `to_name` of the folder `to_fd` a second name of the entry `name`
+// of `from_fd` looked at as `looked_at` (a hard link, checked to be of that
+// very file), or a copy where a link is refused; a link is copied as a link.
+// Never replaces anything: a name that exists fails with EEXIST's text.
+// Returns the error, empty on success ("remplacé pendant la copie" when the
+// entry is no longer the one looked at).
+QString copy_entry_at(int from_fd, const QByteArray& name, const Place& looked_at, int to_fd, const QByteArray& to_name);
+
+// Whether two entries hold the same: the same inode, or for two regular
+// files the same bytes, for two links the same target.
+bool same_content_at(int a_fd, const QByteArray& a_name, const Place& a, int b_fd, const QByteArray& b_name, const Place& b);
 
 // The mount points strictly inside `dir` (whatever is mounted there, on a
 // folder or a file), as the system lists them; none when the system's list

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <functional>
+#include <vector>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +29,9 @@ const QString kOldStagingPrefix = QStringLiteral(".update-staging-");
 // A folder still being made carries this before its random part; it gets
 // its final name once its lock is held.
 const QString kBuildingMark = QStringLiteral("new-");
+// A folder being removed carries this instead: it holds nothing to hand over,
+// so a start never looks into it for anything but to finish its removal.
+const QString kRemovalMark = QStringLiteral("del-");
 constexpr int kRandomPartLength = 6;  // the random end of a work folder's name (mkdtemp's XXXXXX)
 // A folder being made is left alone this long: its lock may not exist yet.
 constexpr qint64 kBuildingGraceSeconds = 600;
@@ -76,27 +81,105 @@ std::optional<UniqueFd> take_leftover_lock(int dirfd) {
     return fd;
 }
 
-// A left-over whose record says its switch was about to happen: when the
-// program folder is now the folder it prepared, the switch happened and the
-// process ended before the installation's files saved meanwhile were carried
-// over; they are carried now, as the switch does. False when some could not
-// be: the left-over then stays, with the only copy of them.
-bool finish_interrupted_switch(int dirfd, const QString& path, const QString& program) {
-    const std::optional<SwitchRecord> record = SwitchRecord::read(dirfd);
-    if (!record || entry_id(fs_path(program)) != record->new_folder) return true;
-    OperatorFiles files = record->files;
-    const QString error = files.carry(fs_path(path + QLatin1Char('/') + QLatin1String(WorkFolder::kNextDirName)), fs_path(program), true);
-    if (error.isEmpty()) {
-        log::info(QStringLiteral("Mise à jour interrompue juste après le remplacement : fichiers de l’installation repris depuis ") + path);
-        return true;
+// What keeps the left-over open as `fd` (looked at as `opened`): why it may
+// hold the only copy of some of the installation's files; empty when it
+// holds none, or once they are all handed over and its record is gone for
+// good. A left-over cut short after its switch, or kept by it, holds the old
+// program folder with what the installation saved meanwhile, whatever the
+// program folder is now (a later update included); its record says which.
+QString hand_over(int fd, const Place& opened, const QString& path, const QString& program, bool locked) {
+    const SwitchRecord::Found found = SwitchRecord::read(fd);
+    if (found.state == SwitchRecord::State::Absent) return QString();  // never exchanged, or all handed over
+    if (!locked) return QStringLiteral("relevé d’échange sans son fichier de verrou");
+    if (found.state == SwitchRecord::State::Invalid) return QStringLiteral("relevé d’échange illisible : ") + found.why;
+    const SwitchRecord& record = *found.record;
+    const QByteArray old_name(WorkFolder::kNextDirName);
+    const Place old_place = place_at(fd, old_name.constData());
+    if (!old_place.known)
+        return errno == ENOENT ? QString() : QStringLiteral("ancien dossier illisible : ") + errno_text();
+    if (!old_place.directory()) return QStringLiteral("« dossier » n’est pas un dossier");
+    if (!old_place.on_mount_of(opened)) return QStringLiteral("« dossier » : autre système de fichiers monté ici");
+    if (old_place.uid != ::geteuid())
+        return QStringLiteral("« dossier » appartient à un autre utilisateur (%1)").arg(old_place.uid);
+    // Still the folder that was prepared: the exchange never happened, the
+    // program folder holds all of the installation.
+    if (old_place.id() == record.new_folder) return QString();
+    const UniqueFd old_fd = open_folder_at(fd, old_name.constData(), old_place, true);
+    if (!old_fd.ok()) return QStringLiteral("ancien dossier illisible : ") + errno_text();
+    const UniqueFd program_fd(::open(QFile::encodeName(program).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!program_fd.ok()) return QStringLiteral("dossier de l’application illisible : ") + errno_text();
+    OperatorFiles files = record.files;
+    const QString error = files.carry_at(old_fd.get(), program_fd.get(), CarryKind::Recovery);
+    if (!error.isEmpty()) return QStringLiteral("fichiers non repris : ") + error;
+    // What was moved is on disk before the record that would move it again goes.
+    if (::syncfs(program_fd.get()) != 0) return QStringLiteral("écriture sur le disque impossible : ") + errno_text();
+    const QString removed = SwitchRecord::remove(fd);
+    if (!removed.isEmpty()) return QStringLiteral("relevé d’échange impossible à supprimer : ") + removed;
+    log::info(QStringLiteral("Mise à jour interrompue : fichiers de l’installation repris depuis ") + path);
+    return QString();
+}
+
+// Removes the left-over `name` of `dirfd`, open as `fd` and looked at as
+// `opened`, its lock held by the caller. It first takes a removal name
+// (starting with `removal_prefix`) in one rename, so that no start ever
+// looks into it for something to hand over once its removal has begun; its
+// lock file goes last. `removed_one` follows each entry of the old program
+// folder. Returns whether it is gone.
+bool discard_at(int dirfd, const QString& folder, const QString& name, int fd, const Place& opened, const QString& removal_prefix,
+                const std::function<void()>& removed_one) {
+    QString current = name;
+    if (!name.startsWith(removal_prefix)) {
+        const QByteArray from = QFile::encodeName(name);
+        bool renamed = false;
+        for (int attempt = 0; attempt < 100 && !renamed; ++attempt) {
+            current = removal_prefix + random_part();
+            renamed = ::renameat2(dirfd, from.constData(), dirfd, QFile::encodeName(current).constData(), RENAME_NOREPLACE) == 0;
+            if (!renamed && errno != EEXIST) break;
+        }
+        if (!renamed) {
+            log::warning(QStringLiteral("Reste de mise à jour impossible à renommer pour sa suppression, laissé en place : %1 (%2)")
+                             .arg(folder + QLatin1Char('/') + name, errno_text()));
+            return false;
+        }
+        if (!place_at(dirfd, QFile::encodeName(current).constData()).same_entry(opened)) {
+            // Another entry took the name between the look and the rename: it is put back, untouched.
+            ::renameat2(dirfd, QFile::encodeName(current).constData(), dirfd, from.constData(), RENAME_NOREPLACE);
+            log::warning(QStringLiteral("Reste de mise à jour remplacé pendant sa suppression, laissé en place : ") + folder + QLatin1Char('/') + name);
+            return false;
+        }
+        ::fsync(dirfd);
     }
-    log::error(QStringLiteral("Mise à jour interrompue : fichiers de l’installation non repris (%1), gardés dans %2").arg(error, path));
-    return false;
+    const QString path = folder + QLatin1Char('/') + current;
+    bool whole = true;
+    const QByteArray old_name(WorkFolder::kNextDirName);
+    const Place old_place = place_at(fd, old_name.constData());
+    if (old_place.directory()) {
+        const UniqueFd old_fd = open_folder_at(fd, old_name.constData(), old_place, true);
+        for (const QByteArray& child : old_fd.ok() ? names_in(old_fd.get()) : std::vector<QByteArray>()) {
+            const QString shown = path + QLatin1Char('/') + QLatin1String(old_name) + QLatin1Char('/') + QFile::decodeName(child);
+            whole = remove_tree_at(old_fd.get(), child, place_at(old_fd.get(), child.constData()), shown).isEmpty() && whole;
+            if (removed_one) removed_one();
+        }
+    }
+    const QByteArray lock_name = QFile::encodeName(kLockName);
+    for (const QByteArray& child : names_in(fd)) {
+        if (child == lock_name) continue;
+        whole = remove_tree_at(fd, child, place_at(fd, child.constData()), path + QLatin1Char('/') + QFile::decodeName(child)).isEmpty()
+                && whole;
+    }
+    if (!whole || (::unlinkat(fd, lock_name.constData(), 0) != 0 && errno != ENOENT)
+        || (::unlinkat(dirfd, QFile::encodeName(current).constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)) {
+        log::warning(QStringLiteral("Reste de mise à jour impossible à supprimer entièrement : ") + path);
+        return false;
+    }
+    return true;
 }
 
 // Removes the left-over `name` of the folder `dirfd` unless it is another
-// user's or another process holds its lock. Returns whether it is gone.
-bool remove_leftover(int dirfd, const QString& folder, const QString& name, const Place& looked_at, const QString& program) {
+// user's, another process holds its lock, or it may hold the only copy of
+// some of the installation's files (then told in `kept`). Returns whether it is gone.
+bool remove_leftover(int dirfd, const QString& folder, const QString& name, const Place& looked_at, const QString& program,
+                     const QString& removal_prefix, QStringList* kept) {
     const QString path = folder + QLatin1Char('/') + name;
     const QByteArray encoded = QFile::encodeName(name);
     // What is checked and used is the folder opened, not whatever the name leads to later.
@@ -112,15 +195,21 @@ bool remove_leftover(int dirfd, const QString& folder, const QString& name, cons
                          .arg(path));
         return false;
     }
+    // Held from here to the end of the removal.
     const std::optional<UniqueFd> lock = take_leftover_lock(fd.get());
     if (!lock) return false;
-    // Crashed right after the switch: what the installation saved meanwhile is only there.
-    if (!finish_interrupted_switch(fd.get(), path, program)) return false;
-    // Never through a volume mounted in the old program folder (mounts follow a folder that is moved).
-    const QStringList left = remove_tree_at(dirfd, encoded, opened, path);
-    if (!left.isEmpty())
-        log::warning(QStringLiteral("Reste de mise à jour impossible à supprimer entièrement : ") + path);
-    return left.isEmpty();
+    if (!name.startsWith(removal_prefix)) {
+        const QString why = hand_over(fd.get(), opened, path, program, lock->ok());
+        if (!why.isEmpty()) {
+            const QString message = QStringLiteral("Une mise à jour interrompue a laissé %1, qui peut contenir les seuls exemplaires "
+                                                   "de fichiers de l’installation : il est gardé (%2).")
+                                        .arg(path, why);
+            log::error(message);
+            if (kept) *kept << message;
+            return false;
+        }
+    }
+    return discard_at(dirfd, folder, name, fd.get(), opened, removal_prefix, {});
 }
 
 // Two empty folders exchanged in the work folder: the file system does it or refuses it.
@@ -148,6 +237,7 @@ WorkFolder::WorkFolder(const QString& program_dir) {
         return;
     }
     const QString stem = QFileInfo(program).absolutePath() + QLatin1Char('/') + work_prefix(program);
+    stem_ = stem;
     QByteArray building = QFile::encodeName(stem + kBuildingMark + QString(kRandomPartLength, QLatin1Char('X')));
     if (!::mkdtemp(building.data())) {
         error_ = QStringLiteral("dossier de préparation impossible à créer à côté du dossier de l’application : ") + errno_text();
@@ -179,14 +269,26 @@ WorkFolder::WorkFolder(const QString& program_dir) {
 
 void WorkFolder::fail(const QString& error) {
     error_ = error;
-    if (!path_.isEmpty()) remove_tree(path_);
-    path_.clear();
+    discard();
     if (lock_fd_ >= 0) ::close(lock_fd_);
     lock_fd_ = -1;
 }
 
+void WorkFolder::discard(const std::function<void()>& removed_one) {
+    if (path_.isEmpty()) return;
+    const QFileInfo info(path_);
+    path_.clear();
+    const UniqueFd parent(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const Place looked_at = parent.ok() ? place_at(parent.get(), name.constData()) : Place();
+    const UniqueFd fd = looked_at.directory() ? open_folder_at(parent.get(), name.constData(), looked_at, true) : UniqueFd();
+    if (!fd.ok()) return;
+    discard_at(parent.get(), info.absolutePath(), info.fileName(), fd.get(), looked_at, QFileInfo(stem_).fileName() + kRemovalMark,
+               removed_one);
+}
+
 WorkFolder::~WorkFolder() {
-    if (!path_.isEmpty() && !keep_) remove_tree(path_);
+    if (!keep_) discard();
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
@@ -228,26 +330,28 @@ QString check_swappable(const QString& program_dir) {
     return swap_blocker(program_dir, work);
 }
 
-QStringList remove_update_leftovers(const QString& program_dir) {
+QStringList remove_update_leftovers(const QString& program_dir, QStringList* kept) {
     QStringList removed;
     const QString program = canonical_dir(program_dir);
     if (program.isEmpty()) return removed;
-    const auto sweep = [&removed, &program](const QString& folder, const QString& prefix, qint64 grace_seconds) {
+    // The left-overs of names starting with `prefix`: those of a work folder,
+    // of one still being made (after a grace time), and of one being removed.
+    const auto sweep = [&removed, &program, kept](const QString& folder, const QString& prefix) {
         const UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir.ok()) return;
         for (const QByteArray& encoded : names_in(dir.get())) {
             const QString name = QFile::decodeName(encoded);
-            if (!is_leftover_name(name, prefix)) continue;
+            const bool building = is_leftover_name(name, prefix + kBuildingMark);
+            if (!is_leftover_name(name, prefix) && !building && !is_leftover_name(name, prefix + kRemovalMark)) continue;
             const Place place = place_at(dir.get(), encoded.constData());
             if (!place.directory()) continue;
-            if (grace_seconds > 0 && !older_than(place, grace_seconds)) continue;
-            if (remove_leftover(dir.get(), folder, name, place, program)) removed << folder + QLatin1Char('/') + name;
+            if (building && !older_than(place, kBuildingGraceSeconds)) continue;
+            if (remove_leftover(dir.get(), folder, name, place, program, prefix + kRemovalMark, kept))
+                removed << folder + QLatin1Char('/') + name;
         }
     };
-    const QString parent = QFileInfo(program).absolutePath();
-    sweep(parent, work_prefix(program), 0);
-    sweep(parent, work_prefix(program) + kBuildingMark, kBuildingGraceSeconds);
-    sweep(program, kOldStagingPrefix, 0);
+    sweep(QFileInfo(program).absolutePath(), work_prefix(program));
+    sweep(program, kOldStagingPrefix);
     if (!removed.isEmpty())
         log::info(QStringLiteral("Restes d’une mise à jour interrompue supprimés : ") + removed.join(QStringLiteral(", ")));
     return removed;

@@ -5,6 +5,7 @@
 // Whatever an interrupted update left there is removed at the next start.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace cuivrane::update {
 
@@ -32,10 +33,16 @@ public:
     // Leaves the folder in place when destroyed (its lock released): it holds
     // what must not be lost, and the next start's clean-up finishes the job.
     void keep() { keep_ = true; }
+    // Removes the folder now, its lock held to the end: first taken out of
+    // the names a start looks at for something to hand over, then emptied,
+    // its lock file last. `removed_one` is called after each entry of the
+    // old program folder. Also what the destructor does unless kept.
+    void discard(const std::function<void()>& removed_one = {});
 
 private:
     void fail(const QString& error);
 
+    QString stem_;  // the beside folder's path and the names' common start
     QString path_;
     QString error_;
     int lock_fd_ = -1;
@@ -60,8 +67,11 @@ QString check_swappable(const QString& program_dir);
 // At start: removes the work folders an interrupted update left beside the
 // program folder (and the staging folders older versions left inside it),
 // except those an update still running holds and those of another user.
-// One cut short right after its switch first hands over the installation's
-// files saved meanwhile. Returns what was removed.
-QStringList remove_update_leftovers(const QString& program_dir);
+// Nothing of the installation goes unless it is provably elsewhere: one cut
+// short after its switch, or kept by it, first hands over the installation's
+// files it holds; one whose files cannot all be handed over (or whose record
+// is unreadable, or is missing its lock file) is kept, logged as an error,
+// and told in `kept` for the window. Returns what was removed.
+QStringList remove_update_leftovers(const QString& program_dir, QStringList* kept = nullptr);
 
 }  // namespace cuivrane::update

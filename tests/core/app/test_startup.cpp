@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -166,6 +167,26 @@ private slots:
         QCOMPARE(program.run({}), 0);
         const QStringList messages = program.trace_messages();
         for (const QString& report : reports) QVERIFY2(messages.contains(report), qPrintable(report));
+    }
+
+    // An update's left-over that may hold the only copy of the installation's
+    // files (here its record is cut short) is kept by the start, and the
+    // window tells it in the bell, where it tells of updates.
+    void a_kept_update_leftover_is_told_in_the_window() {
+        TempEnv env;
+        env.set_env("HARNESS_MODE", "quit");
+        env.set_env("HARNESS_REPORT", "1");
+        InstalledProgram program(env.program_dir(), QStringLiteral("startup_harness"));
+        const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
+        write_file(leftover + QStringLiteral("/.lock"), "");
+        write_file(leftover + QStringLiteral("/dossier/app_settings.ini"), "[General]\nenregistré pendant la mise à jour\n");
+        write_file(leftover + QStringLiteral("/echange.json"), "{\"dossier\": {\"dev\": \"2049\", \"ino\": \"12");
+        QCOMPARE(program.run({}), 0);
+        QVERIFY(QFileInfo::exists(leftover + QStringLiteral("/dossier/app_settings.ini")));
+        const QString told = QStringLiteral("report bell=error Mise à jour : Une mise à jour interrompue a laissé ") + leftover;
+        bool found = false;
+        for (const QString& message : program.trace_messages()) found = found || message.startsWith(told);
+        QVERIFY2(found, qPrintable(program.read_trace()));
     }
 
     // The window comes up without the web engine, libcurl, libqpdf, GMime or QtKeychain in

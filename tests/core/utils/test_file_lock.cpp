@@ -223,6 +223,33 @@ private slots:
         }
     }
 
+    // Every lock file may be read by all, whatever the process's mask, so
+    // that a run of another account sees a live holder rather than replacing
+    // an unreadable file under it.
+    void lock_files_are_readable_by_all_data() {
+        QTest::addColumn<int>("left_mode");  // of a lock file of ours left behind; 0: none
+        QTest::newRow("made now") << 0;
+        QTest::newRow("a private one left behind") << 0600;
+        QTest::newRow("a read-only one left behind") << 0400;
+    }
+    void lock_files_are_readable_by_all() {
+        QFETCH(int, left_mode);
+        TempEnv env;
+        const QString path = env.root() + QStringLiteral("/backup_jobs.json.lock");
+        if (left_mode != 0) {
+            write_file(path, "ancien");
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(left_mode)), 0);
+        }
+        const mode_t mask = ::umask(077);
+        FileLock::Attempt attempt = FileLock::try_acquire(path, "nous");
+        ::umask(mask);
+        QCOMPARE(int(attempt.state), int(FileLock::State::Taken));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0644));
+        QCOMPARE(read_file(path), QByteArray("nous"));
+    }
+
     // A lock file that its taker may not write: left by a run as root (a
     // system task, a command typed with sudo) or made read-only. Held by
     // someone, it is someone's lock, seen through the file opened for reading
@@ -278,12 +305,12 @@ private slots:
             return;
         }
         if (answer != "taken") QFAIL((answer + '\n' + taker.readAllStandardError()).constData());
-        // A lock file of the taker's, private, in its place.
+        // A lock file of the taker's in its place, readable by all.
         struct stat now {};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &now), 0);
         QVERIFY(now.st_ino != before.st_ino);
         QCOMPARE(now.st_uid, user_side_uid());
-        QCOMPARE(now.st_mode & 07777, mode_t(0600));
+        QCOMPARE(now.st_mode & 07777, mode_t(0644));
         QVERIFY(lock_file_at(path));
         QCOMPARE(read_file(path), QByteArray("nous"));
         // Held for every other taker: Python, and another process of the user.

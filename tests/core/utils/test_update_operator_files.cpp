@@ -2,6 +2,7 @@
 // only where the installation has none, and the ones the installation has
 // reach the new program folder as they stand at the switch, writes made
 // while the update waits for it included.
+#include "support/log_capture.h"
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "support/update_fixture.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,7 @@ QString make_installation(const QString& program, const QString& zip) {
     write_file(program + QStringLiteral("/cuivrane"), "old program");
     write_file(program + QStringLiteral("/version.txt"), "2.0.0");
     write_file(program + QStringLiteral("/dev_data/photos/a.jpg"), "photo");
+    write_file(program + QStringLiteral("/dev_data/cuivrane_dev.db"), "base");
     return make_zip(zip, {QStringLiteral("version.txt=2.1.0"), QStringLiteral("cuivrane=new program")});
 }
 
@@ -88,7 +91,165 @@ public:
     QProcess process;
 };
 
+bool mount_namespaces() {
+    return run_command(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "true"}).exit_code == 0;
+}
+
+QString harness() { return QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"); }
+
+// What the operator saves while the switch waits just before the exchange
+// (a shell command, the program folder as $0): the establishment's settings
+// and the database saved by rename, so that after the exchange only the old
+// folder has them; with `new_photo`, a new photo too.
+QString save_at_ready(bool new_photo) {
+    return QStringLiteral(
+               R"(printf '[General]\nenregistré pendant la mise à jour\n' >"$0/app_settings.ini.tmp" && mv "$0/app_settings.ini.tmp" "$0/app_settings.ini" && )"
+               R"(printf 'base du jour' >"$0/dev_data/cuivrane_dev.db.tmp" && mv "$0/dev_data/cuivrane_dev.db.tmp" "$0/dev_data/cuivrane_dev.db")")
+           + (new_photo ? QStringLiteral(R"( && printf nouvelle >"$0/dev_data/photos/b.jpg")") : QString());
+}
+const QString kMountOnDevData = QStringLiteral(R"(mount -t tmpfs tmpfs "$0/dev_data")");
+
+// The installation's files that are not as make_installation and
+// save_at_ready left them (each with what stands there); empty when whole.
+QString lost_from(const QString& program, bool new_photo) {
+    QMap<QString, QByteArray> expected = kInstallation;
+    expected.insert(QStringLiteral("app_settings.ini"), "[General]\nenregistré pendant la mise à jour\n");
+    expected.insert(QStringLiteral("dev_data/cuivrane_dev.db"), "base du jour");
+    expected.insert(QStringLiteral("dev_data/photos/a.jpg"), "photo");
+    if (new_photo) expected.insert(QStringLiteral("dev_data/photos/b.jpg"), "nouvelle");
+    QStringList lost;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        const QString path = program + QLatin1Char('/') + it.key();
+        if (!QFileInfo::exists(path))
+            lost << it.key() + QStringLiteral(" (absent)");
+        else if (read_file(path) != it.value())
+            lost << it.key() + QStringLiteral(" (") + QString::fromUtf8(read_file(path)) + QLatin1Char(')');
+    }
+    return lost.join(QStringLiteral(", "));
+}
+
+// The switch harness in a mount namespace of its own, started from a shell
+// that runs each command (the program folder as $0) when the switch stops at
+// its step, in order, then lets it go on.
+struct SwitchInNamespace {
+    CommandResult shell;  // its output ends with "exit <the switch's exit code>"
+    QByteArray out, err;  // the switch's own
+};
+SwitchInNamespace switch_in_a_namespace(const QString& program, const QString& zip, const QList<QPair<QString, QString>>& actions) {
+    static const QString script = QStringLiteral(R"sh(
+P="$0"; Z="$1"; H="$2"; W="$3"; STEPS="$4"; shift 4
+mkfifo "$W/in" || exit 90
+"$H" "$P" "$Z" "$STEPS" <"$W/in" >"$W/out" 2>"$W/err" &
+child=$!
+exec 3>"$W/in"
+n=0
+while [ $# -gt 0 ]; do
+  n=$((n + 1))
+  while [ "$(grep -c '^at ' "$W/out")" -lt "$n" ]; do
+    kill -0 "$child" 2>/dev/null || break 2
+    sleep 0.05
+  done
+  sh -c "$2" "$P" || exit 91
+  echo >&3
+  shift 2
+done
+exec 3>&-
+wait "$child"
+echo "exit $?"
+)sh");
+    QTemporaryDir talk;
+    QStringList steps, args{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
+                            QStringLiteral("-c"), script, program, zip, harness(), talk.path()};
+    QStringList pairs;
+    for (const auto& [step, command] : actions) {
+        steps << step;
+        pairs << step << command;
+    }
+    args << steps.join(QLatin1Char(',')) << pairs;
+    SwitchInNamespace run;
+    run.shell = run_command(QStringLiteral("unshare"), args, {}, kHelperReadyMs);
+    run.out = read_file(talk.path() + QStringLiteral("/out"));
+    run.err = read_file(talk.path() + QStringLiteral("/err"));
+    return run;
+}
+
+// The environment of a start's clean-up that stops right after its `at`-th
+// removal of a file: killed there, or with `pause` only stopped (SIGSTOP),
+// to be continued with SIGCONT. None with `at` 0.
+QProcessEnvironment trapped_at(int at, bool pause = false) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (at > 0) {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CUIVRANE_BIN_DIR "/unlink_trap.so"));
+        env.insert(QStringLiteral("UNLINK_TRAP_AT"), QString::number(at));
+        env.insert(QStringLiteral("UNLINK_TRAP_ACTION"), pause ? QStringLiteral("stop") : QStringLiteral("kill"));
+    }
+    return env;
+}
+QStringList cleanup_args(const QString& program) { return {QStringLiteral("--leftovers"), program}; }
+
+// A start's clean-up of what updates left, in a process of its own, killed
+// right after its `killed_at`-th removal of a file (0: never).
+CommandResult cleanup(const QString& program, int killed_at = 0) {
+    return run_command(harness(), cleanup_args(program), {}, kHelperReadyMs, trapped_at(killed_at));
+}
+
+// Whether a process stopped itself (SIGSTOP).
+bool stopped(qint64 pid) {
+    const QByteArray stat = read_file(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int end = stat.lastIndexOf(')');
+    return end > 0 && stat.mid(end + 2, 1) == "T";
+}
+
+// What an update may leave beside the program folder for the next start.
+enum class Leftover {
+    CrashedAtTheExchange,  // killed right after the exchange
+    KeptBySwitch,          // a volume on the development data at the exchange: the old folder kept
+};
+
+// Updates the installation made by make_installation with `zip`, the
+// operator saving save_at_ready(new_photo) meanwhile, and leaves `leftover`.
+void leave(Leftover leftover, const QString& program, const QString& zip, bool new_photo) {
+    if (leftover == Leftover::KeptBySwitch) {
+        const SwitchInNamespace run =
+            switch_in_a_namespace(program, zip, {{QStringLiteral("ready"), save_at_ready(new_photo)}, {QStringLiteral("exchanged"), kMountOnDevData}});
+        QCOMPARE(run.shell.out.trimmed(), QByteArray("exit 0"));
+        QVERIFY2(run.err.contains("l’ancien dossier est gardé"), run.err.constData());
+        return;
+    }
+    SwitchRun run(program, zip, {QStringLiteral("ready"), QStringLiteral("exchanged")});
+    QVERIFY(run.reached(QStringLiteral("ready")));
+    QCOMPARE(run_command(QStringLiteral("sh"), {QStringLiteral("-c"), save_at_ready(new_photo), program}).exit_code, 0);
+    run.go_on();
+    QVERIFY(run.reached(QStringLiteral("exchanged")));
+    run.process.kill();
+    QVERIFY(run.process.waitForFinished(kHelperReadyMs));
+}
+
+// An installation made by make_installation, updated with `zip` and left
+// as `leftover`; `beside` names what stood beside it before the update.
+struct UpdatedInstallation {
+    UpdatedInstallation(Leftover leftover, const QString& zip, bool new_photo = true) : new_photo(new_photo) {
+        QCOMPARE(make_installation(program, zip), QString());
+        beside = folder_names(env.root());
+        leave(leftover, program, zip, new_photo);
+    }
+    bool ok() const { return !QTest::currentTestFailed(); }
+    // The installation whole and nothing left beside it; the failure said with `when`.
+    bool whole_and_clean(const QString& when) const {
+        const QString lost = lost_from(program, new_photo);
+        if (!lost.isEmpty()) qWarning("%s: %s", qPrintable(when), qPrintable(lost));
+        return lost.isEmpty() && folder_names(env.root()) == beside;
+    }
+
+    const bool new_photo;
+    TempEnv env;
+    const QString program = env.program_dir();
+    QStringList beside;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Leftover)
 
 class TestUpdateOperatorFiles : public QObject {
     Q_OBJECT
@@ -221,7 +382,9 @@ private slots:
         QCOMPARE(read_file(program + QStringLiteral("/version.txt")), version);
         QCOMPARE(read_file(program + QStringLiteral("/app_settings.ini")), QByteArray("[General]\nenregistré pendant la mise à jour\n"));
         QCOMPARE(read_file(program + QStringLiteral("/dev_data/last_startup_trace.log")), QByteArray("trace\nsuite\n"));
-        QVERIFY(!QFileInfo::exists(program + QStringLiteral("/.env")));
+        // Removed just before the exchange: a start cannot tell that from a file
+        // an interrupted clean-up took from the old folder, so it keeps it.
+        QCOMPARE(QFileInfo::exists(program + QStringLiteral("/.env")), killed_at == QLatin1String("exchanged"));
         QCOMPARE(read_file(program + QStringLiteral("/dev_data/photos/a.jpg")), QByteArray("photo"));
         QCOMPARE(folder_names(env.root()), beside);
     }
@@ -241,43 +404,214 @@ private slots:
     void volume_mounted_during_the_switch() {
         QFETCH(QString, mounted_at);
         QFETCH(QString, error);
-        if (run_command(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "true"}).exit_code != 0)
-            QSKIP("no private mount namespace on this machine");
+        if (!mount_namespaces()) QSKIP("no private mount namespace on this machine");
         TempEnv env;
         const QString program = env.program_dir();
         const QString zip = env.root() + QStringLiteral("/p.zip");
         QCOMPARE(make_installation(program, zip), QString());
         const auto before = folder_fingerprint(program);
         const QStringList beside = folder_names(env.root());
-        QTemporaryDir talk;
-        QVERIFY(talk.isValid());
-        // The harness waits at the step while the shell mounts, then goes on.
-        const QString script = QStringLiteral(R"sh(
-P="$0"; Z="$1"; H="$2"; STEP="$3"; W="$4"
-mkfifo "$W/in" || exit 90
-"$H" "$P" "$Z" "$STEP" <"$W/in" >"$W/out" 2>"$W/err" &
-child=$!
-exec 3>"$W/in"
-while ! grep -q "^at " "$W/out"; do
-  kill -0 "$child" 2>/dev/null || break
-  sleep 0.05
-done
-mount -t tmpfs tmpfs "$P/dev_data" && echo "du volume" >"$P/dev_data/volume.txt" || exit 91
-exec 3>&-
-wait "$child"
-echo "exit $?"
-)sh");
-        const CommandResult r = run_command(QStringLiteral("unshare"),
-                                            {"--mount", "--propagation", "private", "sh", "-c", script, program, zip,
-                                             QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"), mounted_at, talk.path()},
-                                            {}, kHelperReadyMs);
-        QCOMPARE(r.exit_code, 0);
-        QCOMPARE(read_file(talk.path() + QStringLiteral("/out")).trimmed(), ("at " + mounted_at).toUtf8());
-        QCOMPARE(r.out.trimmed(), QByteArray("exit 1"));
-        const QString said = QString::fromUtf8(read_file(talk.path() + QStringLiteral("/err")));
+        const SwitchInNamespace run =
+            switch_in_a_namespace(program, zip, {{mounted_at, kMountOnDevData + QStringLiteral(R"( && echo "du volume" >"$0/dev_data/volume.txt")")}});
+        QCOMPARE(run.shell.exit_code, 0);
+        QCOMPARE(run.out.trimmed(), ("at " + mounted_at).toUtf8());
+        QCOMPARE(run.shell.out.trimmed(), QByteArray("exit 1"));
+        const QString said = QString::fromUtf8(run.err);
         QVERIFY2(said.contains(QString(error).replace(QStringLiteral("{program}"), program)), qPrintable(said));
         QCOMPARE(folder_fingerprint(program), before);
         QCOMPARE(folder_names(env.root()), beside);
+    }
+
+    // A start that hands over the files of an old folder an update left, and
+    // is killed right after each of its removals in turn (a power cut, an
+    // operator ending a start that seems stuck), then one more start: the
+    // installation's files are whole every time, and the left-over goes.
+    void a_start_killed_at_each_removal_loses_nothing_data() {
+        QTest::addColumn<Leftover>("leftover");
+        QTest::newRow("after a crash at the exchange") << Leftover::CrashedAtTheExchange;
+        QTest::newRow("after a switch that kept the old folder") << Leftover::KeptBySwitch;
+    }
+    void a_start_killed_at_each_removal_loses_nothing() {
+        QFETCH(Leftover, leftover);
+        if (leftover == Leftover::KeptBySwitch && !mount_namespaces()) QSKIP("no private mount namespace on this machine");
+        QTemporaryDir packages;
+        const QString zip = packages.path() + QStringLiteral("/p.zip");
+        int kills = 0;
+        for (int at = 1;; ++at) {
+            QVERIFY2(at < 300, "the start never ended");
+            const UpdatedInstallation installation(leftover, zip);
+            if (!installation.ok()) return;
+            const CommandResult first = cleanup(installation.program, at);
+            QVERIFY(first.finished);
+            const bool killed = first.exit_code != 0;
+            if (killed) {
+                ++kills;
+                QCOMPARE(cleanup(installation.program).exit_code, 0);
+            }
+            QVERIFY(installation.whole_and_clean(QStringLiteral("killed after removal %1").arg(at)));
+            QCOMPARE(read_file(installation.program + QStringLiteral("/version.txt")), QByteArray("2.1.0"));
+            if (!killed) break;
+        }
+        QVERIFY(kills > 5);
+    }
+
+    // Two starts at once (the window and a scheduled job), the first one
+    // stopped right after each of its removals in turn while the second runs
+    // whole: neither takes a file for one the operator removed.
+    void two_starts_at_once_lose_nothing() {
+        QTemporaryDir packages;
+        const QString zip = packages.path() + QStringLiteral("/p.zip");
+        int pauses = 0;
+        for (int at = 1;; ++at) {
+            QVERIFY2(at < 300, "the start never ended");
+            const UpdatedInstallation installation(Leftover::CrashedAtTheExchange, zip);
+            if (!installation.ok()) return;
+            QProcess first;
+            first.setProcessEnvironment(trapped_at(at, true));
+            first.start(harness(), cleanup_args(installation.program));
+            QVERIFY(first.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(stopped(first.processId()) || first.state() == QProcess::NotRunning, kHelperReadyMs);
+            const bool paused = first.state() != QProcess::NotRunning;
+            if (paused) {
+                ++pauses;
+                QCOMPARE(cleanup(installation.program).exit_code, 0);
+                QVERIFY2(lost_from(installation.program, true).isEmpty(), qPrintable(QStringLiteral("paused after removal %1").arg(at)));
+                ::kill(pid_t(first.processId()), SIGCONT);
+                QVERIFY(first.waitForFinished(kHelperReadyMs));
+            }
+            QCOMPARE(first.exitCode(), 0);
+            QVERIFY(installation.whole_and_clean(QStringLiteral("paused after removal %1").arg(at)));
+            if (!paused) break;
+        }
+        QVERIFY(pauses > 5);
+    }
+
+    // The old folder kept by a switch, with the only copy of what the
+    // operator saved meanwhile, then a later update that succeeds: the next
+    // start hands those files over to the program folder of now.
+    void a_kept_folder_outlives_a_later_update() {
+        if (!mount_namespaces()) QSKIP("no private mount namespace on this machine");
+        QTemporaryDir packages;
+        const QString zip = packages.path() + QStringLiteral("/p.zip");
+        const QString later = packages.path() + QStringLiteral("/later.zip");
+        QCOMPARE(make_zip(later, {QStringLiteral("version.txt=2.2.0")}), QString());
+        const UpdatedInstallation installation(Leftover::KeptBySwitch, zip);
+        if (!installation.ok()) return;
+        const CommandResult update = run_command(harness(), {installation.program, later}, {}, kHelperReadyMs);
+        QCOMPARE(update.exit_code, 0);
+        QCOMPARE(update.out.trimmed(), QByteArray("version.txt 2.2.0"));
+        QCOMPARE(cleanup(installation.program).exit_code, 0);
+        QVERIFY(installation.whole_and_clean(QStringLiteral("after the later update")));
+        QCOMPARE(read_file(installation.program + QStringLiteral("/version.txt")), QByteArray("2.2.0"));
+    }
+
+    // A volume on the development data of the new program folder right after
+    // the exchange, mounted there by then or found by the start after a crash:
+    // what the operator saved meanwhile is never taken for handed over, the
+    // old folder stays, and a start without the volume finishes.
+    void a_volume_on_the_development_data_after_the_exchange_data() {
+        QTest::addColumn<bool>("at_the_start");
+        QTest::newRow("mounted at the exchange") << false;
+        QTest::newRow("found by the start after a crash there") << true;
+    }
+    void a_volume_on_the_development_data_after_the_exchange() {
+        QFETCH(bool, at_the_start);
+        if (!mount_namespaces()) QSKIP("no private mount namespace on this machine");
+        QTemporaryDir packages;
+        const QString zip = packages.path() + QStringLiteral("/p.zip");
+        // Only files saved by rename: nothing new for a move across the volume to refuse.
+        const UpdatedInstallation installation(at_the_start ? Leftover::CrashedAtTheExchange : Leftover::KeptBySwitch, zip, false);
+        if (!installation.ok()) return;
+        if (at_the_start) {
+            const CommandResult start =
+                run_command(QStringLiteral("unshare"),
+                            {"--mount", "--propagation", "private", "sh", "-c", kMountOnDevData + QStringLiteral(R"( && exec "$1" --leftovers "$0")"),
+                             installation.program, harness()},
+                            {}, kHelperReadyMs);
+            QCOMPARE(start.exit_code, 0);
+            QCOMPARE(start.out.trimmed(), QByteArray());
+            QVERIFY2(start.err.contains("kept: ") && start.err.contains("autre système de fichiers monté ici"), start.err.constData());
+        }
+        QVERIFY(folder_names(installation.env.root()) != installation.beside);
+        QCOMPARE(cleanup(installation.program).exit_code, 0);
+        QVERIFY(installation.whole_and_clean(QStringLiteral("once the volume is gone")));
+    }
+
+    // A record of the switch that is not as the switch writes it: one that
+    // names files outside the installation, cut short, a link, one whose old
+    // folder is a link or another user's, or without its lock file. The
+    // left-over keeps the only copy of the settings saved during the update:
+    // it is kept and told, and nothing else is touched.
+    void crafted_records_keep_the_leftover_data() {
+        QTest::addColumn<QString>("craft");
+        QTest::newRow("a path out of the program folder") << "dotdot";
+        QTest::newRow("an absolute path") << "absolute";
+        QTest::newRow("a '.' in a path") << "dot";
+        QTest::newRow("an empty part in a path") << "empty part";
+        QTest::newRow("a file that is not the installation's") << "program file";
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("the record a link") << "record link";
+        QTest::newRow("the old folder a link") << "folder link";
+        QTest::newRow("the old folder another user's") << "other user";
+        QTest::newRow("no lock file") << "no lock";
+    }
+    void crafted_records_keep_the_leftover() {
+        QFETCH(QString, craft);
+        if (craft == QLatin1String("other user") && ::geteuid() != 0) QSKIP("making another user's folder needs root");
+        TempEnv env;
+        const QString program = env.program_dir();
+        for (auto it = kInstallation.constBegin(); it != kInstallation.constEnd(); ++it)
+            write_file(program + QLatin1Char('/') + it.key(), it.value());
+        write_file(program + QStringLiteral("/cuivrane"), "new program");
+        const QString victim = env.root() + QStringLiteral("/victime.txt");
+        write_file(victim, "à garder");
+        const QString elsewhere = env.root() + QStringLiteral("/ailleurs");
+        write_file(elsewhere + QStringLiteral("/app_settings.ini"), "d’ailleurs");
+        const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
+        write_file(leftover + QStringLiteral("/dossier/app_settings.ini"), "[General]\nenregistré pendant la mise à jour\n");
+        if (craft != QLatin1String("no lock")) write_file(leftover + QStringLiteral("/.lock"), "");
+
+        // As the switch writes it: the new folder, and what it noted there.
+        const auto id = [](const QString& path) {
+            struct stat st {};
+            ::lstat(QFile::encodeName(path).constData(), &st);
+            return QStringLiteral(R"({"dev": "%1", "ino": "%2", "installation": true})").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+        };
+        QMap<QString, QString> noted{{QStringLiteral("app_settings.ini"), id(program + QStringLiteral("/app_settings.ini"))}};
+        if (craft == QLatin1String("dotdot")) noted.insert(QStringLiteral("dev_data/../../victime.txt"), id(victim));
+        if (craft == QLatin1String("absolute")) noted.insert(victim, id(victim));
+        if (craft == QLatin1String("dot")) noted.insert(QStringLiteral("tabs/./sftp_key.key"), id(program + QStringLiteral("/tabs/sftp_key.key")));
+        if (craft == QLatin1String("empty part")) noted.insert(QStringLiteral("tabs//sftp_key.key"), id(program + QStringLiteral("/tabs/sftp_key.key")));
+        if (craft == QLatin1String("program file")) noted.insert(QStringLiteral("cuivrane"), id(program + QStringLiteral("/cuivrane")));
+        QStringList entries;
+        for (auto it = noted.constBegin(); it != noted.constEnd(); ++it) entries << QLatin1Char('"') + it.key() + QStringLiteral("\": ") + it.value();
+        QByteArray record = QStringLiteral(R"({"dossier": %1, "fichiers": {%2}})").arg(id(program), entries.join(QStringLiteral(", "))).toUtf8();
+        if (craft == QLatin1String("cut")) record.truncate(record.size() / 2);
+        if (craft == QLatin1String("record link")) {
+            write_file(env.root() + QStringLiteral("/echange.json"), record);
+            QVERIFY(QFile::link(env.root() + QStringLiteral("/echange.json"), leftover + QStringLiteral("/echange.json")));
+        } else {
+            write_file(leftover + QStringLiteral("/echange.json"), record);
+        }
+        if (craft == QLatin1String("folder link")) {
+            QVERIFY(QDir(leftover + QStringLiteral("/dossier")).removeRecursively());
+            QVERIFY(QFile::link(elsewhere, leftover + QStringLiteral("/dossier")));
+        }
+        if (craft == QLatin1String("other user")) QVERIFY(give_to_user_side(leftover + QStringLiteral("/dossier")));
+        const auto program_before = folder_fingerprint(program);
+        const auto leftover_before = folder_fingerprint(leftover);
+        const auto elsewhere_before = folder_fingerprint(elsewhere);
+
+        LogCapture log;
+        QStringList kept;
+        QCOMPARE(update::remove_update_leftovers(program, &kept), QStringList());
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().contains(leftover), qPrintable(kept.first()));
+        QVERIFY(log.contains(kept.first()));
+        QCOMPARE(folder_fingerprint(program), program_before);
+        QCOMPARE(folder_fingerprint(leftover), leftover_before);
+        QCOMPARE(folder_fingerprint(elsewhere), elsewhere_before);
+        QCOMPARE(read_file(victim), QString::fromUtf8("à garder").toUtf8());
     }
 
     // A folder of the development data that the program's user cannot read

@@ -275,9 +275,13 @@ while not os.path.exists(stop):
         QCOMPARE(r.exit_code, 0);
         QCOMPARE(QString::fromUtf8(r.out).trimmed(), QString());  // not whole: not counted as removed
         QCOMPARE(folder_fingerprint(volume.path()), before);
-        QVERIFY(!QFileInfo::exists(leftover + QStringLiteral("/dossier/cuivrane")));
+        // Its removal begun, it bears a removal name: no start looks into it for anything else.
+        QVERIFY(!QFileInfo::exists(leftover));
+        const QStringList removing = QDir(env.root()).entryList({QStringLiteral(".program-update-del-*")}, QDir::Dirs | QDir::Hidden);
+        QCOMPARE(removing.size(), 1);
+        QVERIFY(!QFileInfo::exists(env.root() + QLatin1Char('/') + removing.first() + QStringLiteral("/dossier/cuivrane")));
         // Nothing mounted any more: the next start removes the rest.
-        QCOMPARE(update::remove_update_leftovers(env.program_dir()), QStringList{leftover});
+        QCOMPARE(update::remove_update_leftovers(env.program_dir()), QStringList{env.root() + QLatin1Char('/') + removing.first()});
         QCOMPARE(folder_fingerprint(volume.path()), before);
     }
 

@@ -19,7 +19,8 @@
 // with "preview <n> web=yes|no"; then quit, at the first blank one already).
 // HARNESS_SAMPLE_LOG=1 adds a toolkit warning and a multi-line record with an
 // exception report before the event loop; HARNESS_REPORT=1 traces the
-// translations, locale and style sheet in force then ("report ...");
+// translations, locale and style sheet in force then, and the bell's items
+// when it quits ("report ...");
 // HARNESS_LIBRARIES=1 traces whether the web engine, libcurl, libqpdf, libgmime and QtKeychain are mapped
 // once the window is shown, then builds a web page and a preview through the
 // web library and traces what came ("report ...").
@@ -31,6 +32,7 @@
 #include "tabs/recipes/tab_ai.h"
 #include "tabs/recipes/tab_ai_workers.h"
 #include "ui/main_window.h"
+#include "ui/notifications_button.h"
 #include "tabs/temperatures/dashboard.h"
 #include "tabs/temperatures/modules/users_admin_widget.h"
 #include "tabs/temperatures/tab_temperatures.h"
@@ -43,6 +45,7 @@
 #include "ui/web_module.h"
 #include "utils/log.h"
 
+#include <QPointer>
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -341,6 +344,13 @@ int main(int argc, char** argv) {
                                                   "Cuivrane - Plateforme de gestion et de pilotage des établissements"));
                 cuivrane::startup_trace(QStringLiteral("report cancel=") + box.button(QDialogButtonBox::Cancel)->text());
                 cuivrane::startup_trace(QStringLiteral("report locale=") + QLocale().name());
+                // The bell's items once the event loop has handed them over.
+                QPointer<cuivrane::MainWindow> main = qobject_cast<cuivrane::MainWindow*>(window);
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, [main] {
+                    if (main && main->bell())
+                        for (const auto& item : main->bell()->items())
+                            cuivrane::startup_trace(QStringLiteral("report bell=%1 %2 : %3").arg(item->level, item->title, item->message));
+                });
                 cuivrane::startup_trace(QStringLiteral("report sheet=")
                                         + (qApp->styleSheet().contains(QLatin1String("#070B16"))   ? "dark"
                                            : qApp->styleSheet().contains(QLatin1String("#F6F7FB")) ? "light"

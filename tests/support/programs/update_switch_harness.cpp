@@ -11,7 +11,8 @@
 //   update_switch_harness --check PROGRAM_DIR
 // With --leftovers, it runs the start-up clean-up beside the program folder
 // and prints each folder removed (a test runs it in a mount of its own, or as
-// another user).
+// another user); what it keeps for the installation's sake goes to its
+// error output, a line each, after "kept: ".
 //   update_switch_harness --leftovers PROGRAM_DIR
 #include "utils/update_package.h"
 #include "utils/update_switch.h"
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args.size() == 3 && args.at(1) == QLatin1String("--leftovers")) {
-        for (const QString& removed : update::remove_update_leftovers(args.at(2))) std::printf("%s\n", qPrintable(removed));
+        QStringList kept;
+        for (const QString& removed : update::remove_update_leftovers(args.at(2), &kept)) std::printf("%s\n", qPrintable(removed));
+        for (const QString& message : kept) std::fprintf(stderr, "kept: %s\n", qPrintable(message));
         return 0;
     }
     if (args.size() < 3) {
