@@ -2119,6 +2119,10 @@ Aucun point d&apos;entrée trouvé (create_widget / ModuleWidget / *Module).</so
         <source>LUES</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Mise à jour</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MenusTab</name>

@@ -2143,6 +2143,10 @@ Aucun point d'entrée trouvé (create_widget / ModuleWidget / *Module).</transla
         <source>LUES</source>
         <translation>LUES</translation>
     </message>
+    <message>
+        <source>Mise à jour</source>
+        <translation>Mise à jour</translation>
+    </message>
 </context>
 <context>
     <name>MenusTab</name>
