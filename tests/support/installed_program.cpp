@@ -1,5 +1,6 @@
 #include "support/installed_program.h"
 
+#include "support/process_util.h"
 #include "support/temp_env.h"
 
 #include <QDir>
@@ -21,15 +22,26 @@ InstalledProgram::InstalledProgram(const QString& program_dir, const QString& bi
     if (!QFile::copy(bin_dir + QLatin1Char('/') + binary_, executable()))
         qFatal("cannot copy %s", qPrintable(binary_));
     QFile::setPermissions(executable(), QFile::permissions(executable()) | QFileDevice::ExeOwner);
-    for (const char* shipped : {"ressources", "locales", "qt_translations", "version.txt"}) {
-        const QString source = bin_dir + QLatin1Char('/') + QLatin1String(shipped);
-        if (QFileInfo::exists(source)) QFile::link(source, dir_ + QLatin1Char('/') + QLatin1String(shipped));
-    }
+    link_shipped(bin_dir);
     // The welcome page (a modal dialog at the first start of a version) is
     // already acknowledged, so the program runs on unattended.
     const QByteArray version = read_file(dir_ + QStringLiteral("/version.txt")).trimmed();
     const QString marker = dir_ + QStringLiteral("/app_settings.ini");
     if (!QFileInfo::exists(marker)) write_file(marker, "[General]\nwelcome_shown_version=" + version + "\n");
+}
+
+QStringList shipped_beside_program() {
+    return {QStringLiteral("ressources"), QStringLiteral("locales"), QStringLiteral("qt_translations"),
+            QStringLiteral("version.txt")};
+}
+
+void InstalledProgram::link_shipped(const QString& bin_dir) {
+    for (const QString& shipped : shipped_beside_program()) {
+        const QString source = bin_dir + QLatin1Char('/') + shipped;
+        const QString link = dir_ + QLatin1Char('/') + shipped;
+        if (QFileInfo(link).isSymLink()) QFile::remove(link);
+        if (QFileInfo::exists(source)) QFile::link(source, link);
+    }
 }
 
 QString InstalledProgram::executable() const { return dir_ + QLatin1Char('/') + binary_; }
@@ -72,6 +84,15 @@ int finish(QProcess& process, int timeout_ms, QByteArray* output) {
 void InstalledProgram::set_wrapper(const QString& program, const QStringList& arguments) {
     wrapper_ = program;
     wrapper_args_ = arguments;
+}
+
+void InstalledProgram::run_on_user_side() {
+    link_shipped(user_side_bin_dir());
+    const QStringList wrapper = user_side_wrapper();
+    if (wrapper.isEmpty())
+        set_wrapper(QString(), {});
+    else
+        set_wrapper(wrapper.first(), wrapper.mid(1));
 }
 
 void InstalledProgram::start(QProcess& process, const QStringList& args) const {

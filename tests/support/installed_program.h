@@ -9,6 +9,10 @@
 
 namespace cuivrane::test {
 
+// What ships beside the program in the build's bin folder, besides the
+// libraries and modules.
+QStringList shipped_beside_program();
+
 class InstalledProgram {
 public:
     // `binary`: "cuivrane" or a harness name from the build's bin folder.
@@ -29,6 +33,13 @@ public:
     // Later runs start `program` with `arguments`, then the executable and
     // its own arguments (a wrapper such as a private mount namespace).
     void set_wrapper(const QString& program, const QStringList& arguments);
+    // Later runs are the user's side's (see user_side_uid), what ships
+    // beside the program taken from where that user may read it. The program
+    // folder must be that user's to enter (give_to_user_side).
+    void run_on_user_side();
+
+    // Starts it in `process` with `args` as later runs start it.
+    void start(QProcess& process, const QStringList& args) const;
 
     // Runs to completion (killed after timeout_ms); returns the exit code, -1 on crash or time-out.
     int run(const QStringList& args, int timeout_ms = 60000, QByteArray* output = nullptr);
@@ -45,7 +56,8 @@ public:
     bool run_until_trace(const QStringList& args, const QString& needle, int timeout_ms = 60000);
 
 private:
-    void start(QProcess& process, const QStringList& args) const;
+    // Links what ships beside the program from `bin_dir`.
+    void link_shipped(const QString& bin_dir);
 
     QString dir_;
     QString binary_;

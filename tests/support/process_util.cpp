@@ -1,5 +1,7 @@
 #include "support/process_util.h"
 
+#include "support/user_side_stage.h"
+
 #include <QProcess>
 #include <QTcpServer>
 #include <unistd.h>
@@ -56,27 +58,42 @@ quint16 free_port() {
 
 namespace {
 constexpr uint kUserSideUid = 65534;
+bool is_root() { return ::geteuid() == 0; }
+}  // namespace
+
+uint user_side_uid() { return is_root() ? kUserSideUid : ::geteuid(); }
+
+QString user_side_unavailable() { return is_root() ? UserSideStage::shared().error() : QString(); }
+
+QStringList user_side_wrapper() { return is_root() ? UserSideStage::shared().wrapper() : QStringList(); }
+
+QString user_side_program(const QString& program) {
+    // A bare name is looked for on PATH, in the system's folders.
+    if (!is_root() || !program.contains(QLatin1Char('/')) || user_side_may_reach(program, true)) return program;
+    const QString staged = UserSideStage::shared().program(program);
+    return staged.isEmpty() ? program : staged;  // its start fails, and says why
 }
 
-uint user_side_uid() { return ::geteuid() == 0 ? kUserSideUid : ::geteuid(); }
+QString user_side_bin_dir() { return is_root() ? UserSideStage::shared().dir() : QStringLiteral(CUIVRANE_BIN_DIR); }
 
-QStringList user_side_wrapper() {
-    if (::geteuid() != 0) return {};
-    const QString id = QString::number(kUserSideUid);
-    return {QStringLiteral("setpriv"), QStringLiteral("--reuid"), id, QStringLiteral("--regid"), id,
-            QStringLiteral("--clear-groups")};
+namespace {
+QStringList user_side_command(const QString& program, const QStringList& args) {
+    return user_side_wrapper() + QStringList{user_side_program(program)} + args;
 }
+}  // namespace
 
 void start_on_user_side(QProcess& process, const QString& program, const QStringList& args) {
-    const QStringList wrapper = user_side_wrapper();
-    if (wrapper.isEmpty())
-        process.start(program, args);
-    else
-        process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + args);
+    const QStringList command = user_side_command(program, args);
+    process.start(command.first(), command.mid(1));
+}
+
+CommandResult run_on_user_side(const QString& program, const QStringList& args, const QByteArray& input, int timeout_ms) {
+    const QStringList command = user_side_command(program, args);
+    return run_command(command.first(), command.mid(1), input, timeout_ms);
 }
 
 bool give_to_user_side(const QString& folder) {
-    if (::geteuid() != 0) return true;
+    if (!is_root()) return true;
     const QString id = QString::number(kUserSideUid);
     return run_command(QStringLiteral("chown"), {QStringLiteral("-R"), id + QLatin1Char(':') + id, folder}).exit_code == 0;
 }

@@ -40,12 +40,34 @@ quint16 free_port();
 // user's side runs as uid 65534 when the tests run as root, who may write
 // any file, else as the tests' own user.
 uint user_side_uid();
+// Why the user's side cannot run here (no setpriv, a temporary folder it may
+// not enter...); empty when it can, and always when the tests are not root.
+// A test acting as that user skips with it: CUIVRANE_SKIP_WITHOUT_USER_SIDE().
+QString user_side_unavailable();
 // The program and arguments that start another program as that user
-// (setpriv); empty when the tests are not root.
+// (setpriv, the staged libraries first: see user_side_stage.h); empty when
+// the tests are not root.
 QStringList user_side_wrapper();
-// Starts `program` with `args` as that user.
+// What the user's side runs for `program`: the program itself where that
+// user may run it, else its copy in the stage (a binary of the build folder,
+// this test program...).
+QString user_side_program(const QString& program);
+// The build's bin folder as that user reaches it (libraries, modules,
+// ressources, locales...): the build's own when the tests are not root.
+QString user_side_bin_dir();
+// Starts `program` (see user_side_program) with `args` as that user.
 void start_on_user_side(QProcess& process, const QString& program, const QStringList& args);
+// Runs `program` with `args` as that user, to completion.
+CommandResult run_on_user_side(const QString& program, const QStringList& args, const QByteArray& input = {},
+                               int timeout_ms = 60000);
 // Gives `folder` and all it holds to that user; false when it could not.
 bool give_to_user_side(const QString& folder);
 
 }  // namespace cuivrane::test
+
+// In a test function: skips it, saying why, where the user's side cannot run.
+#define CUIVRANE_SKIP_WITHOUT_USER_SIDE()                                     \
+    do {                                                                      \
+        const QString why_ = ::cuivrane::test::user_side_unavailable();       \
+        if (!why_.isEmpty()) QSKIP(qPrintable(why_));                         \
+    } while (false)

@@ -378,13 +378,13 @@ private slots:
         const bool unwritable = lock == QLatin1String("root's") || lock == QLatin1String("read-only");
         if (unwritable) {
             if (lock == QLatin1String("root's") && ::geteuid() != 0) QSKIP("only root can leave a file of root's here");
+            CUIVRANE_SKIP_WITHOUT_USER_SIDE();
             const QString stale = job_run_lock_path(jobs_path, 1734000000);
             if (lock == QLatin1String("read-only")) write_file(stale, "lancée en ligne de commande (--run-job)");
             QVERIFY(give_to_user_side(env.root()));
             if (lock == QLatin1String("root's")) write_file(stale, "lancée en ligne de commande (--run-job)");
             QCOMPARE(::chmod(QFile::encodeName(stale).constData(), lock == QLatin1String("root's") ? 0600 : 0444), 0);
-            const QStringList wrapper = user_side_wrapper();
-            if (!wrapper.isEmpty()) program.set_wrapper(wrapper.first(), wrapper.mid(1));
+            program.run_on_user_side();
         }
         QByteArray output;
         QCOMPARE(program.run(args, 60000, &output), 0);

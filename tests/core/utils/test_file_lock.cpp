@@ -274,6 +274,7 @@ private slots:
         QFETCH(bool, in_use);
         QFETCH(int, outcome);
         if (roots && ::geteuid() != 0) QSKIP("only root can leave a file of root's here");
+        CUIVRANE_SKIP_WITHOUT_USER_SIDE();
         TempEnv env;
         const QString folder = env.root() + QStringLiteral("/donnees");
         const QString path = folder + QStringLiteral("/backup_jobs.json.run-7.lock");
@@ -291,8 +292,6 @@ private slots:
         QProcess taker;
         QVERIFY(start_taker(taker, path, "nous"));
         const QByteArray answer = first_line(taker);
-        if (answer.isEmpty() && taker.readAllStandardError().contains("Permission denied"))
-            QSKIP("the build folder is not readable by another user here");
         if (outcome == int(FileLock::State::Held)) {
             QCOMPARE(answer, "held " + stale);
             QVERIFY(end_process(taker));

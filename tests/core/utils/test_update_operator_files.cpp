@@ -620,6 +620,7 @@ private slots:
     // the next start, which finishes once the folder can be read.
     void folder_unreadable_at_the_switch_keeps_its_files() {
         if (::geteuid() != 0) QSKIP("running as another user needs root");
+        CUIVRANE_SKIP_WITHOUT_USER_SIDE();
         TempEnv env;
         const QString program = env.program_dir();
         const QString zip = env.root() + QStringLiteral("/p.zip");
@@ -630,10 +631,8 @@ private slots:
         const QByteArray photos = QFile::encodeName(program + QStringLiteral("/dev_data/photos"));
         {
             SwitchRun run(program, zip, {QStringLiteral("ready")}, true);
-            if (!run.reached(QStringLiteral("ready"))) {
-                if (run.process.readAllStandardError().contains("Permission denied")) QSKIP("the build folder is not readable by another user here");
-                QFAIL("the switch did not reach its last step");
-            }
+            if (!run.reached(QStringLiteral("ready")))
+                QFAIL(("the switch did not reach its last step: " + run.process.readAllStandardError()).constData());
             QCOMPARE(::chmod(photos.constData(), 0), 0);
             run.process.closeWriteChannel();
             QVERIFY(run.process.waitForFinished(kHelperReadyMs));
@@ -646,9 +645,8 @@ private slots:
         QCOMPARE(kept.size(), 1);
         const QString leftover = env.root() + QLatin1Char('/') + kept.first();
         QCOMPARE(::chmod(QFile::encodeName(leftover + QStringLiteral("/dossier/dev_data/photos")).constData(), 0755), 0);
-        const QStringList command = user_side_wrapper() + QStringList{QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"),
-                                                                      QStringLiteral("--leftovers"), program};
-        const CommandResult start = run_command(command.first(), command.mid(1));
+        const CommandResult start =
+            run_on_user_side(QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"), {QStringLiteral("--leftovers"), program});
         QCOMPARE(start.exit_code, 0);
         QCOMPARE(QString::fromUtf8(start.out).trimmed(), leftover);
         QCOMPARE(read_file(program + QStringLiteral("/dev_data/photos/a.jpg")), QByteArray("photo"));

@@ -289,6 +289,7 @@ while not os.path.exists(stop):
     // may hold folders without write permission; the clean-up removes them
     // all the same, once, instead of logging them at every start.
     void leftovers_without_write_permission_go() {
+        CUIVRANE_SKIP_WITHOUT_USER_SIDE();
         TempEnv env;
         QDir().mkpath(env.program_dir());
         const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
@@ -298,10 +299,8 @@ while not os.path.exists(stop):
             QCOMPARE(::chmod(QFile::encodeName(leftover + QLatin1String(folder)).constData(), 0555), 0);
         QVERIFY(give_to_user_side(env.root()));
         QCOMPARE(::chmod(QFile::encodeName(env.root()).constData(), 0755), 0);
-        const QStringList start = user_side_wrapper() + QStringList{QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"),
-                                                                    QStringLiteral("--leftovers"), env.program_dir()};
-        const CommandResult r = run_command(start.first(), start.mid(1));
-        if (r.exit_code != 0 && r.err.contains("Permission denied")) QSKIP("the build folder is not readable by another user here");
+        const CommandResult r = run_on_user_side(QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"),
+                                                 {QStringLiteral("--leftovers"), env.program_dir()});
         QCOMPARE(r.exit_code, 0);
         QCOMPARE(QString::fromUtf8(r.out).trimmed(), leftover);
         QVERIFY(!QFileInfo::exists(leftover));

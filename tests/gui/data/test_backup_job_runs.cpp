@@ -124,10 +124,7 @@ public:
             args = QStringList{QStringLiteral("--run-job"), QString::number(kId)};
         }
         process->setProcessEnvironment(env);
-        if (on_user_side)
-            start_on_user_side(*process, program->executable(), args);
-        else
-            process->start(program->executable(), args);
+        program->start(*process, args);
         if (!process->waitForStarted(kWaitMs)) return {};
         processes.push_back(std::move(process));
         return {processes.back()->processId(), processes.back().get()};
@@ -144,7 +141,7 @@ public:
             write_file(path, "lancée en ligne de commande (--run-job) (processus 1 sur ce-poste)");
             if (::chmod(QFile::encodeName(path).constData(), 0600) != 0) return false;
         }
-        on_user_side = true;
+        program->run_on_user_side();
         return true;
     }
 
@@ -194,7 +191,6 @@ public:
     std::unique_ptr<AutoBackupManager> manager;
     std::unique_ptr<QSignalSpy> finished;
     std::vector<std::unique_ptr<QProcess>> processes;
-    bool on_user_side = false;  // the programs run as the user (see user_side_uid)
 };
 
 }  // namespace
@@ -253,6 +249,7 @@ private slots:
         QVERIFY(bench.bed.sshd.is_running());
         if (lock_file.startsWith(QLatin1String("root's"))) {
             if (::geteuid() != 0) QSKIP("only root can leave a file of root's here");
+            CUIVRANE_SKIP_WITHOUT_USER_SIDE();
             QVERIFY(bench.leave_root_locks(lock_file == QLatin1String("root's locks")));
         }
         const QByteArray jobs_before = read_file(bench.jobs_path);
