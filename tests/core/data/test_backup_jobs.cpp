@@ -323,8 +323,9 @@ private slots:
         QTest::addColumn<QString>("lock");  // "held": a run under way here; "left": a lock file nobody holds;
                                             // "link": the lock file a link to the jobs file; "root's": a
                                             // lock file that a run as root left, private; "read-only": the
-                                            // user's own, made read-only. With the last two, the program
-                                            // runs as the user's side (see user_side_uid).
+                                            // user's own, made read-only; "root's run": a run as root holds
+                                            // it. With the last three, the program runs as the user's side
+                                            // (see user_side_uid).
         QTest::addColumn<bool>("runs");
         const QString today = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00");
         const QStringList id{"--run-job", "1734000000"};
@@ -343,6 +344,8 @@ private slots:
         QTest::newRow("a lock file that is a link to the jobs file") << id << true << true << "Jamais" << "link" << true;
         QTest::newRow("a lock file that a run as root left") << id << true << true << "Jamais" << "root's" << true;
         QTest::newRow("a read-only lock file") << id << true << true << "Jamais" << "read-only" << true;
+        // Its lock file readable by all: seen held, never replaced under it.
+        QTest::newRow("a run as root under way") << id << true << true << "Jamais" << "root's run" << false;
     }
     void run_job_from_the_command_line() {
         QFETCH(QStringList, args);
@@ -384,6 +387,14 @@ private slots:
             QVERIFY(give_to_user_side(env.root()));
             if (lock == QLatin1String("root's")) write_file(stale, "lancée en ligne de commande (--run-job)");
             QCOMPARE(::chmod(QFile::encodeName(stale).constData(), lock == QLatin1String("root's") ? 0600 : 0444), 0);
+            program.run_on_user_side();
+        }
+        if (lock == QLatin1String("root's run")) {
+            if (::geteuid() != 0) QSKIP("a run as root needs root");
+            CUIVRANE_SKIP_WITHOUT_USER_SIDE();
+            QVERIFY(give_to_user_side(env.root()));
+            held = try_job_run_lock(jobs_path, 1734000000, RunOrigin::RunNow);
+            QVERIFY(held.lock);
             program.run_on_user_side();
         }
         QByteArray output;

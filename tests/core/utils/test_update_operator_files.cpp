@@ -618,7 +618,14 @@ private slots:
     // when the switch hands the installation's files over: its files were
     // not seen, so they are not taken for removed; the old folder stays for
     // the next start, which finishes once the folder can be read.
+    void folder_unreadable_at_the_switch_keeps_its_files_data() {
+        QTest::addColumn<bool>("made_readable");
+        QTest::newRow("made readable again") << true;
+        // Its owner's rights are given back to it, on the folder opened.
+        QTest::newRow("left unreadable") << false;
+    }
     void folder_unreadable_at_the_switch_keeps_its_files() {
+        QFETCH(bool, made_readable);
         if (::geteuid() != 0) QSKIP("running as another user needs root");
         CUIVRANE_SKIP_WITHOUT_USER_SIDE();
         TempEnv env;
@@ -633,6 +640,9 @@ private slots:
             SwitchRun run(program, zip, {QStringLiteral("ready")}, true);
             if (!run.reached(QStringLiteral("ready")))
                 QFAIL(("the switch did not reach its last step: " + run.process.readAllStandardError()).constData());
+            // A new photo there, the only copy once the folder is shut.
+            write_file(program + QStringLiteral("/dev_data/photos/b.jpg"), "nouvelle");
+            QVERIFY(give_to_user_side(program + QStringLiteral("/dev_data/photos/b.jpg")));
             QCOMPARE(::chmod(photos.constData(), 0), 0);
             run.process.closeWriteChannel();
             QVERIFY(run.process.waitForFinished(kHelperReadyMs));
@@ -644,12 +654,13 @@ private slots:
         for (const QString& name : beside) kept.removeOne(name);
         QCOMPARE(kept.size(), 1);
         const QString leftover = env.root() + QLatin1Char('/') + kept.first();
-        QCOMPARE(::chmod(QFile::encodeName(leftover + QStringLiteral("/dossier/dev_data/photos")).constData(), 0755), 0);
+        if (made_readable) QCOMPARE(::chmod(QFile::encodeName(leftover + QStringLiteral("/dossier/dev_data/photos")).constData(), 0755), 0);
         const CommandResult start =
             run_on_user_side(QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness"), {QStringLiteral("--leftovers"), program});
         QCOMPARE(start.exit_code, 0);
         QCOMPARE(QString::fromUtf8(start.out).trimmed(), leftover);
         QCOMPARE(read_file(program + QStringLiteral("/dev_data/photos/a.jpg")), QByteArray("photo"));
+        QCOMPARE(read_file(program + QStringLiteral("/dev_data/photos/b.jpg")), QByteArray("nouvelle"));
         QCOMPARE(folder_names(env.root()), beside);
     }
 };
