@@ -34,6 +34,7 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -533,20 +534,23 @@ private slots:
 
     // The inventory in the windows people use, beside the side menu folded
     // and pinned: at least four product lines wholly in view without
-    // scrolling (the add line folds to give them room), and every control
-    // within one click.
+    // scrolling (the add line folds to give them room), six in the default
+    // window, and every control within one click. Wherever the side menu is
+    // folded, the month's total stands on one line, so its box stays low.
     void inventory_lines_above_the_fold_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("pinned");
+        QTest::addColumn<int>("lines");
         for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1200, 680)})
             for (const bool pinned : {false, true})
                 QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
                                              .arg(pinned ? QStringLiteral("pinned") : QStringLiteral("folded"))))
-                    << size << pinned;
+                    << size << pinned << (size == QSize(1200, 800) && !pinned ? 6 : 4);
     }
     void inventory_lines_above_the_fold() {
         QFETCH(QSize, size);
         QFETCH(bool, pinned);
+        QFETCH(int, lines);
         WindowFixture fx(size);
         auto window = window_at(fx, size, pinned);
         QVERIFY(window);
@@ -559,11 +563,19 @@ private slots:
             if (table->viewport()->visibleRegion().boundingRect() != table->viewport()->rect()) return 0;
             return rows_in_view(table, Rows::Lines);
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(lines_in_view() >= 4,
+        QTRY_VERIFY2_WITH_TIMEOUT(lines_in_view() >= lines,
                                   qPrintable(QStringLiteral("%1 lines in view").arg(lines_in_view())), 10000);
         WindowFixture::settle(100);
-        QVERIFY2(lines_in_view() >= 4, qPrintable(QStringLiteral("%1 lines in view").arg(lines_in_view())));
+        QVERIFY2(lines_in_view() >= lines, qPrintable(QStringLiteral("%1 lines in view").arg(lines_in_view())));
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        if (!pinned) {
+            auto* total = shown_child<QLabel>(page, "total_inventaire");
+            QVERIFY(total);
+            const int one_line = QFontMetrics(total->font()).horizontalAdvance(total->text());
+            QVERIFY2(one_line <= total->contentsRect().width(),
+                     qPrintable(QStringLiteral("\"%1\" (%2 px) in %3 px").arg(total->text()).arg(one_line)
+                                    .arg(total->contentsRect().width())));
+        }
         const QStringList faults = clipped_widgets(page) + overlapping_widgets(page) + out_of_reach_widgets(page);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         open_folded_form(page);
