@@ -13,8 +13,8 @@
 namespace cuivrane::ui {
 namespace {
 
-// Room around a title: the theme pads sections by 10 px on each side.
-constexpr int kTitlePadding = 24;
+// Room around a title besides the sections' padding (their frame).
+constexpr int kTitleFrame = 4;
 // Slack in the least widths, so rounding never wraps a title once more.
 constexpr int kSlack = 4;
 // Room around a cell's text.
@@ -47,6 +47,14 @@ SharedWidthHeader::SharedWidthHeader(QTableView* view) : QHeaderView(Qt::Horizon
 
 void SharedWidthHeader::set_fixed(int column, int width) { fixed_.insert(column, width); }
 
+void SharedWidthHeader::set_title_margin(int pixels) {
+    title_margin_ = pixels;
+    // The header's own sheet wins over the application's for the padding;
+    // its colours and borders still come from the theme.
+    setStyleSheet(QStringLiteral("QHeaderView::section { padding-left: %1px; padding-right: %1px; }").arg(pixels));
+    share();
+}
+
 QString SharedWidthHeader::title(int column) const {
     return model() ? model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
 }
@@ -60,7 +68,7 @@ QFont SharedWidthHeader::title_font() const {
 
 int SharedWidthHeader::title_padding(int column) const {
     const bool arrow = isSortIndicatorShown() && sortIndicatorSection() == column;
-    return kTitlePadding + (arrow ? kSortArrow : 0);
+    return 2 * title_margin_ + kTitleFrame + (arrow ? kSortArrow : 0);
 }
 
 int SharedWidthHeader::title_width(int column) const {
@@ -85,14 +93,20 @@ int SharedWidthHeader::floor_width(int column) const {
     // longest word whole.
     const auto wrapping = wrap_lines_.constFind(column);
     if (wrapping == wrap_lines_.constEnd()) return title_width(column);
-    if (*wrapping <= 1) return minimum_width(column);
+    if (wrapping->most <= 1) return minimum_width(column);
     return qMax(title_width(column), wrapped_width(column, kAnyLines));
 }
 
 int SharedWidthHeader::minimum_width(int column) const {
     const int least = title_width(column);
     const auto wrapping = wrap_lines_.constFind(column);
-    return wrapping == wrap_lines_.constEnd() ? least : qMax(least, wrapped_width(column, *wrapping));
+    return wrapping == wrap_lines_.constEnd() ? least : qMax(least, wrapped_width(column, wrapping->lines));
+}
+
+int SharedWidthHeader::held_width(int column) const {
+    const auto wrapping = wrap_lines_.constFind(column);
+    if (wrapping == wrap_lines_.constEnd() || wrapping->most <= wrapping->lines) return minimum_width(column);
+    return qMax(title_width(column), wrapped_width(column, wrapping->most));
 }
 
 int SharedWidthHeader::contents_width(int column) const {
@@ -159,10 +173,14 @@ int SharedWidthHeader::wrapped_width(int column, int lines) const {
             const QSize one_line = delegate->sizeHint(option, index);
             int needed = one_line.width();
             if (lines > 1 && one_line.height() > 0) {
+                // Each further line adds a line of the font to the cell (half
+                // a line of slack for rounding), whatever its margins.
+                const int line = option.fontMetrics.lineSpacing();
+                const qint64 most_height = one_line.height() + qint64(lines - 1) * line + line / 2;
                 const auto fits = [&](int width) {
                     option.rect = QRect(0, 0, width, 100);
                     const QSize hint = delegate->sizeHint(option, index);
-                    return hint.width() <= width && hint.height() * 2 < (2 * lines + 1) * one_line.height();
+                    return hint.width() <= width && hint.height() <= most_height;
                 };
                 int low = 1, high = needed;
                 while (low < high) {
@@ -182,7 +200,10 @@ int SharedWidthHeader::wrapped_width(int column, int lines) const {
 
 int SharedWidthHeader::natural_width(int column) const {
     const int one_line = QFontMetrics(title_font()).horizontalAdvance(title(column)) + title_padding(column);
-    return qMax(one_line, contents_width(column));
+    // A wrapping column's texts are never cut by the cap: in a wide view its
+    // longest stands on one line, in a narrower one it wraps.
+    const int contents = wrap_lines_.contains(column) ? wrapped_width(column, 1) : contents_width(column);
+    return qMax(one_line, contents);
 }
 
 int SharedWidthHeader::least_width(int column) const {
@@ -213,8 +234,12 @@ void SharedWidthHeader::share() {
     if (!optional_.isEmpty()) give_way_to_fit();
     struct Share {
         // floor: the title whole (a wrapping column's texts may be cut);
-        // shows: the contents whole, the title perhaps wrapped.
-        int column, floor, least, shows, asks;
+        // held: a wrapping column's texts whole on the most lines it may take;
+        // least: its texts whole on their usual lines;
+        // shows: the contents whole, the title perhaps wrapped;
+        // weight: the longest text on one line of a column that may take
+        // more lines than its usual ones, 0 for the others.
+        int column, floor, held, least, shows, asks, weight;
     };
     QVector<Share> shared;
     int fixed_total = 0;
@@ -229,16 +254,22 @@ void SharedWidthHeader::share() {
             continue;
         }
         const int least = minimum_width(c);
+        const auto wrapping = wrap_lines_.constFind(c);
+        const bool wraps = wrapping != wrap_lines_.constEnd();
         // A wrapping column shows its texts whole at its least width (on
         // their lines): one line each is a nicety it asks, as titles do.
-        const int shows = wrap_lines_.contains(c) ? least : qMax(least, contents_width(c));
-        shared.append({c, qMin(least, floor_width(c)), least, shows, qMax(least, natural_width(c))});
+        const int shows = wraps ? least : qMax(least, contents_width(c));
+        const int floor = qMin(least, floor_width(c));
+        const bool more_lines = wraps && wrapping->most > wrapping->lines;
+        shared.append({c, floor, qBound(floor, held_width(c), least), least, shows, qMax(least, natural_width(c)),
+                       more_lines ? wrapped_width(c, 1) : 0});
     }
     if (shared.isEmpty()) return;
     const int rest = width() - fixed_total;
-    qint64 floor_sum = 0, least_sum = 0, shows_sum = 0, asks_sum = 0;
+    qint64 floor_sum = 0, held_sum = 0, least_sum = 0, shows_sum = 0, asks_sum = 0;
     for (const Share& s : shared) {
         floor_sum += s.floor;
+        held_sum += s.held;
         least_sum += s.least;
         shows_sum += s.shows;
         asks_sum += s.asks;
@@ -262,45 +293,111 @@ void SharedWidthHeader::share() {
         for (const Share& s : shared) out << qMax(s.*lower, qMin(s.*upper, low));
         return out;
     };
+    // The columns that may take more lines get at least `lower` and what
+    // they ask up to `upper` in proportion to their longest texts: a column
+    // whose texts are twice as long gets about twice the width, so both take
+    // about as many lines. The others keep the widths `given` (their `lower`
+    // when none).
+    const auto in_proportion = [&shared, rest](int Share::*lower, int Share::*upper, const QVector<int>& given) {
+        const auto width_at = [&](int i, double scale) {
+            const Share& s = shared[i];
+            if (s.weight <= 0) return given.isEmpty() ? s.*lower : given[i];
+            return qMax(s.*lower, qMin(s.*upper, int(scale * s.weight)));
+        };
+        const auto used = [&](double scale) {
+            qint64 sum = 0;
+            for (int i = 0; i < shared.size(); ++i) sum += width_at(i, scale);
+            return sum;
+        };
+        double low = 0, high = 0;
+        for (const Share& s : shared)
+            if (s.weight > 0) high = qMax(high, double(s.*upper) / s.weight);
+        for (int step = 0; step < 60; ++step) {
+            const double mid = (low + high) / 2;
+            if (used(mid) <= rest) low = mid;
+            else high = mid;
+        }
+        QVector<int> out;
+        qint64 spare = rest;
+        for (int i = 0; i < shared.size(); ++i) {
+            out << width_at(i, low);
+            spare -= out.last();
+        }
+        // The pixels rounding leaves go to the longest texts first.
+        QVector<int> order;
+        for (int i = 0; i < shared.size(); ++i)
+            if (shared[i].weight > 0) order << i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&shared](int a, int b) { return shared[a].weight > shared[b].weight; });
+        for (bool gave = true; spare > 0 && gave;) {
+            gave = false;
+            for (int i : order)
+                if (spare > 0 && out[i] < shared[i].*upper) {
+                    ++out[i];
+                    --spare;
+                    gave = true;
+                }
+        }
+        return out;
+    };
     QVector<int> widths;
     if (rest >= asks_sum) {
         // Room for everything: the spare goes where the contents are.
         for (const Share& s : shared) widths << s.asks + int((rest - asks_sum) * s.asks / qMax<qint64>(1, asks_sum));
     } else if (rest >= shows_sum) {
         // Room for every text, not for every title on one line: the texts
-        // stay whole and the titles that must wrap do.
-        widths = up_to_a_level(&Share::shows, &Share::asks);
+        // stay whole and the titles that must wrap do. What the columns
+        // that may take more lines get together they share by their longest
+        // texts.
+        widths = in_proportion(&Share::shows, &Share::asks, up_to_a_level(&Share::shows, &Share::asks));
     } else if (rest > least_sum) {
         // Short columns stay whole and the long texts are the ones cut.
         widths = up_to_a_level(&Share::least, &Share::shows);
+    } else if (rest >= held_sum && held_sum < least_sum) {
+        // Too narrow for the wrapped texts on their usual lines, wide enough
+        // for them on the most lines they may take: every text stays whole,
+        // and those columns share the room by their longest texts, so that
+        // none keeps room to spare while another takes more lines.
+        widths = in_proportion(&Share::held, &Share::least, {});
     } else if (rest > floor_sum && floor_sum < least_sum) {
-        // Too narrow even for the wrapped texts on their lines: rather than
-        // the list scrolling sideways, the wrapping columns that need the
-        // most room give way, down to their floors, and their longest texts
-        // are cut (whole in their tooltips); as many columns as the room
-        // holds keep theirs whole.
+        // Too narrow even for that: rather than the list scrolling sideways,
+        // the wrapping columns that need the most room give way, down to
+        // their floors, and their longest texts are cut (whole in their
+        // tooltips); as many columns as the room holds keep theirs whole.
         QVector<int> order(shared.size());
         for (int i = 0; i < order.size(); ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&shared](int a, int b) {
-            return shared[a].least - shared[a].floor < shared[b].least - shared[b].floor;
+            return shared[a].held - shared[a].floor < shared[b].held - shared[b].floor;
         });
         widths.fill(0, shared.size());
         qint64 spare = rest - floor_sum;
         int cut = order.size();
         for (int k = 0; k < order.size(); ++k) {
             const Share& s = shared[order[k]];
-            if (s.least - s.floor > spare) {
+            if (s.held - s.floor > spare) {
                 cut = k;
                 break;
             }
-            widths[order[k]] = s.least;
-            spare -= s.least - s.floor;
+            widths[order[k]] = s.held;
+            spare -= s.held - s.floor;
+        }
+        // Those kept whole take their usual lines as far as the room allows
+        // (the cheapest first): the ones cut stay cut either way.
+        QVector<int> whole = order.mid(0, cut);
+        std::stable_sort(whole.begin(), whole.end(), [&shared](int a, int b) {
+            return shared[a].least - shared[a].held < shared[b].least - shared[b].held;
+        });
+        for (int i : whole) {
+            const Share& s = shared[i];
+            if (s.least - s.held > spare) break;
+            widths[i] = s.least;
+            spare -= s.least - s.held;
         }
         // Those left share what remains.
         for (int k = cut; k < order.size(); ++k) {
             const Share& s = shared[order[k]];
             const int share = int(spare / (order.size() - k));
-            widths[order[k]] = s.floor + qMin(share, s.least - s.floor);
+            widths[order[k]] = s.floor + qMin(share, s.held - s.floor);
             spare -= widths[order[k]] - s.floor;
         }
     } else {

@@ -4,13 +4,17 @@
 // wraps at its blanks, and the header grows to show its lines), and
 // what is left is given in proportion to what each column's contents ask,
 // up to a cap (longer texts are cut by the cells and shown whole in their
-// tooltips); a cell spanning several columns (a band row) asks nothing of
-// any of them. Fixed columns keep their own width. Optional columns leave the
-// view while the others would not fit at their least widths, and come back
-// when there is room; narrower still, wrapping columns give way down to their
-// titles (their longest texts are cut, whole in their tooltips). The user
-// may still resize columns; the view shares its width again when its width
-// changes.
+// tooltips; a wrapping column asks for its longest text on one line); a cell
+// spanning several columns (a band row) asks nothing of any of them. Fixed
+// columns keep their own width. Optional columns leave the view while the
+// others would not fit at their least widths, and come back when there is
+// room. Narrower still, a wrapping column that allows it takes more lines,
+// and such columns share what is left in proportion to their longest texts
+// (as they share what they get in a wider view), so each needs about as
+// many lines as the others and every text stays whole. Narrower even than
+// that, those needing the most room give way down to their titles (their
+// longest texts cut, whole in their tooltips). The user may still resize
+// columns; the view shares its width again when its width changes.
 #include <QHash>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
@@ -38,11 +42,18 @@ public:
     // The optional columns given way at the last sharing.
     QList<int> given_way() const { return given_way_; }
     // A column whose cells wrap at their blanks (the view's delegate wraps
-    // them): never narrower than its widest text on `lines` lines, so its
-    // texts stay whole; 1 keeps each text on one line.
-    void set_wrapping(int column, int lines) { wrap_lines_.insert(column, lines); }
+    // them): never narrower than its widest text on `lines` lines while the
+    // view has room, so its texts stay whole; 1 keeps each text on one line.
+    // Where the view is too narrow for that, its texts may take up to
+    // `most_lines` lines (when more than `lines`) before any is cut.
+    void set_wrapping(int column, int lines, int most_lines = 0) {
+        wrap_lines_.insert(column, {lines, qMax(lines, most_lines)});
+    }
     // The most a column's contents count for when the width is shared.
     void set_content_cap(int pixels) { content_cap_ = pixels; }
+    // Room each section keeps either side of its title: the theme's 10 px
+    // unless a list whose columns are narrow asks for less.
+    void set_title_margin(int pixels);
 
     // Shares the view's width among the columns now (after a refill, say).
     void share();
@@ -57,7 +68,11 @@ public:
     // way down to it, cutting its longest texts, only where the view cannot
     // hold every column otherwise.
     int floor_width(int column) const;
-    // What a column asks: its title on one line, or its contents when wider.
+    // The narrowest a wrapping column gets with its texts whole on the most
+    // lines it may take; a column that does not wrap, its minimum.
+    int held_width(int column) const;
+    // What a column asks: its title on one line, or its contents when wider
+    // (a wrapping column's longest text on one line, however wide).
     int natural_width(int column) const;
 
     QSize sizeHint() const override;
@@ -84,12 +99,17 @@ private:
 
     QHash<int, int> fixed_;  // column → width, or -1 to fit
     QHash<int, QString> floors_;
-    QHash<int, int> wrap_lines_;
+    struct Wrapping {
+        int lines;  // while the view has room
+        int most;   // where it has not
+    };
+    QHash<int, Wrapping> wrap_lines_;
     // Wrapped widths already measured, by font, lines and text.
     mutable QHash<QString, int> wrapped_cache_;
     QList<int> optional_;
     QList<int> given_way_;
     int content_cap_ = 320;
+    int title_margin_ = 10;
     int shared_for_width_ = -1;
 };
 

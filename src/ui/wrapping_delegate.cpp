@@ -112,8 +112,8 @@ WrappingDelegate* wrap_columns(QTableView* table, const QList<WrappedColumn>& co
     table->setWordWrap(true);
     auto* header = qobject_cast<SharedWidthHeader*>(table->horizontalHeader());
     for (const WrappedColumn& c : columns) {
-        delegate->set_wrapped(c.column, c.lines);
-        if (header) header->set_wrapping(c.column, c.lines);
+        delegate->set_wrapped(c.column, qMax(c.lines, c.most));
+        if (header) header->set_wrapping(c.column, c.lines, c.most);
     }
     return delegate;
 }

@@ -49,6 +49,9 @@ private:
 struct WrappedColumn {
     int column;
     int lines;
+    // More lines the column's texts may take where the list cannot give it
+    // the width for `lines` (0: none).
+    int most = 0;
 };
 
 // Makes `columns` of `table` wrap: a WrappingDelegate (the table's own when

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QResizeEvent>
 
 namespace cuivrane::ui {
@@ -56,11 +57,51 @@ QSize WrappingRow::sizeHint() const {
     return QSize(width, grid_->sizeHint().height());
 }
 
+void WrappingRow::set_guest(QWidget* guest, QBoxLayout* elsewhere, int index) {
+    guest_ = guest;
+    elsewhere_ = elsewhere;
+    elsewhere_index_ = index;
+    guest_here_ = second_layout_->indexOf(guest) >= 0;
+    if (isVisible()) fit(width());
+}
+
+int WrappingRow::second_width() const {
+    int width = second_->sizeHint().width();
+    // Just moved here, the guest is hidden until shown again, and the group
+    // does not count it yet.
+    if (guest_ && guest_here_ && !guest_->isHidden())
+        width -= guest_->sizeHint().width() + qMax(0, second_layout_->spacing());
+    return width;
+}
+
+void WrappingRow::fit(int width) {
+    // Side by side only when both groups get what they ask.
+    const int spacing = qMax(0, grid_->horizontalSpacing());
+    const int both = first_->sizeHint().width() + spacing + second_width();
+    const bool wrapped = width < both;
+    if (guest_ && elsewhere_) {
+        const int with_guest = both + guest_->sizeHint().width() + qMax(0, second_layout_->spacing());
+        const bool here = wrapped || width >= with_guest;
+        if (here != guest_here_) {
+            (guest_here_ ? static_cast<QBoxLayout*>(second_layout_) : elsewhere_.data())->removeWidget(guest_);
+            if (here) second_layout_->insertWidget(0, guest_);
+            else elsewhere_->insertWidget(elsewhere_index_, guest_);
+            guest_here_ = here;
+        }
+    }
+    arrange(wrapped);
+}
+
+bool WrappingRow::event(QEvent* event) {
+    // A group's controls changed what they ask (a longer text, a guest gone
+    // to another row): arranged again at the present width.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) fit(width());
+    return QWidget::event(event);
+}
+
 void WrappingRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Side by side only when both groups get what they ask.
-    const int both = first_->sizeHint().width() + qMax(0, grid_->horizontalSpacing()) + second_->sizeHint().width();
-    arrange(event->size().width() < both);
+    fit(event->size().width());
 }
 
 }  // namespace cuivrane::ui

@@ -21,15 +21,18 @@ namespace cuivrane::test {
 namespace {
 
 QList<qint64> seed_menus() {
-    // Four menus whose dishes take three lines in a narrow column.
+    // Four menus written as a restaurant writes them, their dishes from
+    // seventeen to more than a hundred characters, and two short ones.
     return {
         add_menu(QStringLiteral("Menu Séminaire Prestige"), QStringLiteral("Velouté de potimarron, éclats de châtaignes"),
-                 QStringLiteral("Filet de bœuf en croûte, jus corsé au porto"),
-                 QStringLiteral("Mille-feuille vanille et caramel au beurre salé"),
+                 QStringLiteral("Filet de bœuf Charolais en croûte d'herbes, jus corsé au vin rouge, écrasé de pommes "
+                                "de terre à l'huile d'olive"),
+                 QStringLiteral("Mille-feuille vanille de Madagascar et caramel au beurre salé"),
                  QStringLiteral("Plateau de trois fromages affinés"), QStringLiteral("Café gourmand et mignardises")),
-        add_menu(QStringLiteral("Menu Affaires"), QStringLiteral("Salade de chèvre chaud au miel et croûtons dorés"),
-                 QStringLiteral("Suprême de volaille fermière, jus au thym"),
-                 QStringLiteral("Tarte fine aux pommes, caramel et glace vanille")),
+        add_menu(QStringLiteral("Menu Affaires"),
+                 QStringLiteral("Salade de chèvre chaud au miel, crème fouettée à la noisette et croûtons dorés"),
+                 QStringLiteral("Suprême de volaille fermière, jus au thym, écrasé de pommes de terre à l'huile d'olive"),
+                 QStringLiteral("Tarte fine aux pommes, caramel au beurre salé et glace vanille")),
         add_menu(QStringLiteral("Buffet froid"), QStringLiteral("Assortiment de verrines et charcuteries"),
                  QStringLiteral("Saumon en Bellevue"), QStringLiteral("Salade de fruits frais")),
         add_menu(QStringLiteral("Menu Terroir"), QStringLiteral("Tartare de betteraves et pommes vertes, vinaigrette"),
@@ -37,8 +40,8 @@ QList<qint64> seed_menus() {
                  QStringLiteral("Bugnes lyonnaises et compotée de poires"),
                  QStringLiteral("Plateau de trois fromages affinés de la Mère Lucienne")),
         add_menu(QStringLiteral("Menu Végétarien"), QStringLiteral("Houmous de betterave, pain pita grillé"),
-                 QStringLiteral("Risotto aux cèpes et copeaux de parmesan"), QStringLiteral("Salade de fruits frais"),
-                 QString(), QStringLiteral("Infusion de verveine et mignardises")),
+                 QStringLiteral("Risotto crémeux aux cèpes et parmesan, huile de truffe blanche"),
+                 QStringLiteral("Sorbet citron vert"), QString(), QStringLiteral("Infusion de verveine et mignardises")),
         add_menu(QStringLiteral("Menu Enfant"), QStringLiteral("Crudités"), QStringLiteral("Steak haché, frites"),
                  QStringLiteral("Glace deux boules")),
     };

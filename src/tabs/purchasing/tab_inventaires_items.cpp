@@ -52,6 +52,19 @@ int two_line_width(const QFontMetrics& metrics, const QString& text) {
     return best;
 }
 
+// A wrapping label that asks for its text on one line, so the row it sits
+// in gives it that width before anything else (it wraps only where the row
+// cannot).
+class OneLineFirstLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        const QMargins frame = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + 2 * margin() + frame.left() + frame.right() + 1;
+        return QSize(width, heightForWidth(width));
+    }
+};
+
 constexpr int kThrottleMs = 220;
 constexpr int kMinSpacingMs = 700;
 constexpr int kTickMs = 1500;
@@ -68,15 +81,23 @@ QTableWidgetItem* text_item(const QString& text) {
     return item;
 }
 
-// A list of categories or suppliers sized by the row it sits in rather than
-// by its longest name, so the filters and the add line keep to one line
-// beside the side menu pinned open; the list that drops down shows every
-// name whole.
-QComboBox* name_list(QWidget* parent, const QString& object_name) {
+// The first entries of the filters: no filter.
+QString all_categories() { return QStringLiteral("Toutes catégories"); }
+QString all_suppliers() { return QStringLiteral("Tous fournisseurs"); }
+
+// A list of categories or suppliers as wide as its first entry ("Toutes
+// catégories", "Aucun fournisseur"...) rather than its longest name, so the
+// filters and the add line keep to one line beside the side menu pinned
+// open; the list that drops down shows every name whole.
+QComboBox* name_list(QWidget* parent, const QString& object_name, const QString& first_entry) {
     auto* box = new QComboBox(parent);
     box->setObjectName(object_name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLength);
-    box->setMinimumContentsLength(14);
+    // The list measures its contents in widths of an "X".
+    const QFontMetrics metrics(box->font());
+    box->setMinimumContentsLength(
+        (metrics.horizontalAdvance(first_entry) + metrics.horizontalAdvance(QLatin1Char('X')) - 1)
+        / metrics.horizontalAdvance(QLatin1Char('X')));
     return box;
 }
 
@@ -154,7 +175,7 @@ void InventairesItemsTab::build_ui() {
     sel->addWidget(charger);
     // The month's total sits in this band rather than under the list, so the
     // list keeps the page's height for its rows.
-    total_ = new QLabel(selection);
+    total_ = new OneLineFirstLabel(selection);
     total_->setObjectName(QStringLiteral("total_inventaire"));
     total_->setAlignment(Qt::AlignCenter);
     // Takes the free middle of the band; on two lines at most rather than widening a narrow window.
@@ -180,8 +201,8 @@ void InventairesItemsTab::build_ui() {
     search_->setPlaceholderText(QStringLiteral("Rechercher par produit ou catégorie..."));
     // Beside a pinned menu the field is too narrow for its whole hint.
     search_->setToolTip(search_->placeholderText());
-    filter_categorie_ = name_list(this, QStringLiteral("filtre_categorie"));
-    filter_fournisseur_ = name_list(this, QStringLiteral("filtre_fournisseur"));
+    filter_categorie_ = name_list(this, QStringLiteral("filtre_categorie"), all_categories());
+    filter_fournisseur_ = name_list(this, QStringLiteral("filtre_fournisseur"), all_suppliers());
     filter_row->setObjectName(QStringLiteral("filtres"));
     labelled(filters, QStringLiteral("Recherche :"), search_, filter_row, 1);
     labelled(list_filters, QStringLiteral("Catégorie :"), filter_categorie_, filter_row);
@@ -190,14 +211,17 @@ void InventairesItemsTab::build_ui() {
     layout->addWidget(filter_row);
 
     // The add line opens under the filters by its title, a button beside
-    // "Réinitialiser le mois" (an action on the month's lines too): on a short
-    // page (beside the side menu pinned open in a laptop's window) it folds
-    // away, so the list keeps room for its lines; one click opens it.
+    // "Réinitialiser le mois" (an action on the month's lines too) where the
+    // band has room for it, else at the head of the filters, right above the
+    // line: the month's total keeps one line. On a short page (beside the
+    // side menu pinned open in a laptop's window) the add line folds away, so
+    // the list keeps room for its lines; one click opens it.
     auto* add_group = new QGroupBox(this);
     add_group->setObjectName(QStringLiteral("ajout_group"));
-    add_folding_ = new ui::FoldingGroup(add_group, selection, QStringLiteral("ajout_toggle"));
+    add_folding_ = new ui::FoldingGroup(add_group, filter_row, QStringLiteral("ajout_toggle"));
     add_folding_->set_title(QStringLiteral("Ajouter un article"));
-    band->second()->insertWidget(0, add_folding_->toggle());
+    filters->insertWidget(0, add_folding_->toggle());
+    band->set_guest(add_folding_->toggle(), filters, 0);
     // The figures and the button go below the product on a narrow page,
     // rather than cut their hints.
     auto* add_fields = new ui::WrappingRow(add_group);
@@ -211,8 +235,8 @@ void InventairesItemsTab::build_ui() {
     produit_ = new QLineEdit(add_group);
     produit_->setObjectName(QStringLiteral("produit"));
     produit_->setPlaceholderText(QStringLiteral("Produit"));
-    add_categorie_ = name_list(add_group, QStringLiteral("ajout_categorie"));
-    add_fournisseur_ = name_list(add_group, QStringLiteral("ajout_fournisseur"));
+    add_categorie_ = name_list(add_group, QStringLiteral("ajout_categorie"), sans_categorie());
+    add_fournisseur_ = name_list(add_group, QStringLiteral("ajout_fournisseur"), aucun_fournisseur());
     quantite_ = new QLineEdit(add_group);
     quantite_->setObjectName(QStringLiteral("quantite"));
     quantite_->setPlaceholderText(QStringLiteral("Quantité"));
@@ -277,8 +301,8 @@ void InventairesItemsTab::set_total_text(const QString& amount) {
 void InventairesItemsTab::refill_lists() {
     fill_list(add_categorie_, sans_categorie(), list_categories_by_name);
     refill_add_suppliers();
-    fill_list(filter_categorie_, QStringLiteral("Toutes catégories"), list_categories_by_name);
-    fill_list(filter_fournisseur_, QStringLiteral("Tous fournisseurs"), list_suppliers_by_name);
+    fill_list(filter_categorie_, all_categories(), list_categories_by_name);
+    fill_list(filter_fournisseur_, all_suppliers(), list_suppliers_by_name);
 }
 
 void InventairesItemsTab::refill_add_suppliers() {

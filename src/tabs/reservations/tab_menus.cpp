@@ -116,7 +116,7 @@ MenusTab::MenusTab(QWidget* parent) : QWidget(parent) {
 void MenusTab::build_ui() {
     auto* layout = new QVBoxLayout(this);
     // The list's width goes to the dishes.
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(4, 6, 4, 6);
     title_label_ = new QLabel(this);
     title_label_->setObjectName(QStringLiteral("menus_title"));
     layout->addWidget(title_label_);
@@ -163,12 +163,17 @@ void MenusTab::build_ui() {
     // The dishes are what the list is for: each wraps at its blanks onto up
     // to three lines, its column never narrower than that needs while the
     // list has room, and the columns share what is left by what their dishes
-    // ask. A dish longer still ends in "…" and shows whole in its tooltip.
+    // ask. Beside the side menu pinned open, where long dishes cannot all
+    // have that width, they share it by their longest dishes and take a
+    // fourth line. A dish longer still ends in "…" and shows whole in its
+    // tooltip.
     auto* header = new ui::SharedWidthHeader(table_);
-    ui::wrap_columns(table_, {{Name, 3}, {Entree, 3}, {Plat, 3}, {Dessert, 3}, {Fromages, 3}, {Supplement, 3},
-                              {Categorie, 3}});
+    ui::wrap_columns(table_, {{Name, 3, 4}, {Entree, 3, 4}, {Plat, 3, 4}, {Dessert, 3, 4}, {Fromages, 3, 4},
+                              {Supplement, 3, 4}, {Categorie, 3, 4}});
     ui::keep_rows_fitted(table_, ui::RowHeight::UpToWrappedLines);
     header->set_fixed(Actions);
+    // Titles a little closer to their edges: the room goes to the dishes.
+    header->set_title_margin(2);
     // On a narrow page (beside the side menu pinned open) the category gives
     // way to the dishes; the menu's name tells it in its tooltip.
     header->set_optional(Categorie);

@@ -180,51 +180,67 @@ private slots:
         QCOMPARE(f.names().size(), confirm ? 1 : 2);
     }
 
-    // The dishes are what the list is for: each wraps at its blanks onto
-    // three lines at most and is drawn whole, on a wide page and on one
-    // beside the side menu pinned open; a dish too long even for three lines
-    // ends in "…" there, its row no taller, and shows whole in its tooltip.
-    void dishes_wrap_onto_three_lines_at_most_data() {
+    // A dish wraps at its blanks onto three lines while the list has the
+    // room, onto a fourth where it has not (beside the side menu pinned
+    // open), never more: a long dish then stands whole on four lines rather
+    // than ending in "…"; a dish longer still ends in "…" on its last line
+    // and shows whole in its tooltip, and the others stay whole.
+    void dishes_wrap_onto_four_lines_at_most_data() {
         QTest::addColumn<int>("width");
-        QTest::newRow("wide page") << 1400;
-        QTest::newRow("beside the pinned menu") << 880;
+        QTest::addColumn<bool>("long_dish");
+        QTest::addColumn<bool>("endless_dish");
+        QTest::addColumn<int>("lines");  // most lines a whole dish takes
+        QTest::newRow("wide page") << 1400 << true << true << 3;
+        QTest::newRow("beside the pinned menu, a long dish") << 880 << true << false << 4;
+        QTest::newRow("beside the pinned menu, an endless dish") << 880 << false << true << 4;
     }
-    void dishes_wrap_onto_three_lines_at_most() {
+    void dishes_wrap_onto_four_lines_at_most() {
         QFETCH(int, width);
+        QFETCH(bool, long_dish);
+        QFETCH(bool, endless_dish);
+        QFETCH(int, lines);
         Fixture f;
         add_menu("Menu Terroir", "Tartare de betteraves et pommes vertes", "Quenelle de brochet, sauce Nantua",
                  "Bugnes lyonnaises", "Plateau de trois fromages affinés", "Café gourmand et mignardises");
         add_menu("Menu Affaires", "Salade de chèvre chaud et croûtons", "Suprême de volaille, jus au thym",
                  "Tarte fine aux pommes et glace vanille");
+        const QString long_plat = "Suprême de volaille fermière, jus au thym, écrasé de pommes de terre à l'huile d'olive";
+        if (long_dish)
+            add_menu("Menu Prestige", "Velouté de potimarron, éclats de châtaignes", long_plat,
+                     "Mille-feuille vanille et caramel");
         QString endless = "Assortiment de mignardises";
         while (endless.size() < 600) endless += " et de petits fours variés de la maison";
-        const qint64 long_id = add_menu("Menu Gourmand", "Velouté", "Rôti", "Tarte", "", endless);
+        const qint64 long_id = endless_dish ? add_menu("Menu Gourmand", "Velouté", "Rôti", "Tarte", "", endless) : -1;
         f.page = show_page<MenusTab>(QSize(width, 700));
         QTableWidget* t = f.table();
         auto* delegate = qobject_cast<ui::OneLineDelegate*>(t->itemDelegate());
         QVERIFY(delegate);
-        const int three_lines = qMax(ui::WrappingDelegate::cell_height(t, 3), t->verticalHeader()->defaultSectionSize());
+        const int four_lines = qMax(ui::WrappingDelegate::cell_height(t, 4), t->verticalHeader()->defaultSectionSize());
         WindowFixture::settle(50);
         QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
         for (int r = 0; r < t->rowCount(); ++r) {
             const bool endless_row = t->item(r, MenusTab::Name)->data(Qt::UserRole).toLongLong() == long_id;
-            QTRY_VERIFY2(t->rowHeight(r) <= three_lines, qPrintable(QString("row %1: %2 px").arg(r).arg(t->rowHeight(r))));
+            QTRY_VERIFY2(t->rowHeight(r) <= four_lines, qPrintable(QString("row %1: %2 px").arg(r).arg(t->rowHeight(r))));
             for (int c : {MenusTab::Entree, MenusTab::Plat, MenusTab::Dessert, MenusTab::Fromages, MenusTab::Supplement}) {
                 const QModelIndex cell = t->model()->index(r, c);
                 const QString dish = cell.data().toString();
-                const QStringList pieces = drawn_pieces(t, cell);
-                QVERIFY2(pieces.size() <= 3, qPrintable(pieces.join(" | ")));
                 QStyleOptionViewItem option;
                 option.initFrom(t->viewport());
                 option.widget = t;
                 option.rect = t->visualRect(cell);
                 if (endless_row && c == MenusTab::Supplement) {
-                    QVERIFY2(pieces.last().endsWith(QChar(0x2026)), qPrintable(pieces.join(" | ")));
+                    const QStringList pieces = drawn_pieces(t, cell);
+                    QVERIFY2(pieces.size() <= 4 && pieces.last().endsWith(QChar(0x2026)), qPrintable(pieces.join(" | ")));
                     const QString tip = delegate->tooltip_text(option, cell);
                     QVERIFY2(tip.contains(endless.toHtmlEscaped()), qPrintable(tip));
                 } else {
-                    QCOMPARE(drawn_text(t, cell), dish);
+                    // Judged once its row has its height.
+                    QTRY_COMPARE(drawn_text(t, cell), dish);
+                    const QStringList pieces = drawn_pieces(t, cell);
+                    QVERIFY2(pieces.size() <= lines, qPrintable(pieces.join(" | ")));
                     QVERIFY(!delegate->hides_text(option, cell));
+                    // Four lines only where three would not hold it.
+                    if (dish == long_plat) QCOMPARE(pieces.size(), lines);
                 }
             }
         }

@@ -17,6 +17,7 @@
 #include "tabs/purchasing/commande_dialogs.h"
 #include "tabs/purchasing/fournisseur_dialogs.h"
 #include "tabs/recipes/recipe_dialog.h"
+#include "tabs/reservations/tab_menus.h"
 #include "tabs/reservations/tab_seminars.h"
 #include "tabs/temperatures/auth.h"
 #include "tabs/temperatures/user_selector.h"
@@ -31,7 +32,9 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QHeaderView>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -366,7 +369,7 @@ private slots:
     // reservations list shows several rows wholly, and in every row the
     // slot, the group and the menu's name are drawn whole, as are each
     // supplier's name, telephone and address (on two lines where the column
-    // is narrow, never cut short), each menu's dishes (on three lines at
+    // is narrow, never cut short), each menu's dishes (on four lines at
     // most) and each inventory line's supplier and product (on two).
     // The forms fold to give the lists room; one click opens them.
     void list_texts_stay_whole_data() {
@@ -393,7 +396,7 @@ private slots:
                 QTest::newRow(qPrintable(QStringLiteral("suppliers ") + at))
                     << "fournisseurs_tab" << -1 << "tableFournisseurs" << supplier << size << pinned << 0 << 0;
                 QTest::newRow(qPrintable(QStringLiteral("menus ") + at))
-                    << "reservations_tab" << 1 << "menus_table" << dishes << size << pinned << 0 << 3;
+                    << "reservations_tab" << 1 << "menus_table" << dishes << size << pinned << 0 << 4;
                 QTest::newRow(qPrintable(QStringLiteral("inventory ") + at))
                     << "inventaires_tab" << 1 << "inventaire_table" << stock << size << pinned << 0 << 2;
             }
@@ -460,22 +463,94 @@ private slots:
         clock::testing::clear();
     }
 
+    // The dishes of long, realistic menus (up to a hundred and more
+    // characters) beside the side menu pinned open, at the window sizes
+    // people use: each reads as it does on one line in a very wide window,
+    // on four lines at most, never ending in "…". The columns share the
+    // width by what their dishes need, not one column whole and the next cut.
+    void dishes_read_whole_beside_the_pinned_menu_data() {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1200, 680)})
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))) << size;
+    }
+    void dishes_read_whole_beside_the_pinned_menu() {
+        QFETCH(QSize, size);
+        const QSize wide(3000, 1000);
+        WindowFixture fx(wide);
+        auto window = window_at(fx, wide, false);
+        QVERIFY(window);
+        QWidget* page = shown_page(fx, *window, "reservations_tab", 1);
+        QVERIFY(page);
+        auto* table = shown_child<QTableWidget>(page, "menus_table");
+        QVERIFY(table);
+        const QList<int> dishes = {MenusTab::Entree, MenusTab::Plat, MenusTab::Dessert, MenusTab::Fromages,
+                                   MenusTab::Supplement};
+        // The longest dish of the records is there, so the test means something.
+        int longest = 0;
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c : dishes) longest = qMax(longest, table->item(r, c)->text().size());
+        QVERIFY2(longest >= 100, qPrintable(QString::number(longest)));
+
+        // Each dish on one line in the wide window, as the menu's id and the column find it.
+        QHash<QPair<qint64, int>, QString> one_line;
+        const auto menu_id = [table](int row) { return table->item(row, MenusTab::Name)->data(Qt::UserRole).toLongLong(); };
+        const auto all_on_one_line = [&] {
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c : dishes)
+                    if (drawn_pieces(table, table->model()->index(r, c)).size() > 1) return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(all_on_one_line(), 10000);
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c : dishes) one_line.insert({menu_id(r), c}, drawn_text(table, table->model()->index(r, c)));
+
+        // Pinned open, in the smaller window.
+        DockMenuSide* menu = window->side_menu->content;
+        menu->pin_switch->click();
+        QTRY_VERIFY(menu->always_open());
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+        QTRY_COMPARE(menu->width(), DockMenuSide::kExpandedWidth);
+        WindowFixture::settle(150);
+        QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const auto faults = [&] {
+            QStringList found;
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c : dishes) {
+                    const QModelIndex cell = table->model()->index(r, c);
+                    const QStringList pieces = drawn_pieces(table, cell);
+                    const QString drawn = drawn_text(table, cell);
+                    if (drawn != one_line.value({menu_id(r), c}) || pieces.size() > 4)
+                        found << QStringLiteral("row %1, %2 px wide, on %3 lines: %4")
+                                     .arg(r).arg(table->columnWidth(c)).arg(pieces.size()).arg(pieces.join(" | "));
+                }
+            return found;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QLatin1Char('\n'))), 10000);
+        WindowFixture::settle(100);
+        QVERIFY2(faults().isEmpty(), qPrintable(faults().join(QLatin1Char('\n'))));
+        clock::testing::clear();
+    }
+
     // The inventory in the windows people use, beside the side menu folded
     // and pinned: at least four product lines wholly in view without
-    // scrolling (the add line folds to give them room), and every control
-    // within one click.
+    // scrolling (the add line folds to give them room), six in the default
+    // window, and every control within one click. Wherever the side menu is
+    // folded, the month's total stands on one line, so its box stays low.
     void inventory_lines_above_the_fold_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("pinned");
+        QTest::addColumn<int>("lines");
         for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1200, 680)})
             for (const bool pinned : {false, true})
                 QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
                                              .arg(pinned ? QStringLiteral("pinned") : QStringLiteral("folded"))))
-                    << size << pinned;
+                    << size << pinned << (size == QSize(1200, 800) && !pinned ? 6 : 4);
     }
     void inventory_lines_above_the_fold() {
         QFETCH(QSize, size);
         QFETCH(bool, pinned);
+        QFETCH(int, lines);
         WindowFixture fx(size);
         auto window = window_at(fx, size, pinned);
         QVERIFY(window);
@@ -488,11 +563,19 @@ private slots:
             if (table->viewport()->visibleRegion().boundingRect() != table->viewport()->rect()) return 0;
             return rows_in_view(table, Rows::Lines);
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(lines_in_view() >= 4,
+        QTRY_VERIFY2_WITH_TIMEOUT(lines_in_view() >= lines,
                                   qPrintable(QStringLiteral("%1 lines in view").arg(lines_in_view())), 10000);
         WindowFixture::settle(100);
-        QVERIFY2(lines_in_view() >= 4, qPrintable(QStringLiteral("%1 lines in view").arg(lines_in_view())));
+        QVERIFY2(lines_in_view() >= lines, qPrintable(QStringLiteral("%1 lines in view").arg(lines_in_view())));
         QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+        if (!pinned) {
+            auto* total = shown_child<QLabel>(page, "total_inventaire");
+            QVERIFY(total);
+            const int one_line = QFontMetrics(total->font()).horizontalAdvance(total->text());
+            QVERIFY2(one_line <= total->contentsRect().width(),
+                     qPrintable(QStringLiteral("\"%1\" (%2 px) in %3 px").arg(total->text()).arg(one_line)
+                                    .arg(total->contentsRect().width())));
+        }
         const QStringList faults = clipped_widgets(page) + overlapping_widgets(page) + out_of_reach_widgets(page);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         open_folded_form(page);

@@ -156,6 +156,60 @@ private slots:
             QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, cell), dish);
         }
     }
+
+    // Too narrow for two wrapping columns' texts on their usual two lines,
+    // wide enough for them on three, the most they may take: both stay
+    // whole, their rows no taller than three lines, and the columns share the
+    // width in proportion to their longest texts, rather than the shorter one
+    // keeping its two lines and room to spare while the longer takes more.
+    // Narrower still, the shorter stays whole and the longer ends in "…".
+    void wrapping_columns_share_by_their_longest_texts() {
+        List l;
+        QVERIFY(QTest::qWaitForWindowExposed(&l.table));
+        const QString longer = "Filet de bœuf Charolais en croûte d'herbes, jus corsé au vin rouge, écrasé de pommes de terre";
+        const QString shorter = "Mille-feuille vanille et caramel au beurre salé";
+        l.table.item(0, 0)->setText(longer);
+        l.table.item(1, 1)->setText(shorter);
+        wrap_columns(&l.table, {{0, 2, 3}, {1, 2, 3}});
+        keep_rows_fitted(&l.table, RowHeight::UpToWrappedLines);
+        int others = 0;
+        for (int c = 2; c < 4; ++c) others += l.header->minimum_width(c);
+        const int held = l.header->held_width(0) + l.header->held_width(1);
+        const int usual = l.header->minimum_width(0) + l.header->minimum_width(1);
+        QVERIFY2(held + 20 < usual, qPrintable(QString("%1 on three lines, %2 on two").arg(held).arg(usual)));
+        const QModelIndex long_cell = l.table.model()->index(0, 0);
+        const QModelIndex short_cell = l.table.model()->index(1, 1);
+        const int three_lines = qMax(WrappingDelegate::cell_height(&l.table, 3), l.table.verticalHeader()->defaultSectionSize());
+
+        // Halfway between: each column as wide as its longest text asks, in
+        // proportion (a pixel or two of rounding), and every text whole.
+        l.give(others + (held + usual) / 2);
+        QCOMPARE(l.table.horizontalScrollBar()->maximum(), 0);
+        const qint64 long_asks = l.header->natural_width(0), short_asks = l.header->natural_width(1);
+        const int long_width = l.header->sectionSize(0), short_width = l.header->sectionSize(1);
+        QVERIFY2(qAbs(long_width * short_asks - short_width * long_asks) <= 2 * (long_asks + short_asks),
+                 qPrintable(QString("%1 and %2 px for texts of %3 and %4 px").arg(long_width).arg(short_width)
+                                .arg(long_asks).arg(short_asks)));
+        for (const QModelIndex& cell : {long_cell, short_cell}) {
+            QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, cell), cell.data().toString());
+            QVERIFY(cuivrane::test::drawn_pieces(&l.table, cell).size() <= 3);
+        }
+
+        // Just wide enough for both on three lines.
+        l.give(others + held + 10);
+        QCOMPARE(l.table.horizontalScrollBar()->maximum(), 0);
+        QVERIFY(l.header->sectionSize(0) > l.header->sectionSize(1));
+        for (const QModelIndex& cell : {long_cell, short_cell}) {
+            QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, cell), cell.data().toString());
+            QVERIFY(cuivrane::test::drawn_pieces(&l.table, cell).size() <= 3);
+            QVERIFY(l.table.rowHeight(cell.row()) <= three_lines);
+        }
+
+        l.give(others + held - 30);
+        QCOMPARE(l.table.horizontalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, short_cell), shorter);
+        QTRY_VERIFY(cuivrane::test::drawn_pieces(&l.table, long_cell).value(2).endsWith(QChar(0x2026)));
+    }
 };
 
 CUIVRANE_GUI_TEST_MAIN(SharedWidthHeaderTest)

@@ -54,6 +54,64 @@ private slots:
         QTRY_VERIFY(!row->wrapped());
         QTRY_COMPARE(generate->mapTo(row, QPoint(0, 0)).y(), dates->mapTo(row, QPoint(0, 0)).y());
     }
+
+    // A guest (a folding form's title) stands at the head of the second group
+    // while one line holds both groups and it, or while the second group has
+    // a line of its own anyway; in between it stands in another row, so this
+    // row keeps to one line. It goes back as the room comes back.
+    void a_guest_stands_where_it_costs_no_height() {
+        QWidget holder;
+        auto* layout = new QVBoxLayout(&holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* row = new WrappingRow;
+        auto* month = new QPushButton(QStringLiteral("Mois : Décembre 2026"));
+        auto* total = new QPushButton(QStringLiteral("Total HT de l'inventaire : 620,10 €"));
+        auto* reset = new QPushButton(QStringLiteral("Réinitialiser le mois"));
+        row->first()->addWidget(month);
+        row->first()->addWidget(total, 1);
+        row->second()->addWidget(reset);
+        auto* filters = new QWidget;
+        auto* filters_row = new QHBoxLayout(filters);
+        auto* search = new QPushButton(QStringLiteral("Recherche"));
+        filters_row->addWidget(search, 1);
+        auto* guest = new QPushButton(QStringLiteral("Ajouter un article"), filters);
+        filters_row->insertWidget(0, guest);
+        layout->addWidget(row);
+        layout->addWidget(filters);
+        layout->addStretch();
+        const int both = row->sizeHint().width();
+        row->set_guest(guest, filters_row, 0);
+        const int with_guest = both + guest->sizeHint().width() + row->second()->spacing();
+        const auto beside_reset = [&] {
+            return guest->parentWidget() == reset->parentWidget() && guest->isVisible()
+                   && guest->mapTo(row, QPoint(0, 0)).y() == reset->mapTo(row, QPoint(0, 0)).y()
+                   && guest->mapTo(row, QPoint(guest->width(), 0)).x() <= reset->mapTo(row, QPoint(0, 0)).x();
+        };
+        const auto in_filters = [&] {
+            return guest->parentWidget() == filters && guest->isVisible()
+                   && guest->mapTo(filters, QPoint(guest->width(), 0)).x() <= search->mapTo(filters, QPoint(0, 0)).x();
+        };
+
+        holder.resize(with_guest + 40, 300);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QTRY_VERIFY(beside_reset());
+        QVERIFY(!row->wrapped());
+
+        holder.resize((both + with_guest) / 2, 300);
+        QTRY_VERIFY(in_filters());
+        QTRY_VERIFY(!row->wrapped());
+        QVERIFY(!row->guest_here());
+
+        holder.resize(both - 20, 300);
+        QTRY_VERIFY(row->wrapped());
+        QTRY_VERIFY(beside_reset());
+        QVERIFY(reset->mapTo(row, QPoint(0, 0)).y() >= month->mapTo(row, QPoint(0, month->height())).y());
+
+        holder.resize(with_guest + 40, 300);
+        QTRY_VERIFY(!row->wrapped());
+        QTRY_VERIFY(beside_reset());
+    }
 };
 
 CUIVRANE_GUI_TEST_MAIN(WrappingRowTest)
