@@ -150,14 +150,21 @@ QStyleOptionViewItem SharedWidthHeader::measuring_option() const {
 }
 
 int SharedWidthHeader::wrapped_width(int column, int lines) const {
-    if (!view_ || !view_->model()) return 0;
+    const QVector<int> widths = wrapped_widths(column, lines);
+    const int widest = widths.isEmpty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    // The grid line between cells.
+    return view_ && view_->showGrid() ? widest + 1 : widest;
+}
+
+QVector<int> SharedWidthHeader::wrapped_widths(int column, int lines) const {
+    QVector<int> widths;
+    if (!view_ || !view_->model()) return widths;
     const QAbstractItemModel* model = view_->model();
     const QModelIndex root = view_->rootIndex();
     QStyleOptionViewItem option = measuring_option();
     if (wrapped_cache_.size() > 20000) wrapped_cache_.clear();
     const QString prefix = QStringLiteral("%1|%2|%3|").arg(view_->font().key()).arg(lines).arg(column);
     const int rows = qMin(model->rowCount(root), kMeasuredRows);
-    int widest = 0;
     for (int r = 0; r < rows; ++r) {
         if (view_->isRowHidden(r) || view_->columnSpan(r, column) > 1) continue;
         const QModelIndex index = model->index(r, column, root);
@@ -192,10 +199,9 @@ int SharedWidthHeader::wrapped_width(int column, int lines) const {
             }
             cached = wrapped_cache_.insert(key, needed);
         }
-        widest = qMax(widest, *cached);
+        widths << *cached;
     }
-    // The grid line between cells.
-    return view_->showGrid() ? widest + 1 : widest;
+    return widths;
 }
 
 int SharedWidthHeader::natural_width(int column) const {
@@ -340,6 +346,68 @@ void SharedWidthHeader::share() {
         }
         return out;
     };
+    // Each column from its floor; then, as long as the room allows, the
+    // column where one more text (or several of one width) becomes whole on
+    // the most lines it may take for the least room per text; what is left
+    // gives whole columns their usual lines, then goes evenly to the columns
+    // that still cut a text.
+    const auto whole_texts_first = [this, &shared, rest] {
+        QVector<int> out;
+        QVector<QVector<int>> steps(shared.size());
+        qint64 spare = rest;
+        const int grid = view_->showGrid() ? 1 : 0;
+        for (int i = 0; i < shared.size(); ++i) {
+            const Share& s = shared[i];
+            out << s.floor;
+            spare -= s.floor;
+            const auto wrapping = wrap_lines_.constFind(s.column);
+            if (wrapping == wrap_lines_.constEnd()) continue;
+            for (int needed : wrapped_widths(s.column, wrapping->most))
+                if (needed + grid > s.floor) steps[i] << qMin(needed + grid, s.held);
+            std::sort(steps[i].begin(), steps[i].end());
+        }
+        for (;;) {
+            int best = -1, best_cost = 0, best_gain = 0;
+            for (int i = 0; i < shared.size(); ++i) {
+                const QVector<int>& own = steps[i];
+                const auto next = std::upper_bound(own.begin(), own.end(), out[i]);
+                if (next == own.end()) continue;
+                const int cost = *next - out[i];
+                const int gain = int(std::upper_bound(next, own.end(), *next) - next);
+                if (cost > spare) continue;
+                if (best < 0 || qint64(cost) * best_gain < qint64(best_cost) * gain) {
+                    best = i;
+                    best_cost = cost;
+                    best_gain = gain;
+                }
+            }
+            if (best < 0) break;
+            out[best] += best_cost;
+            spare -= best_cost;
+        }
+        // The columns whose texts are all whole take their usual lines as far
+        // as the room allows (the cheapest first); the ones cut stay cut either way.
+        QVector<int> whole, cut;
+        for (int i = 0; i < shared.size(); ++i)
+            (!steps[i].isEmpty() && out[i] < steps[i].last() ? cut : whole) << i;
+        std::stable_sort(whole.begin(), whole.end(),
+                         [&shared, &out](int a, int b) { return shared[a].least - out[a] < shared[b].least - out[b]; });
+        for (int i : whole) {
+            const int more = shared[i].least - out[i];
+            if (more > spare) break;
+            if (more > 0) {
+                out[i] += more;
+                spare -= more;
+            }
+        }
+        for (int k = 0; k < cut.size() && spare > 0; ++k) {
+            const int i = cut[k];
+            const int given = int(qMin<qint64>(spare / (cut.size() - k), shared[i].held - out[i]));
+            out[i] += given;
+            spare -= given;
+        }
+        return out;
+    };
     QVector<int> widths;
     if (rest >= asks_sum) {
         // Room for everything: the spare goes where the contents are.
@@ -361,45 +429,10 @@ void SharedWidthHeader::share() {
         widths = in_proportion(&Share::held, &Share::least, {});
     } else if (rest > floor_sum && floor_sum < least_sum) {
         // Too narrow even for that: rather than the list scrolling sideways,
-        // the wrapping columns that need the most room give way, down to
-        // their floors, and their longest texts are cut (whole in their
-        // tooltips); as many columns as the room holds keep theirs whole.
-        QVector<int> order(shared.size());
-        for (int i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&shared](int a, int b) {
-            return shared[a].held - shared[a].floor < shared[b].held - shared[b].floor;
-        });
-        widths.fill(0, shared.size());
-        qint64 spare = rest - floor_sum;
-        int cut = order.size();
-        for (int k = 0; k < order.size(); ++k) {
-            const Share& s = shared[order[k]];
-            if (s.held - s.floor > spare) {
-                cut = k;
-                break;
-            }
-            widths[order[k]] = s.held;
-            spare -= s.held - s.floor;
-        }
-        // Those kept whole take their usual lines as far as the room allows
-        // (the cheapest first): the ones cut stay cut either way.
-        QVector<int> whole = order.mid(0, cut);
-        std::stable_sort(whole.begin(), whole.end(), [&shared](int a, int b) {
-            return shared[a].least - shared[a].held < shared[b].least - shared[b].held;
-        });
-        for (int i : whole) {
-            const Share& s = shared[i];
-            if (s.least - s.held > spare) break;
-            widths[i] = s.least;
-            spare -= s.least - s.held;
-        }
-        // Those left share what remains.
-        for (int k = cut; k < order.size(); ++k) {
-            const Share& s = shared[order[k]];
-            const int share = int(spare / (order.size() - k));
-            widths[order[k]] = s.floor + qMin(share, s.held - s.floor);
-            spare -= widths[order[k]] - s.floor;
-        }
+        // as many texts as the room allows stay whole on the most lines their
+        // column may take, those that cost the least room first; the others
+        // are cut (whole in their tooltips).
+        widths = whole_texts_first();
     } else {
         for (const Share& s : shared) widths << s.floor;  // the view scrolls sideways
     }

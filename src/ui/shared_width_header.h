@@ -12,12 +12,14 @@
 // and such columns share what is left in proportion to their longest texts
 // (as they share what they get in a wider view), so each needs about as
 // many lines as the others and every text stays whole. Narrower even than
-// that, those needing the most room give way down to their titles (their
-// longest texts cut, whole in their tooltips). The user may still resize
+// that, as many texts as the room allows stay whole on those lines, those
+// that cost the least room first; the others are cut, whole in their
+// tooltips (down to each column's title). The user may still resize
 // columns; the view shares its width again when its width changes.
 #include <QHash>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
+#include <QVector>
 
 class QTableView;
 
@@ -92,6 +94,8 @@ private:
     QStyleOptionViewItem measuring_option() const;
     // The least width that shows each text of a wrapping column on `lines` lines.
     int wrapped_width(int column, int lines) const;
+    // The same for each of its texts, one by one.
+    QVector<int> wrapped_widths(int column, int lines) const;
     // What a column takes at the least: its fixed width, or its minimum.
     int least_width(int column) const;
     // Hides optional columns until the rest fits the view, or shows them again.

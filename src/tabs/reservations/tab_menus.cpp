@@ -233,6 +233,9 @@ void MenusTab::load_menus(const QString& search_term) {
               [this, id] { on_delete_button_clicked(id); }}},
             true);
         for (QPushButton* b : actions->findChildren<QPushButton*>()) b->setProperty("menu_id", id);
+        // Beside the dishes every pixel counts: the two buttons stand closer.
+        actions->layout()->setSpacing(4);
+        actions->layout()->setContentsMargins(3, 2, 3, 2);
         table_->setCellWidget(row, Actions, actions);
     }
     table_->setSortingEnabled(true);

@@ -210,6 +210,31 @@ private slots:
         QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, short_cell), shorter);
         QTRY_VERIFY(cuivrane::test::drawn_pieces(&l.table, long_cell).value(2).endsWith(QChar(0x2026)));
     }
+    // Too narrow for every text on the most lines its column may take: the
+    // room goes first to the texts that cost the least of it, so only the
+    // one that needs the most is cut, rather than every text of its column
+    // while another column keeps fewer lines than it may take.
+    void too_narrow_for_every_text_the_fewest_are_cut() {
+        List l;
+        QVERIFY(QTest::qWaitForWindowExposed(&l.table));
+        const QString longest = "Filet de bœuf Charolais en croûte d'herbes, jus corsé au vin rouge, écrasé de pommes de terre à l'huile d'olive";
+        const QString long_too = "Suprême de volaille fermière, jus au thym, écrasé de pommes de terre à l'huile d'olive";
+        const QString other = "Mille-feuille vanille de Madagascar et caramel au beurre salé";
+        l.table.item(0, 0)->setText(longest);
+        l.table.item(1, 0)->setText(long_too);
+        l.table.item(1, 1)->setText(other);
+        wrap_columns(&l.table, {{0, 2, 3}, {1, 2, 3}});
+        keep_rows_fitted(&l.table, RowHeight::UpToWrappedLines);
+        int others = 0;
+        for (int c = 2; c < 4; ++c) others += l.header->minimum_width(c);
+        l.give(others + l.header->held_width(0) + l.header->held_width(1) - 10);
+        QCOMPARE(l.table.horizontalScrollBar()->maximum(), 0);
+        for (const QModelIndex& cell : {l.table.model()->index(1, 0), l.table.model()->index(1, 1)}) {
+            QTRY_COMPARE(cuivrane::test::drawn_text(&l.table, cell), cell.data().toString());
+            QVERIFY(cuivrane::test::drawn_pieces(&l.table, cell).size() <= 3);
+        }
+        QTRY_VERIFY(cuivrane::test::drawn_pieces(&l.table, l.table.model()->index(0, 0)).value(2).endsWith(QChar(0x2026)));
+    }
 };
 
 CUIVRANE_GUI_TEST_MAIN(SharedWidthHeaderTest)

@@ -76,7 +76,13 @@ QStringList drawn_pieces(QAbstractItemView* view, const QModelIndex& index) {
 }
 
 QString drawn_text(QAbstractItemView* view, const QModelIndex& index) {
-    QString text = drawn_pieces(view, index).join(QLatin1Char(' '));
+    // A line broken after the hyphen of a word ("Saint-" | "Marcellin") goes on without a blank.
+    QString text;
+    for (const QString& piece : drawn_pieces(view, index)) {
+        const bool hyphen_break = text.size() > 1 && text.endsWith(QLatin1Char('-')) && !text.at(text.size() - 2).isSpace();
+        if (!text.isEmpty() && !hyphen_break) text += QLatin1Char(' ');
+        text += piece.trimmed();
+    }
     text.remove(QChar(0x200B));
     text.remove(QChar(0x2060));
     text.replace(QChar(0x00A0), QLatin1Char(' '));

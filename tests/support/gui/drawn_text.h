@@ -14,8 +14,9 @@ namespace cuivrane::test {
 QStringList drawn_pieces(QAbstractItemView* view, const QModelIndex& index);
 
 // The pieces of text the delegate of `view` draws for `index` at the cell's
-// present size, joined by blanks; zero-width spaces, word joiners and no-break
-// spaces read as the text's own (none, none, a blank).
+// present size, joined by blanks (none after a line that ends in a word's
+// hyphen); zero-width spaces, word joiners and no-break spaces read as the
+// text's own (none, none, a blank).
 QString drawn_text(QAbstractItemView* view, const QModelIndex& index);
 
 }  // namespace cuivrane::test
