@@ -81,6 +81,15 @@ std::optional<UniqueFd> take_leftover_lock(int dirfd) {
     return fd;
 }
 
+// Whether the folder `opened`, an entry of `dirfd`, is a volume mounted
+// there rather than a folder of its own: not the update's to hand over or
+// empty. Logged as such.
+bool mounted_here(int dirfd, const Place& opened, const QString& shown) {
+    if (opened.on_mount_of(place_at(dirfd, ""))) return false;
+    log::warning(QStringLiteral("Reste de mise à jour : un autre système de fichiers y est monté, laissé en place : ") + shown);
+    return true;
+}
+
 // What keeps the left-over open as `fd` (looked at as `opened`): why it may
 // hold the only copy of some of the installation's files; empty when it
 // holds none, or once they are all handed over and its record is gone for
@@ -127,6 +136,7 @@ QString hand_over(int fd, const Place& opened, const QString& path, const QStrin
 // folder. Returns whether it is gone.
 bool discard_at(int dirfd, const QString& folder, const QString& name, int fd, const Place& opened, const QString& removal_prefix,
                 const std::function<void()>& removed_one) {
+    if (mounted_here(dirfd, opened, folder + QLatin1Char('/') + name)) return false;
     QString current = name;
     if (!name.startsWith(removal_prefix)) {
         const QByteArray from = QFile::encodeName(name);
@@ -153,7 +163,8 @@ bool discard_at(int dirfd, const QString& folder, const QString& name, int fd, c
     bool whole = true;
     const QByteArray old_name(WorkFolder::kNextDirName);
     const Place old_place = place_at(fd, old_name.constData());
-    if (old_place.directory()) {
+    // A volume mounted on the old folder stays whole: its entry is left below, as any mount is.
+    if (old_place.directory() && old_place.on_mount_of(opened)) {
         const UniqueFd old_fd = open_folder_at(fd, old_name.constData(), old_place, true);
         for (const QByteArray& child : old_fd.ok() ? names_in(old_fd.get()) : std::vector<QByteArray>()) {
             const QString shown = path + QLatin1Char('/') + QLatin1String(old_name) + QLatin1Char('/') + QFile::decodeName(child);
@@ -195,6 +206,7 @@ bool remove_leftover(int dirfd, const QString& folder, const QString& name, cons
                          .arg(path));
         return false;
     }
+    if (mounted_here(dirfd, opened, path)) return false;
     // Held from here to the end of the removal.
     const std::optional<UniqueFd> lock = take_leftover_lock(fd.get());
     if (!lock) return false;

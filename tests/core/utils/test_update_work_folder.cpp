@@ -285,6 +285,36 @@ while not os.path.exists(stop):
         QCOMPARE(folder_fingerprint(volume.path()), before);
     }
 
+    // A volume bound onto a left-over itself, or onto its old program folder
+    // (a backup disk mounted by hand where an update once worked): neither
+    // is the update's to hand over or empty, and both stay whole.
+    void a_volume_on_a_leftover_is_left_whole_data() {
+        QTest::addColumn<QString>("on");  // relative to the left-over
+        QTest::newRow("the left-over itself") << "";
+        QTest::newRow("its old program folder") << "/dossier";
+    }
+    void a_volume_on_a_leftover_is_left_whole() {
+        QFETCH(QString, on);
+        if (run_command(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "true"}).exit_code != 0)
+            QSKIP("no private mount namespace on this machine");
+        TempEnv env;
+        QDir().mkpath(env.program_dir());
+        const QString leftover = env.root() + QStringLiteral("/.program-update-a1B2c3");
+        QDir().mkpath(leftover + QStringLiteral("/dossier"));
+        QTemporaryDir volume;
+        QVERIFY(volume.isValid());
+        write_file(volume.path() + QStringLiteral("/cuivrane_dev.db"), "the day's work");
+        write_file(volume.path() + QStringLiteral("/dossier/photos/a.jpg"), "a photo");
+        const auto before = folder_fingerprint(volume.path());
+        const CommandResult r = run_command(
+            QStringLiteral("unshare"),
+            {"--mount", "--propagation", "private", "sh", "-c", R"(mount --bind "$1" "$2" && exec "$3" --leftovers "$0")",
+             env.program_dir(), volume.path(), leftover + on, QStringLiteral(CUIVRANE_BIN_DIR "/update_switch_harness")});
+        QCOMPARE(r.exit_code, 0);
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), QString());
+        QCOMPARE(folder_fingerprint(volume.path()), before);
+    }
+
     // An installation run by a user other than root: what its update left
     // may hold folders without write permission; the clean-up removes them
     // all the same, once, instead of logging them at every start.
