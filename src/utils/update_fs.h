@@ -3,6 +3,7 @@
 // and std::filesystem, error texts, the identity of a directory entry).
 #include <QByteArray>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 #include <cerrno>
 #include <cstring>
@@ -23,6 +24,14 @@ inline QString q_path(const std::filesystem::path& path) {
 }
 inline QString errno_text() { return QString::fromLocal8Bit(std::strerror(errno)); }
 inline QString ec_text(const std::error_code& ec) { return QString::fromLocal8Bit(ec.message().c_str()); }
+
+// Letters and digits drawn by the system's generator, for names no one else guesses.
+inline QString random_name_part(int length) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < length; ++i) part += QLatin1Char(kChars[QRandomGenerator::system()->bounded(int(sizeof(kChars) - 1))]);
+    return part;
+}
 
 // Which inode a path names, links not followed; none when nothing is there.
 struct EntryId {

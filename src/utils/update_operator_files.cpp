@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
@@ -177,20 +176,13 @@ bool really_gone(int root_fd, const QString& rel) {
     return !place_at(parent, name_of(rel).constData()).known && errno == ENOENT;
 }
 
-QString random_part() {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString part;
-    for (int i = 0; i < 8; ++i) part += QLatin1Char(kChars[QRandomGenerator::system()->bounded(int(sizeof(kChars) - 1))]);
-    return part;
-}
-
 // Puts the entry `name` of `from_fd` at the same name of `to_fd` in one
 // rename: moved, or linked (copied) under a temporary name of its own beside
 // it first, so that nothing else that bears a name is ever replaced.
 QString put_at(int from_fd, const QByteArray& name, const Place& looked_at, int to_fd, bool move) {
     if (move) return ::renameat(from_fd, name.constData(), to_fd, name.constData()) == 0 ? QString() : errno_text();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temporary = ".carry-" + random_part().toLatin1() + "-" + name;
+        const QByteArray temporary = ".carry-" + random_name_part(8).toLatin1() + "-" + name;
         const QString why = copy_entry_at(from_fd, name, looked_at, to_fd, temporary);
         if (!why.isEmpty() && place_at(to_fd, temporary.constData()).known) continue;  // the name was taken
         if (!why.isEmpty()) return why;
@@ -411,7 +403,7 @@ QString SwitchRecord::write(int work_dirfd) const {
     const QJsonObject object{{QStringLiteral("dossier"), id_to_json(new_folder)}, {QStringLiteral("fichiers"), files.to_json()}};
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temporary = kTemporaryRecordPrefix + random_part().toLatin1() + ".json";
+        const QByteArray temporary = kTemporaryRecordPrefix + random_name_part(8).toLatin1() + ".json";
         const UniqueFd fd(::openat(work_dirfd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd.ok() && errno == EEXIST) continue;
         if (!fd.ok()) return errno_text();
@@ -431,12 +423,6 @@ QString SwitchRecord::write(int work_dirfd) const {
         return sync_fd(work_dirfd) ? QString() : errno_text();
     }
     return QStringLiteral("aucun nom temporaire libre");
-}
-
-QString SwitchRecord::write(const QString& work_dir) const {
-    const UniqueFd dir(::open(QFile::encodeName(work_dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.ok()) return errno_text();
-    return write(dir.get());
 }
 
 SwitchRecord::Found SwitchRecord::read(int work_dirfd) {

@@ -92,7 +92,6 @@ struct SwitchRecord {
     // Into the folder open as `work_dirfd`: a temporary file synced, renamed
     // over the record, the folder synced. The error, empty on success.
     QString write(int work_dirfd) const;
-    QString write(const QString& work_dir) const;
 
     enum class State { Absent, Invalid, Valid };
     struct Found;

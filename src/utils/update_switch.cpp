@@ -160,7 +160,7 @@ QString place_staged(WorkFolder& work, const QStringList& files, const QString& 
     if (!error.isEmpty()) return QStringLiteral("fichiers de l’installation impossibles à reprendre : ") + error;
     // Should the process end right after the exchange, a start finds in the
     // work folder what to hand over from the old folder.
-    error = SwitchRecord{entry_id(new_root).value_or(EntryId{}), operator_files}.write(work.path());
+    error = SwitchRecord{entry_id(new_root).value_or(EntryId{}), operator_files}.write(work.dir_fd());
     if (!error.isEmpty()) return QStringLiteral("écriture sur le disque impossible : ") + error;
     // Everything of the new folder is on disk before it can become the program.
     if (!sync_folder(work.path(), true)) return QStringLiteral("écriture sur le disque impossible : ") + errno_text();
@@ -182,8 +182,7 @@ QString place_staged(WorkFolder& work, const QStringList& files, const QString& 
     error = operator_files.carry(new_root, fs_path(program), CarryKind::AfterExchange);
     // What was moved is on disk before the record that would move it again goes.
     sync_folder(program, true);
-    const UniqueFd work_fd(::open(QFile::encodeName(work.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (error.isEmpty()) error = work_fd.ok() ? SwitchRecord::remove(work_fd.get()) : errno_text();
+    if (error.isEmpty()) error = SwitchRecord::remove(work.dir_fd());
     if (!error.isEmpty()) {
         // The old folder holds the only copy of what could not be handed over:
         // it stays, with its record, for a later start to finish.

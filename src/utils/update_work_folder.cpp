@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <functional>
 #include <vector>
 #include <cstdio>
@@ -47,13 +46,7 @@ bool is_leftover_name(const QString& name, const QString& prefix) {
     return name.startsWith(prefix) && name.size() == prefix.size() + kRandomPartLength;
 }
 
-QString random_part() {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString part;
-    for (int i = 0; i < kRandomPartLength; ++i)
-        part += QLatin1Char(kChars[QRandomGenerator::system()->bounded(int(sizeof(kChars) - 1))]);
-    return part;
-}
+QString random_part() { return random_name_part(kRandomPartLength); }
 
 bool older_than(const Place& place, qint64 seconds) {
     const qint64 age = QDateTime::currentSecsSinceEpoch() - place.mtime;
@@ -256,8 +249,13 @@ WorkFolder::WorkFolder(const QString& program_dir) {
         return;
     }
     path_ = QFile::decodeName(building);
+    dir_fd_ = ::open(building.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd_ < 0) {
+        fail(QStringLiteral("dossier de préparation inutilisable : ") + errno_text());
+        return;
+    }
     // Held before it bears a name that the start-up clean-up takes.
-    const int fd = ::open(QFile::encodeName(file_path(kLockName)).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::openat(dir_fd_, QFile::encodeName(kLockName).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (fd >= 0) ::close(fd);
         fail(QStringLiteral("dossier de préparation inutilisable : ") + errno_text());
@@ -275,8 +273,7 @@ WorkFolder::WorkFolder(const QString& program_dir) {
             return;
         }
     }
-    if (::mkdir(QFile::encodeName(staging_dir()).constData(), 0700) != 0)
-        fail(QStringLiteral("dossier de préparation inutilisable : ") + errno_text());
+    if (::mkdirat(dir_fd_, kStagingDirName, 0700) != 0) fail(QStringLiteral("dossier de préparation inutilisable : ") + errno_text());
 }
 
 void WorkFolder::fail(const QString& error) {
@@ -284,6 +281,8 @@ void WorkFolder::fail(const QString& error) {
     discard();
     if (lock_fd_ >= 0) ::close(lock_fd_);
     lock_fd_ = -1;
+    if (dir_fd_ >= 0) ::close(dir_fd_);
+    dir_fd_ = -1;
 }
 
 void WorkFolder::discard(const std::function<void()>& removed_one) {
@@ -291,17 +290,20 @@ void WorkFolder::discard(const std::function<void()>& removed_one) {
     const QFileInfo info(path_);
     path_.clear();
     const UniqueFd parent(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const QByteArray name = QFile::encodeName(info.fileName());
-    const Place looked_at = parent.ok() ? place_at(parent.get(), name.constData()) : Place();
-    const UniqueFd fd = looked_at.directory() ? open_folder_at(parent.get(), name.constData(), looked_at, true) : UniqueFd();
-    if (!fd.ok()) return;
-    discard_at(parent.get(), info.absolutePath(), info.fileName(), fd.get(), looked_at, QFileInfo(stem_).fileName() + kRemovalMark,
+    const Place made = place_at(dir_fd_, "");
+    // Only while its name still leads to the folder made: anything else there is left alone.
+    if (!parent.ok() || !place_at(parent.get(), QFile::encodeName(info.fileName()).constData()).same_entry(made)) {
+        log::warning(QStringLiteral("Dossier de préparation de la mise à jour déplacé ou remplacé, laissé en place : ") + info.filePath());
+        return;
+    }
+    discard_at(parent.get(), info.absolutePath(), info.fileName(), dir_fd_, made, QFileInfo(stem_).fileName() + kRemovalMark,
                removed_one);
 }
 
 WorkFolder::~WorkFolder() {
     if (!keep_) discard();
     if (lock_fd_ >= 0) ::close(lock_fd_);
+    if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
 QString mount_blocker(const QString& program_dir, const QString& beside) {

@@ -21,11 +21,15 @@ public:
     WorkFolder& operator=(const WorkFolder&) = delete;
 
     bool ok() const { return lock_fd_ >= 0; }
+    // The folder itself, opened when it was made: what is written in it, and
+    // what is removed, is that folder whatever its name leads to later.
+    int dir_fd() const { return dir_fd_; }
     QString error() const { return error_; }
     QString path() const { return path_; }
     QString file_path(const QString& name) const { return path_ + QLatin1Char('/') + name; }
     // Where the package is extracted.
-    QString staging_dir() const { return file_path(QStringLiteral("paquet")); }
+    QString staging_dir() const { return file_path(QLatin1String(kStagingDirName)); }
+    static constexpr const char* kStagingDirName = "paquet";
     // Where the new program folder is built; after the switch, the old one.
     QString next_dir() const { return file_path(QLatin1String(kNextDirName)); }
     static constexpr const char* kNextDirName = "dossier";
@@ -46,6 +50,7 @@ private:
     QString path_;
     QString error_;
     int lock_fd_ = -1;
+    int dir_fd_ = -1;
     bool keep_ = false;
 };
 

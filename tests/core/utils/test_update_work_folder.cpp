@@ -214,6 +214,40 @@ while not os.path.exists(stop):
         QCOMPARE(QDir(env.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
     }
 
+    // A work folder whose name leads elsewhere when it goes (moved away, and
+    // another folder, or a link to one, put in its place): what stands at
+    // the name is left whole, and so is the folder moved away.
+    void a_work_folder_replaced_under_its_name_is_left_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("another folder") << false;
+        QTest::newRow("a link to another folder") << true;
+    }
+    void a_work_folder_replaced_under_its_name_is_left() {
+        QFETCH(bool, link);
+        TempEnv env;
+        QDir().mkpath(env.program_dir());
+        const QString other = env.root() + QStringLiteral("/autre");
+        write_file(other + QStringLiteral("/a.txt"), "à garder");
+        const QString moved = env.root() + QStringLiteral("/déplacé");
+        QString name;
+        {
+            update::WorkFolder work(env.program_dir());
+            QVERIFY(work.ok());
+            name = work.path();
+            QVERIFY(QDir().rename(name, moved));
+            if (link)
+                QVERIFY(QFile::link(other, name));
+            else
+                write_file(name + QStringLiteral("/a.txt"), "à garder aussi");
+        }
+        QCOMPARE(read_file(other + QStringLiteral("/a.txt")), QString::fromUtf8("à garder").toUtf8());
+        if (link)
+            QVERIFY(QFileInfo(name).isSymLink());
+        else
+            QCOMPARE(read_file(name + QStringLiteral("/a.txt")), QString::fromUtf8("à garder aussi").toUtf8());
+        QVERIFY(QFileInfo(moved + QStringLiteral("/.lock")).isFile());
+    }
+
     // Run by the switch harness, in a mount namespace of its own where the
     // program folder is made a mount point first.
     void swap_check_data() {
