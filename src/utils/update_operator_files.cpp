@@ -447,7 +447,7 @@ SwitchRecord::Found SwitchRecord::read(int work_dirfd) {
     QJsonParseError parse{};
     const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaxRecordBytes), &parse);
     if (parse.error != QJsonParseError::NoError || !document.isObject()) {
-        found.why = QStringLiteral("illisible (") + parse.errorString() + QLatin1Char(')');
+        found.why = QStringLiteral("coupé ou mal formé");  // the parser says why in English: no help to the reader
         return found;
     }
     const QJsonObject object = document.object();
