@@ -6,6 +6,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,6 +66,11 @@ QVBoxLayout* scrolling_page_layout(QWidget* page) {
     scroll->setWidget(content);
     outer->addWidget(scroll);
     return new QVBoxLayout(content);
+}
+
+void set_hint(QLineEdit* field, const QString& hint) {
+    field->setPlaceholderText(hint);
+    field->setToolTip(hint);
 }
 
 QLabel* plain_label(QWidget* parent, const QString& text, const char* object_name, bool wrap) {

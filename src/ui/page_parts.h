@@ -6,6 +6,7 @@
 
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -27,6 +28,9 @@ QFrame* page_banner(QWidget* parent, const QString& object_name,
 // Forms keep their natural height; give the list that should take the
 // remaining height a stretch and a minimum height.
 QVBoxLayout* scrolling_page_layout(QWidget* page);
+// The field's hint, also its tooltip: beside the side menu pinned open a
+// field may be too narrow to show it whole.
+void set_hint(QLineEdit* field, const QString& hint);
 // A label showing its text as written: record and user texts are never markup.
 QLabel* plain_label(QWidget* parent, const QString& text, const char* object_name, bool wrap = false);
 // The widget inside a tab widget that holds its pages. A page built inside it

@@ -198,9 +198,7 @@ void InventairesItemsTab::build_ui() {
     list_filters->setSpacing(10);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("recherche"));
-    search_->setPlaceholderText(QStringLiteral("Rechercher par produit ou catégorie..."));
-    // Beside a pinned menu the field is too narrow for its whole hint.
-    search_->setToolTip(search_->placeholderText());
+    ui::set_hint(search_, QStringLiteral("Rechercher par produit ou catégorie..."));
     filter_categorie_ = name_list(this, QStringLiteral("filtre_categorie"), all_categories());
     filter_fournisseur_ = name_list(this, QStringLiteral("filtre_fournisseur"), all_suppliers());
     filter_row->setObjectName(QStringLiteral("filtres"));

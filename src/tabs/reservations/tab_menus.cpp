@@ -4,6 +4,7 @@
 #include "ui/flow_form.h"
 #include "ui/folding_group.h"
 #include "ui/list_actions.h"
+#include "ui/page_parts.h"
 #include "ui/plain_tooltip.h"
 #include "ui/shared_width_header.h"
 #include "ui/wrapping_delegate.h"
@@ -193,7 +194,7 @@ void MenusTab::refresh_ui_texts() {
     search_button_->setText(QCoreApplication::translate("MenusTab", "Rechercher"));
     table_->setHorizontalHeaderLabels({QCoreApplication::translate("MenusTab", "Menu"), QCoreApplication::translate("MenusTab", "Entrée"), QCoreApplication::translate("MenusTab", "Plat"), QCoreApplication::translate("MenusTab", "Dessert"), QCoreApplication::translate("MenusTab", "Fromages"),
                                        QCoreApplication::translate("MenusTab", "Supplément"), QCoreApplication::translate("MenusTab", "Catégorie"), QCoreApplication::translate("MenusTab", "Actions")});
-    for (int i = 0; i < 7; ++i) fields_[i]->setPlaceholderText(T(kFields[i].placeholder));
+    for (int i = 0; i < 7; ++i) ui::set_hint(fields_[i], T(kFields[i].placeholder));
     add_button_->setText(QCoreApplication::translate("MenusTab", "Ajouter Menu"));
 }
 

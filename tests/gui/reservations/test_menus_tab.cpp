@@ -68,6 +68,18 @@ struct Fixture : DatedPageFixture<MenusTab> {
 class MenusTabTest : public QObject {
     Q_OBJECT
 private slots:
+    // Beside the side menu pinned open a field may be too narrow for its
+    // hint ("Nom du menu (optionnel)"): the hint is its tooltip too.
+    void the_form_fields_tell_their_hints_in_tooltips() {
+        Fixture f;
+        f.open();
+        for (const char* name : kFieldNames) {
+            const QLineEdit* field = f.w<QLineEdit>(name);
+            QVERIFY(!field->placeholderText().isEmpty());
+            QCOMPARE(field->toolTip(), field->placeholderText());
+        }
+    }
+
     void create_applies_the_dish_rule_data() {
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QString>("stored");  // empty: refused
