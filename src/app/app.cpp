@@ -24,8 +24,8 @@
 #include "utils/log.h"
 #include "base/network_probe.h"
 #include "base/vendor_api.h"
-#include "utils/update_switch.h"
-#include "utils/update_work_folder.h"
+#include "utils/update/switch.h"
+#include "utils/update/work_folder.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "platform/update_install.h"
 
 #include "utils/signature_check.h"
-#include "utils/update_operator_files.h"
-#include "utils/update_package.h"
+#include "utils/update/operator_files.h"
+#include "utils/update/package.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 // it; the signature is checked with the installation's key over the
 // package's bytes before anything is extracted; the package is extracted
 // there, its installer's own signature checked, and the program folder
-// switched over all at once (utils/update_switch.h). Runs on the thread that
+// switched over all at once (utils/update/switch.h). Runs on the thread that
 // starts it; events keep flowing during the extraction.
-#include "utils/update_switch.h"
+#include "utils/update/switch.h"
 
 #include <QByteArray>
 #include <QObject>

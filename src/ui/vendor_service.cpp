@@ -7,7 +7,7 @@
 #include "ui/notifications_button.h"
 #include "utils/http_client.h"
 #include "utils/log.h"
-#include "utils/update_work_folder.h"
+#include "utils/update/work_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

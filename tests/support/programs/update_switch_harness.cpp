@@ -14,9 +14,9 @@
 // another user); what it keeps for the installation's sake goes to its
 // error output, a line each, after "kept: ".
 //   update_switch_harness --leftovers PROGRAM_DIR
-#include "utils/update_package.h"
-#include "utils/update_switch.h"
-#include "utils/update_work_folder.h"
+#include "utils/update/package.h"
+#include "utils/update/switch.h"
+#include "utils/update/work_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

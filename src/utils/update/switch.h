@@ -4,8 +4,8 @@
 // over them), then the two folders are exchanged in one rename: whatever
 // stops the process, the program folder holds either its old content or
 // the new one, never a mix. The installation's own files follow it into
-// the new folder as they stand at the switch (utils/update_operator_files.h).
-#include "utils/update_work_folder.h"
+// the new folder as they stand at the switch (utils/update/operator_files.h).
+#include "utils/update/work_folder.h"
 
 #include <QString>
 #include <QStringList>

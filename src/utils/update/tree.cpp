@@ -1,7 +1,7 @@
-#include "utils/update_tree.h"
+#include "utils/update/tree.h"
 
 #include "utils/log.h"
-#include "utils/update_fs.h"
+#include "utils/update/fs.h"
 
 #include <QFile>
 #include <QFileInfo>

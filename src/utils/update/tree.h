@@ -4,7 +4,7 @@
 // that may have changed since it was looked at: a volume mounted somewhere
 // inside (a second disk, a bind mount) is never copied, moved or emptied by
 // an update, and a folder swapped for a link meanwhile is never followed.
-#include "utils/update_fs.h"
+#include "utils/update/fs.h"
 
 #include <QByteArray>
 #include <QString>

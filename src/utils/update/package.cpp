@@ -1,4 +1,4 @@
-#include "utils/update_package.h"
+#include "utils/update/package.h"
 
 #include <zip.h>
 

@@ -1,9 +1,9 @@
-#include "utils/update_work_folder.h"
+#include "utils/update/work_folder.h"
 
 #include "utils/log.h"
-#include "utils/update_fs.h"
-#include "utils/update_operator_files.h"
-#include "utils/update_tree.h"
+#include "utils/update/fs.h"
+#include "utils/update/operator_files.h"
+#include "utils/update/tree.h"
 
 #include <QDateTime>
 #include <QDir>

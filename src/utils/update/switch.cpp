@@ -1,9 +1,9 @@
-#include "utils/update_switch.h"
+#include "utils/update/switch.h"
 
 #include "utils/log.h"
-#include "utils/update_fs.h"
-#include "utils/update_operator_files.h"
-#include "utils/update_tree.h"
+#include "utils/update/fs.h"
+#include "utils/update/operator_files.h"
+#include "utils/update/tree.h"
 
 #include <QDir>
 #include <QFileInfo>

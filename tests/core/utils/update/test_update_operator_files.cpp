@@ -6,9 +6,9 @@
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "support/update_fixture.h"
-#include "utils/update_operator_files.h"
-#include "utils/update_package.h"
-#include "utils/update_switch.h"
+#include "utils/update/operator_files.h"
+#include "utils/update/package.h"
+#include "utils/update/switch.h"
 
 #include <QDir>
 #include <QFile>

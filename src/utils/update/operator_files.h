@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "utils/update_fs.h"
+#include "utils/update/fs.h"
 
 namespace cuivrane::update {
 

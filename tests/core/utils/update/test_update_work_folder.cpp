@@ -6,7 +6,7 @@
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "support/update_fixture.h"
-#include "utils/update_work_folder.h"
+#include "utils/update/work_folder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // The update package: downloaded into a private temporary folder and
 // extracted into a private staging folder beside the program folder
-// (utils/update_switch.h puts it in place, platform/update_install.h runs the
+// (utils/update/switch.h puts it in place, platform/update_install.h runs the
 // whole update).
 #include <QObject>
 #include <QPointer>

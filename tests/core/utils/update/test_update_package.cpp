@@ -7,9 +7,9 @@
 #include "support/temp_env.h"
 #include "support/update_fixture.h"
 #include "platform/update_install.h"
-#include "utils/update_operator_files.h"
-#include "utils/update_package.h"
-#include "utils/update_switch.h"
+#include "utils/update/operator_files.h"
+#include "utils/update/package.h"
+#include "utils/update/switch.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "utils/update_operator_files.h"
+#include "utils/update/operator_files.h"
 
 #include "utils/log.h"
-#include "utils/update_tree.h"
+#include "utils/update/tree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
