@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -43,15 +45,70 @@ constexpr char kTempInfix[] = ".cuivrane-tmp-";
 
 QString errno_text(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
-// Every lock file may be read by anyone: a run of another account (root's,
-// say) that holds one is then seen holding it, never replaced unseen.
-constexpr mode_t kLockFileMode = 0644;
+// Only its owner, and root, may open a lock file: nobody else can hold it.
+constexpr mode_t kLockFileMode = 0600;
 
-// Gives a lock file of this user's own that mode (a mask may have narrowed it).
-bool share_for_reading(int fd) {
+// The owner of the folder that holds `path`, whom its lock files belong to.
+uid_t folder_owner(const QByteArray& path) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 07777) == kLockFileMode) return true;
-    return ::fchmod(fd, kLockFileMode) == 0;
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    return ::stat(folder.constData(), &st) == 0 ? st.st_uid : ::geteuid();
+}
+
+// A lock file that only its owner and root may have opened: private, of one
+// name, and this account's (or, for root, the folder owner's, given to it).
+bool private_lock_file(const struct stat& st, uid_t owner) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_mode & 077) != 0) return false;
+    return st.st_uid == ::geteuid() || (::geteuid() == 0 && st.st_uid == owner);
+}
+
+// Makes a lock file just taken private, and a run as root gives it to the
+// folder's owner, whose runs then see it held. Through the descriptor: the
+// path may lead elsewhere by now.
+bool make_private(int fd, uid_t owner) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if ((st.st_mode & 07777) != kLockFileMode && ::fchmod(fd, kLockFileMode) != 0) return false;
+    return ::geteuid() != 0 || st.st_uid == owner || ::fchown(fd, owner, gid_t(-1)) == 0;
+}
+
+// The effective user of a process, as the system tells it; none when it does not.
+std::optional<uid_t> process_uid(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("Uid:")) continue;
+        const QList<QByteArray> ids = line.mid(4).simplified().split(' ');
+        bool ok = false;
+        const uid_t uid = uid_t(ids.value(1).toUInt(&ok));
+        if (ok) return uid;
+    }
+    return std::nullopt;
+}
+
+// The accounts that hold the lock of the file `st`, as the system lists its
+// locks, when each of them is another than this one, root and the folder's
+// owner `owner`: accounts with no business with this user's locks. Empty when
+// any holder is one of those, cannot be named, or none is listed: the lock is
+// then respected.
+QList<uid_t> stranger_holders(const struct stat& st, uid_t owner) {
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly)) return {};
+    // "1: FLOCK  ADVISORY  WRITE 4242 fe:01:1234 0 EOF"; a waiter's line has "->" after its number.
+    const QByteArray file = QStringLiteral("%1:%2:%3")
+                                .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(quint64(st.st_ino))
+                                .toLatin1();
+    QList<uid_t> strangers;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) != "FLOCK" || fields.at(5) != file) continue;
+        const std::optional<uid_t> uid = process_uid(fields.at(4).toLongLong());
+        if (!uid || *uid == ::geteuid() || *uid == 0 || *uid == owner) return {};
+        strangers << *uid;
+    }
+    return strangers;
 }
 
 struct Outcome {
@@ -159,16 +216,34 @@ bool rename_to_free_name(const QByteArray& from, const QByteArray& to) {
     return true;
 }
 
+void log_replaced_unwritable(const QByteArray& path, const struct stat& found) {
+    log::warning(QStringLiteral("Verrou %1 : fichier que ce compte ne peut pas modifier (propriétaire %2, droits %3), "
+                                "laissé par un autre compte ou mis en lecture seule ; personne ne le tenait, il est remplacé.")
+                     .arg(QFile::decodeName(path))
+                     .arg(found.st_uid)
+                     .arg(found.st_mode & 07777, 4, 8, QLatin1Char('0')));
+}
+
+void log_strangers_ignored(const QByteArray& path, const QList<uid_t>& strangers) {
+    QStringList uids;
+    for (const uid_t uid : strangers) uids << QString::number(uid);
+    log::warning(QStringLiteral("Verrou %1 tenu par un autre compte (UID %2), qui n’a pas à tenir les verrous de ce compte : "
+                                "ignoré, remplacé par un verrou privé.")
+                     .arg(QFile::decodeName(path), uids.join(QStringLiteral(", "))));
+}
+
 // Puts a new lock file of ours, locked and holding `holder`, at `path` in
 // place of what stands there now: nothing, or an entry that is no lock file
-// of ours. It is made under a private name beside it and renamed over the
+// to keep. It is made under a private name beside it and renamed over the
 // path, which replaces a link itself and never the file it leads to, and the
 // second name of another file without touching that file. A regular file of
-// one name is a lock file, replaced only when it is `unwritable`, the file
-// that this user was found unable to write. `retry` when a lock file appeared
-// at the path meanwhile, or the private name was cleared away as a leftover
-// (a program starting): the caller looks again.
-Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, const struct stat* unwritable, bool* retry) {
+// one name is a lock file, replaced only when it is `unfit`, the file found
+// unfit to keep (one this user may not write, or one others could open).
+// What stands there is looked at for a live lock first: held by anyone but
+// strangers to this user's locks, it is someone's. `retry` when a lock file
+// appeared at the path meanwhile, or the private name was cleared away as a
+// leftover (a program starting): the caller looks again.
+Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, uid_t owner, const struct stat* unfit, bool* retry) {
     *retry = false;
     QByteArray temp = path + kTempInfix + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -178,7 +253,7 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, cons
         ::close(fd);
         return out;
     };
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !share_for_reading(fd) || !write_holder(fd, holder)) return give_up(failed(errno, path));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !make_private(fd, owner) || !write_holder(fd, holder)) return give_up(failed(errno, path));
 
     const FolderGuard guard(path);
     struct stat named {};
@@ -192,14 +267,14 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, cons
         }
     } else {
         if (S_ISDIR(named.st_mode)) return give_up(failed(EISDIR, path));
-        if (S_ISREG(named.st_mode) && named.st_nlink == 1 && !(unwritable && same_file(*unwritable, named))) {
+        if (S_ISREG(named.st_mode) && named.st_nlink == 1 && !(unfit && same_file(*unfit, named))) {
             *retry = true;
             return give_up(Outcome());
         }
-        // A second name of another file, or a lock file this user cannot
-        // write, may still be someone's live lock: read-only is enough to
-        // see it, and to hold it while it is renamed over, so nobody takes
-        // it in between. One this user cannot even read is replaced unseen.
+        // A second name of another file, or a lock file unfit to keep, may
+        // still be someone's live lock: read-only is enough to see it, and to
+        // hold it while it is renamed over, so nobody takes it in between.
+        // One this user cannot even read is replaced unseen.
         int other = -1;
         if (S_ISREG(named.st_mode)) {
             other = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -210,7 +285,10 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, cons
                 return give_up(Outcome());
             }
             if (other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0) {
-                if (errno == EWOULDBLOCK) return give_up(held(other));
+                const bool locked = errno == EWOULDBLOCK;
+                const QList<uid_t> strangers = locked ? stranger_holders(opened, owner) : QList<uid_t>();
+                if (locked && strangers.isEmpty()) return give_up(held(other));
+                if (!strangers.isEmpty()) log_strangers_ignored(path, strangers);
                 ::close(other);
                 other = -1;
             }
@@ -230,49 +308,41 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, cons
     return out;
 }
 
-void log_replaced_unwritable(const QByteArray& path, const struct stat& found) {
-    log::warning(QStringLiteral("Verrou %1 : fichier que ce compte ne peut pas modifier (propriétaire %2, droits %3), "
-                                "laissé par un autre compte ou mis en lecture seule ; personne ne le tenait, il est remplacé.")
-                     .arg(QFile::decodeName(path))
-                     .arg(found.st_uid)
-                     .arg(found.st_mode & 07777, 4, 8, QLatin1Char('0')));
-}
-
 // One attempt at the lock at `path`.
 //
-// What stands at the path decides. Nothing: a lock file is made there. A
-// regular file with no other name: a lock file, ours to lock and write; one
-// that this user may not write (left by a run as another user, root among
-// them, or made read-only) is only looked at for a live lock: held, it is
-// someone's lock; free, or not even readable, it is replaced as below, or the
-// lock would stay unusable for good. Anything else is another file: a
-// link to the jobs file or any other, a second name of another file, a
-// pipe, a socket. It is never written: a link is never followed, and a
-// second name is only looked at for a live lock (a snapshot made of hard
-// links may have given ours one). It is replaced by a lock file of ours, so
-// that the lock goes on working and no stranger disables it for good (a lock
-// that fails would leave every run unguarded and every change of the jobs
-// file refused). A folder cannot be replaced safely: the attempt fails.
+// What stands at the path decides. Nothing: a private lock file is made
+// there. A private lock file of this user's (only its owner and root may have
+// opened it): ours to lock and write. Held, it is someone's lock. Anything
+// else is never written: a file this user may not write (left by a run as
+// another user, root among them, or made read-only), a file others could
+// open (as older versions left them), a link to the jobs file or any other,
+// a second name of another file, a pipe, a socket. It is only looked at for
+// a live lock: held, by anyone but an account that has no business with this
+// user's locks, it is someone's lock; otherwise it is replaced by a private
+// lock file of ours, so that the lock goes on working and no stranger
+// disables it for good (a lock that fails would leave every run unguarded and
+// every change of the jobs file refused). A folder cannot be replaced safely:
+// the attempt fails.
 Outcome take(const QByteArray& path, const QByteArray& holder) {
     Outcome out;
+    const uid_t owner = folder_owner(path);
     for (int round = 0; round < kRounds; ++round) {
         // No link followed, and a pipe planted there cannot block the open.
         // O_NONBLOCK changes nothing for a regular file, the only kind written.
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kLockFileMode);
-        bool stranger = false;
-        struct stat unwritable {};
-        bool is_unwritable = false;
+        struct stat unfit {};
+        bool has_unfit = false;  // `unfit` is the file found there, to be replaced
+        bool unwritable = false;
         if (fd < 0) {
             const int code = errno;
             if (code == EACCES || code == EPERM) {
                 // A file this user may not write, or a folder it may not write in.
-                if (::lstat(path.constData(), &unwritable) != 0) return failed(errno == ENOENT ? code : errno, path);
-                is_unwritable = S_ISREG(unwritable.st_mode);
+                if (::lstat(path.constData(), &unfit) != 0) return failed(errno == ENOENT ? code : errno, path);
+                unwritable = has_unfit = S_ISREG(unfit.st_mode);
             } else if (code != ELOOP && code != ENXIO) {
                 // ELOOP: a link (dangling or not); ENXIO: a socket.
                 return failed(code, path);
             }
-            stranger = true;
         } else {
             struct stat opened {};
             if (::fstat(fd, &opened) != 0) {
@@ -280,42 +350,44 @@ Outcome take(const QByteArray& path, const QByteArray& holder) {
                 ::close(fd);
                 return failed(code, path);
             }
-            if (!S_ISREG(opened.st_mode)) {
-                ::close(fd);
-                stranger = true;
-            }
-        }
-        if (!stranger) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                const int code = errno;
-                // Also through another name of the file: someone's live lock.
-                if (code == EWOULDBLOCK) return held(fd);
-                ::close(fd);
-                return failed(code, path);
-            }
-            struct stat opened {};
-            if (!still_at_path(fd, path) || ::fstat(fd, &opened) != 0) {
-                ::close(fd);
-                continue;
-            }
-            if (opened.st_nlink == 1) {
-                if (!share_for_reading(fd) || !write_holder(fd, holder)) {
+            if (S_ISREG(opened.st_mode)) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
                     const int code = errno;
-                    if (still_at_path(fd, path)) ::unlink(path.constData());
+                    // Also through another name of the file: someone's live lock,
+                    // unless only strangers to this user's locks could have taken it.
+                    if (code == EWOULDBLOCK && (private_lock_file(opened, owner) || stranger_holders(opened, owner).isEmpty()))
+                        return held(fd);
                     ::close(fd);
-                    return failed(code, path);
+                    if (code != EWOULDBLOCK) return failed(code, path);
+                    unfit = opened;
+                    has_unfit = opened.st_nlink == 1;
+                } else if (!still_at_path(fd, path) || ::fstat(fd, &opened) != 0) {
+                    ::close(fd);
+                    continue;
+                } else if (private_lock_file(opened, owner)) {
+                    if (!make_private(fd, owner) || !write_holder(fd, holder)) {
+                        const int code = errno;
+                        if (still_at_path(fd, path)) ::unlink(path.constData());
+                        ::close(fd);
+                        return failed(code, path);
+                    }
+                    out.state = FileLock::State::Taken;
+                    out.fd = fd;
+                    return out;
+                } else {
+                    // Another file's second name, or one others could open: not written.
+                    ::close(fd);
+                    unfit = opened;
+                    has_unfit = opened.st_nlink == 1;
                 }
-                out.state = FileLock::State::Taken;
-                out.fd = fd;
-                return out;
+            } else {
+                ::close(fd);
             }
-            // Another file's second name, free: not written.
-            ::close(fd);
         }
         bool retry = false;
-        out = put_new_lock_file(path, holder, is_unwritable ? &unwritable : nullptr, &retry);
+        out = put_new_lock_file(path, holder, owner, has_unfit ? &unfit : nullptr, &retry);
         if (retry) continue;
-        if (is_unwritable && out.state == FileLock::State::Taken) log_replaced_unwritable(path, unwritable);
+        if (unwritable && out.state == FileLock::State::Taken) log_replaced_unwritable(path, unfit);
         return out;
     }
     out = Outcome();

@@ -6,8 +6,15 @@
 // freed the moment its holder ends, however it ends, and a lock file copied
 // from somewhere else (another computer, a restored archive) holds nothing:
 // only a live holder on this computer blocks. The file exists while the lock
-// is held and is removed when it is released. It is made readable by all
-// (0644), so that a taker of another account sees a live holder.
+// is held and is removed when it is released.
+//
+// No other account can hold this user's lock: a lock file is private (0600)
+// and belongs to the owner of the folder it is in (a run as root gives its
+// new lock file to that owner, so that the owner's runs see it held). A lock
+// file that others could open (older versions made them readable by all) is
+// never kept: it is replaced by a private one, even while it is held, when
+// the system lists no holder but accounts other than this one, root and the
+// folder's owner (that is logged).
 //
 // The lock's path is reserved for the lock: whatever else stands there (a
 // link to another file, a second name of another file, a pipe) is never

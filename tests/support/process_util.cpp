@@ -3,6 +3,7 @@
 #include "support/user_side_stage.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <unistd.h>
 
@@ -90,6 +91,37 @@ void start_on_user_side(QProcess& process, const QString& program, const QString
 CommandResult run_on_user_side(const QString& program, const QStringList& args, const QByteArray& input, int timeout_ms) {
     const QStringList command = user_side_command(program, args);
     return run_command(command.first(), command.mid(1), input, timeout_ms);
+}
+
+QStringList other_account_wrapper() {
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (!is_root() || setpriv.isEmpty()) return {};
+    const QString id = QString::number(kUserSideUid - 1);
+    return {setpriv, QStringLiteral("--reuid"), id, QStringLiteral("--regid"), id, QStringLiteral("--clear-groups")};
+}
+
+QByteArray first_line(QProcess& process) {
+    if (!process.waitForStarted(kHelperReadyMs)) return QByteArray();
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(kHelperReadyMs)) return QByteArray();
+    return process.readLine().trimmed();
+}
+
+QByteArray start_lock_holder(QProcess& python, const QString& path, bool read_only, const QStringList& wrapper) {
+    const QString code = QStringLiteral("import fcntl, os, sys\n"
+                                        "try:\n"
+                                        "    f = open(sys.argv[1], '%1')\n"
+                                        "except PermissionError:\n"
+                                        "    print('refused', flush=True); sys.exit(0)\n"
+                                        "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                        "%2"
+                                        "print('held', flush=True)\n"
+                                        "sys.stdin.read()\n")
+                             .arg(read_only ? QStringLiteral("rb") : QStringLiteral("a+"),
+                                  read_only ? QString() : QStringLiteral("f.truncate(0); f.write('python %d' % os.getpid()); f.flush()\n"));
+    const QStringList command = wrapper + QStringList{python3(), QStringLiteral("-c"), code, path};
+    python.start(command.first(), command.mid(1));
+    return first_line(python);
 }
 
 bool give_to_user_side(const QString& folder) {

@@ -63,6 +63,22 @@ CommandResult run_on_user_side(const QString& program, const QStringList& args, 
 // Gives `folder` and all it holds to that user; false when it could not.
 bool give_to_user_side(const QString& folder);
 
+// A third local account, neither the user's side nor root (uid 65533), that
+// may reach the user's folders but has no business with the user's files:
+// the program and arguments that start a system program (python3, say) as
+// it; empty when the tests are not root or setpriv is missing.
+QStringList other_account_wrapper();
+
+// The first line `process` prints, once it has started; empty when none comes.
+QByteArray first_line(QProcess& process);
+
+// Python holding the system's lock (flock) on the file at `path` until its
+// standard input closes, started through `wrapper` (another account's, say):
+// it writes its text "python <pid>" there, or, `read_only`, holds the file
+// opened for reading only and leaves its text as it is. Returns its first
+// line: "held" once it holds it, "refused" when it may not open the file.
+QByteArray start_lock_holder(QProcess& python, const QString& path, bool read_only = false, const QStringList& wrapper = {});
+
 }  // namespace cuivrane::test
 
 // In a test function: skips it, saying why, where the user's side cannot run.

@@ -324,8 +324,11 @@ private slots:
                                             // "link": the lock file a link to the jobs file; "root's": a
                                             // lock file that a run as root left, private; "read-only": the
                                             // user's own, made read-only; "root's run": a run as root holds
-                                            // it. With the last three, the program runs as the user's side
-                                            // (see user_side_uid).
+                                            // it; "other account": another account that may reach the data
+                                            // folder holds the private lock file a killed run left, or tries
+                                            // to; "other account, readable": the same with a lock file that an
+                                            // older version left readable by all. With the last five, the
+                                            // program runs as the user's side (see user_side_uid).
         QTest::addColumn<bool>("runs");
         const QString today = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" 00:00");
         const QStringList id{"--run-job", "1734000000"};
@@ -346,6 +349,10 @@ private slots:
         QTest::newRow("a read-only lock file") << id << true << true << "Jamais" << "read-only" << true;
         // Its lock file readable by all: seen held, never replaced under it.
         QTest::newRow("a run as root under way") << id << true << true << "Jamais" << "root's run" << false;
+        // No other account holds the user's run locks back.
+        QTest::newRow("another account on a killed run's lock file") << id << true << true << "Jamais" << "other account" << true;
+        QTest::newRow("another account on an older version's lock file")
+            << id << true << true << "Jamais" << "other account, readable" << true;
     }
     void run_job_from_the_command_line() {
         QFETCH(QStringList, args);
@@ -397,8 +404,28 @@ private slots:
             QVERIFY(held.lock);
             program.run_on_user_side();
         }
+        QProcess stranger;
+        const bool readable = lock == QLatin1String("other account, readable");
+        if (lock.startsWith(QLatin1String("other account"))) {
+            CUIVRANE_SKIP_WITHOUT_USER_SIDE();
+            const QStringList other_account = other_account_wrapper();
+            if (other_account.isEmpty()) QSKIP("a third account needs root and setpriv");
+            const QString stale = job_run_lock_path(jobs_path, 1734000000);
+            write_file(stale, "lancée en ligne de commande (--run-job) (processus 1 sur ce-poste)");
+            QVERIFY(give_to_user_side(env.root()));
+            QCOMPARE(::chmod(QFile::encodeName(stale).constData(), readable ? 0644 : 0600), 0);
+            // The data folder is one that others may reach (a home folder open to them).
+            for (QString dir = data; dir.startsWith(env.root()); dir = QFileInfo(dir).absolutePath())
+                QCOMPARE(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+            QCOMPARE(start_lock_holder(stranger, stale, true, other_account), readable ? QByteArray("held") : QByteArray("refused"));
+            program.run_on_user_side();
+        }
         QByteArray output;
         QCOMPARE(program.run(args, 60000, &output), 0);
+        if (stranger.state() != QProcess::NotRunning) {
+            stranger.closeWriteChannel();
+            QVERIFY(stranger.waitForFinished(kHelperReadyMs));
+        }
         QCOMPARE(read_file(jobs_path), jobs_before);
         const QStringList files = files_in(target);
         if (!runs) {
@@ -419,6 +446,7 @@ private slots:
         // Run under its lock, the file it could not write replaced.
         QVERIFY2(!output.contains("verrou d’exécution inutilisable"), output.constData());
         QCOMPARE(output.contains("personne ne le tenait, il est remplacé"), unwritable);
+        QCOMPARE(output.contains("tenu par un autre compte"), readable);
     }
 
     // Several programs started together for one job (the system task and

@@ -5,7 +5,8 @@
 // second name of another file, a pipe) is never written through, and a kept
 // lock whose file is removed or replaced is put back. A lock file that its
 // taker may not write (left by root, or made read-only) is someone's lock
-// only while someone holds it; else it is replaced.
+// only while someone holds it; else it is replaced. Lock files are private:
+// no account but the user's and root can hold the user's locks.
 #include "support/process_util.h"
 #include "support/temp_env.h"
 #include "utils/file_lock.h"
@@ -24,28 +25,8 @@ using namespace cuivrane::test;
 
 namespace {
 
-// Waits for the first line that `process` prints.
-QByteArray first_line(QProcess& process) {
-    if (!process.waitForStarted(kHelperReadyMs)) return QByteArray();
-    while (!process.canReadLine())
-        if (!process.waitForReadyRead(kHelperReadyMs)) return QByteArray();
-    return process.readLine().trimmed();
-}
-
-// Python holding the lock at `path` until its standard input closes; it
-// writes its text "python <pid>" there, or, `read_only`, holds the file
-// opened for reading only and leaves its text as it is. Returns once it
-// holds it.
 bool start_python_holder(QProcess& python, const QString& path, bool read_only = false) {
-    const QString take = read_only ? QStringLiteral("f = open(sys.argv[1], 'rb')\n"
-                                                    "fcntl.flock(f, fcntl.LOCK_EX)\n")
-                                   : QStringLiteral("f = open(sys.argv[1], 'a+')\n"
-                                                    "fcntl.flock(f, fcntl.LOCK_EX)\n"
-                                                    "f.truncate(0); f.write('python %d' % os.getpid()); f.flush()\n");
-    python.start(python3(), {QStringLiteral("-c"), QStringLiteral("import fcntl, os, sys\n") + take
-                                 + QStringLiteral("print('held', flush=True)\nsys.stdin.read()\n"),
-                             path});
-    return first_line(python) == "held";
+    return start_lock_holder(python, path, read_only) == "held";
 }
 
 // Another process of the user who meets a lock file it may not write: this
@@ -223,31 +204,118 @@ private slots:
         }
     }
 
-    // Every lock file may be read by all, whatever the process's mask, so
-    // that a run of another account sees a live holder rather than replacing
-    // an unreadable file under it.
-    void lock_files_are_readable_by_all_data() {
+    // Every lock file is private, whatever the process's mask: no other
+    // account can open it, so none can hold it. One that others could open,
+    // as older versions made them, is replaced rather than kept: whoever
+    // opened it meanwhile holds nothing of the new one.
+    void lock_files_are_private_data() {
         QTest::addColumn<int>("left_mode");  // of a lock file of ours left behind; 0: none
-        QTest::newRow("made now") << 0;
-        QTest::newRow("a private one left behind") << 0600;
-        QTest::newRow("a read-only one left behind") << 0400;
+        QTest::addColumn<bool>("same_file");  // the file left behind is kept
+        QTest::newRow("made now") << 0 << false;
+        QTest::newRow("a private one left behind") << 0600 << true;
+        QTest::newRow("readable by all, as older versions left them") << 0644 << false;
+        // Root may write it, and keeps it; another account may not, and replaces it.
+        QTest::newRow("a read-only one left behind") << 0400 << (::geteuid() == 0);
     }
-    void lock_files_are_readable_by_all() {
+    void lock_files_are_private() {
         QFETCH(int, left_mode);
+        QFETCH(bool, same_file);
         TempEnv env;
         const QString path = env.root() + QStringLiteral("/backup_jobs.json.lock");
+        struct stat before {};
         if (left_mode != 0) {
             write_file(path, "ancien");
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(left_mode)), 0);
+            QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
         }
-        const mode_t mask = ::umask(077);
+        const mode_t mask = ::umask(0);
         FileLock::Attempt attempt = FileLock::try_acquire(path, "nous");
         ::umask(mask);
         QCOMPARE(int(attempt.state), int(FileLock::State::Taken));
         struct stat st {};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
-        QCOMPARE(st.st_mode & 07777, mode_t(0644));
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        if (left_mode != 0) QCOMPARE(st.st_ino == before.st_ino, same_file);
         QCOMPARE(read_file(path), QByteArray("nous"));
+    }
+
+    // A run as root in the user's folder gives its lock file to the folder's
+    // owner, through the file it holds: the user's runs can open it, and see
+    // it held, while no third account can.
+    void a_run_as_root_gives_its_lock_file_to_the_folder_owner() {
+        if (::geteuid() != 0) QSKIP("a run as root needs root");
+        CUIVRANE_SKIP_WITHOUT_USER_SIDE();
+        TempEnv env;
+        const QString folder = env.root() + QStringLiteral("/donnees");
+        QDir().mkpath(folder);
+        QVERIFY(give_to_user_side(env.root()));
+        const QString path = folder + QStringLiteral("/backup_jobs.json.run-7.lock");
+        FileLock::Attempt root_run = FileLock::try_acquire(path, "root");
+        QCOMPARE(int(root_run.state), int(FileLock::State::Taken));
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_uid, user_side_uid());
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        QProcess taker;
+        QVERIFY(start_taker(taker, path, "nous"));
+        QCOMPARE(first_line(taker), QByteArray("held root"));
+        QVERIFY(end_process(taker));
+        root_run.lock.reset();
+        QVERIFY(nothing_at(path));
+    }
+
+    // Another local account that may reach the user's folder (a home others
+    // may enter) tries to hold the user's lock, to keep every run of the
+    // user's job refused: it cannot open a lock file of ours that a run left
+    // behind (a crash, a power cut), and one that older versions left
+    // readable by all, which it holds, is replaced by a private one, logged.
+    void no_other_account_holds_the_users_lock_data() {
+        QTest::addColumn<int>("left_mode");
+        QTest::newRow("left private by a run that was killed") << 0;
+        QTest::newRow("left readable by all by an older version") << 0644;
+    }
+    void no_other_account_holds_the_users_lock() {
+        QFETCH(int, left_mode);
+        CUIVRANE_SKIP_WITHOUT_USER_SIDE();
+        const QStringList other_account = other_account_wrapper();
+        if (other_account.isEmpty()) QSKIP("a third account needs root and setpriv");
+        TempEnv env;
+        const QString folder = env.root() + QStringLiteral("/donnees");
+        const QString path = folder + QStringLiteral("/backup_jobs.json.run-7.lock");
+        QDir().mkpath(folder);
+        QVERIFY(give_to_user_side(env.root()));
+        // Others may reach the folder, and read what is readable.
+        for (const QString& open : {env.root(), folder}) QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+        if (left_mode == 0) {
+            QProcess killed;
+            QVERIFY(start_taker(killed, path, "lancée en ligne de commande (--run-job)"));
+            QCOMPARE(first_line(killed), QByteArray("taken"));
+            killed.kill();
+            QVERIFY(killed.waitForFinished(kHelperReadyMs));
+        } else {
+            write_file(path, "lancée en ligne de commande (--run-job)");
+            QVERIFY(give_to_user_side(path));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(left_mode)), 0);
+        }
+        QVERIFY(lock_file_at(path));
+        QProcess stranger;
+        const QByteArray held = start_lock_holder(stranger, path, true, other_account);
+        QCOMPARE(held, left_mode == 0 ? QByteArray("refused") : QByteArray("held"));
+
+        QProcess taker;
+        QVERIFY(start_taker(taker, path, "nous"));
+        const QByteArray answer = first_line(taker);
+        if (answer != "taken") QFAIL((answer + '\n' + taker.readAllStandardError()).constData());
+        struct stat now {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &now), 0);
+        QCOMPARE(now.st_uid, user_side_uid());
+        QCOMPARE(now.st_mode & 07777, mode_t(0600));
+        QCOMPARE(read_file(path), QByteArray("nous"));
+        QVERIFY(end_process(taker));
+        const QByteArray logged = taker.readAllStandardError();
+        QCOMPARE(logged.contains("tenu par un autre compte"), held == "held");
+        stranger.closeWriteChannel();
+        QVERIFY(stranger.waitForFinished(kHelperReadyMs));
     }
 
     // A lock file that its taker may not write: left by a run as root (a
@@ -304,12 +372,12 @@ private slots:
             return;
         }
         if (answer != "taken") QFAIL((answer + '\n' + taker.readAllStandardError()).constData());
-        // A lock file of the taker's in its place, readable by all.
+        // A private lock file of the taker's in its place.
         struct stat now {};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &now), 0);
         QVERIFY(now.st_ino != before.st_ino);
         QCOMPARE(now.st_uid, user_side_uid());
-        QCOMPARE(now.st_mode & 07777, mode_t(0644));
+        QCOMPARE(now.st_mode & 07777, mode_t(0600));
         QVERIFY(lock_file_at(path));
         QCOMPARE(read_file(path), QByteArray("nous"));
         // Held for every other taker: Python, and another process of the user.
