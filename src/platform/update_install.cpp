@@ -127,9 +127,10 @@ void PackageInstall::install() {
             return;
         }
     }
-    const QString error = place_staged(work, staged.files, program_dir_, switch_hook_);
+    bool busy = false;
+    const QString error = place_staged(work, staged.files, program_dir_, switch_hook_, &busy);
     if (!error.isEmpty()) {
-        finish(InstallResult::Outcome::SwitchFailed, error);
+        finish(busy ? InstallResult::Outcome::ProgramBusy : InstallResult::Outcome::SwitchFailed, error);
         return;
     }
     finish(InstallResult::Outcome::Installed, QString(), staged.installer, installer_signature);

@@ -33,6 +33,7 @@ struct InstallResult {
         InstallerNotTrusted,  // the package's install.sh is not signed: nothing placed
         PackageRefused,       // the package would not install as signed (an installer among the installation's files)
         SwitchFailed,         // the new folder could not take the program folder's place: as it was
+        ProgramBusy,          // another process acts on the program folder (a start, an update): as it was
     };
     Outcome outcome = Outcome::Installed;
     QString error;

@@ -180,6 +180,11 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
                             "Cette installation doit être mise à jour à la main, comme l’explique la rubrique "
                             "« Updates » du fichier README.")
                           .arg(result.error));
+    case Outcome::ProgramBusy:
+        return refuse(QStringLiteral("Mise à jour arrêtée, dossier de l’application occupé : "), ui::show_warning, mw_tr("Mise à jour"),
+                      mw_tr("La mise à jour n’a pas pu commencer (%1). Le programme n’a pas été modifié ; réessayez "
+                            "dans un moment.")
+                          .arg(result.error));
     case Outcome::Installed:
         break;
     }

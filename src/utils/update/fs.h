@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,19 @@ inline QString random_name_part(int length) {
     QString part;
     for (int i = 0; i < length; ++i) part += QLatin1Char(kChars[QRandomGenerator::system()->bounded(int(sizeof(kChars) - 1))]);
     return part;
+}
+
+// The staging folders that older versions left inside the program folder:
+// never copied into a new one, removed by a start.
+inline const QString kOldStagingPrefix = QStringLiteral(".update-staging-");
+
+// A path inside a folder, as a record may name one: relative, and with no
+// empty, "." or ".." part to lead anywhere else.
+inline bool plain_relative_path(const QString& rel) {
+    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QChar(0))) return false;
+    for (const QString& part : rel.split(QLatin1Char('/')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+    return true;
 }
 
 // Which inode a path names, links not followed; none when nothing is there.

@@ -3,8 +3,6 @@
 #include "utils/log.h"
 #include "utils/update/tree.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
@@ -194,8 +192,6 @@ QString put_at(int from_fd, const QByteArray& name, const Place& looked_at, int 
     return QStringLiteral("aucun nom temporaire libre");
 }
 
-bool sync_fd(int fd) { return ::fsync(fd) == 0; }
-
 }  // namespace
 
 bool is_operator_path(const QString& relative_path) {
@@ -226,7 +222,10 @@ void OperatorFiles::note_placed(const fs::path& new_root, const QString& relativ
 
 void OperatorFiles::note_at(int dirfd, const QByteArray& name, const QString& relative_path, bool from_installation) {
     const Place place = place_at(dirfd, name.constData());
-    if (place.known) noted_.insert(relative_path, {place.id(), from_installation, place.size, place.mtime_ns});
+    if (!place.known) return;
+    Noted noted{place.id(), from_installation, place.size, place.change_ns, QByteArray()};
+    if (place.regular() || place.link()) noted.digest = content_digest_at(dirfd, name, place).value_or(QByteArray());
+    noted_.insert(relative_path, noted);
 }
 
 bool OperatorFiles::unchanged_since_noted(const QString& relative_path, int dirfd, const QByteArray& name) const {
@@ -234,8 +233,22 @@ bool OperatorFiles::unchanged_since_noted(const QString& relative_path, int dirf
     const auto noted = noted_.constFind(relative_path);
     if (noted == noted_.constEnd()) return !now.known;
     if (!now.known || now.id() != noted->id) return false;
-    // Older records know the inode only.
-    return noted->mtime_ns < 0 || (now.mtime_ns == noted->mtime_ns && now.size == noted->size);
+    // Older records know the inode and a time its owner may have set back: nothing is proven.
+    if (noted->change_ns < 0) return false;
+    if (now.change_ns == noted->change_ns && now.size == noted->size) return true;
+    // The change time also moves when a second name of the file goes (the
+    // operator's save by rename beside the update's link): its bytes tell.
+    if (noted->digest.isEmpty() || now.size != noted->size) return false;
+    return content_digest_at(dirfd, name, now) == noted->digest;
+}
+
+bool OperatorFiles::redundant_at(const QString& relative_path, int from_dir, const QByteArray& name, const Place& old_entry,
+                                 int to_dir) const {
+    const Place entry = place_at(to_dir, name.constData());
+    if (entry.known && same_content_at(from_dir, name, old_entry, to_dir, name, entry)) return true;
+    // The very file handed over at the switch: replaced or removed on the other side since.
+    const auto noted = noted_.constFind(relative_path);
+    return noted != noted_.constEnd() && noted->id == old_entry.id();
 }
 
 QString OperatorFiles::carry(const fs::path& from_root, const fs::path& to_root, CarryKind kind) {
@@ -284,10 +297,9 @@ QString OperatorFiles::carry_at(int from_root_fd, int to_root_fd, CarryKind kind
             continue;
         }
         if (!old_entry.regular() && !old_entry.link()) continue;  // pipes and sockets hold nothing
-        if (entry.known && same_content_at(from_dir, name, old_entry, to_dir, name, entry)) continue;
-        const auto noted = noted_.constFind(rel);
-        // The very file handed over at the switch: replaced or removed on the other side since.
-        if (move && noted != noted_.constEnd() && noted->id == old_entry.id()) continue;
+        if (move ? redundant_at(rel, from_dir, name, old_entry, to_dir)
+                 : entry.known && same_content_at(from_dir, name, old_entry, to_dir, name, entry))
+            continue;
         if (entry.directory() || !unchanged_since_noted(rel, to_dir, name)) {
             // Written on both sides: neither is given up for the other.
             if (move) fail(rel, QStringLiteral("modifié aussi dans le dossier de l’application depuis la mise à jour"));
@@ -329,10 +341,35 @@ QString OperatorFiles::carry_at(int from_root_fd, int to_root_fd, CarryKind kind
     return errors.join(QStringLiteral(" ; "));
 }
 
+QStringList OperatorFiles::left_behind_at(int from_root_fd, int to_root_fd) const {
+    const Listing listing = operator_entries(from_root_fd, true);
+    QStringList left = listing.unseen;
+    FolderWalk from_walk(from_root_fd, true);
+    FolderWalk to_walk(to_root_fd, false);
+    for (const QString& rel : listing.entries) {
+        FolderWalk::Miss miss;
+        const int from_dir = from_walk.folder(parent_of(rel), &miss);
+        if (from_dir < 0) {
+            left << rel + QStringLiteral(" : ") + from_walk.why(miss);
+            continue;
+        }
+        const QByteArray name = name_of(rel);
+        const Place old_entry = place_at(from_dir, name.constData());
+        // Folders are judged by what they hold; pipes and sockets hold nothing.
+        if (!old_entry.known || (!old_entry.regular() && !old_entry.link())) continue;
+        const int to_dir = to_walk.folder(parent_of(rel), &miss);
+        if (to_dir < 0 || !redundant_at(rel, from_dir, name, old_entry, to_dir))
+            left << rel + QStringLiteral(" : absent ou différent dans le dossier de l’application");
+    }
+    return left;
+}
+
 namespace {
 
 // Numbers that may not fit a JSON number are written as text.
 QString number_text(qint64 value) { return QString::number(value); }
+
+}  // namespace
 
 QJsonObject id_to_json(const EntryId& id) {
     return {{QStringLiteral("dev"), QString::number(quint64(id.dev))}, {QStringLiteral("ino"), QString::number(quint64(id.ino))}};
@@ -346,27 +383,15 @@ std::optional<EntryId> id_from_json(const QJsonValue& value) {
     return id;
 }
 
-// A path inside the program folder, and one of the installation's.
-bool clean_relative_path(const QString& rel) {
-    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QChar(0))) return false;
-    for (const QString& part : rel.split(QLatin1Char('/')))
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
-    return is_operator_path(rel);
-}
-
-constexpr qint64 kMaxRecordBytes = 64 * 1024 * 1024;
-const QByteArray kTemporaryRecordPrefix = ".echange-";
-
-}  // namespace
-
 QJsonObject OperatorFiles::to_json() const {
     QJsonObject entries;
     for (auto it = noted_.constBegin(); it != noted_.constEnd(); ++it) {
         QJsonObject entry = id_to_json(it->id);
         entry.insert(QStringLiteral("installation"), it->from_installation);
-        if (it->mtime_ns >= 0) {
+        if (it->change_ns >= 0) {
             entry.insert(QStringLiteral("taille"), number_text(it->size));
-            entry.insert(QStringLiteral("modifie_ns"), number_text(it->mtime_ns));
+            entry.insert(QStringLiteral("changement_ns"), number_text(it->change_ns));
+            if (!it->digest.isEmpty()) entry.insert(QStringLiteral("empreinte"), QString::fromLatin1(it->digest.toHex()));
         }
         entries.insert(it.key(), entry);
     }
@@ -376,7 +401,7 @@ QJsonObject OperatorFiles::to_json() const {
 std::optional<OperatorFiles> OperatorFiles::from_json(const QJsonObject& object, QString* why) {
     OperatorFiles files;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (!clean_relative_path(it.key())) {
+        if (!plain_relative_path(it.key()) || !is_operator_path(it.key())) {
             *why = QStringLiteral("chemin refusé : ") + it.key();
             return std::nullopt;
         }
@@ -386,86 +411,18 @@ std::optional<OperatorFiles> OperatorFiles::from_json(const QJsonObject& object,
             return std::nullopt;
         }
         const QJsonObject entry = it.value().toObject();
-        Noted noted{*id, entry.value(QStringLiteral("installation")).toBool(), -1, -1};
-        bool size_ok = false, mtime_ok = false;
+        Noted noted{*id, entry.value(QStringLiteral("installation")).toBool(), -1, -1, QByteArray()};
+        bool size_ok = false, change_ok = false;
         const qint64 size = entry.value(QStringLiteral("taille")).toString().toLongLong(&size_ok);
-        const qint64 mtime = entry.value(QStringLiteral("modifie_ns")).toString().toLongLong(&mtime_ok);
-        if (size_ok && mtime_ok) {
+        const qint64 change = entry.value(QStringLiteral("changement_ns")).toString().toLongLong(&change_ok);
+        if (size_ok && change_ok && size >= 0 && change >= 0) {
             noted.size = size;
-            noted.mtime_ns = mtime;
+            noted.change_ns = change;
+            noted.digest = QByteArray::fromHex(entry.value(QStringLiteral("empreinte")).toString().toLatin1());
         }
         files.noted_.insert(it.key(), noted);
     }
     return files;
-}
-
-QString SwitchRecord::write(int work_dirfd) const {
-    const QJsonObject object{{QStringLiteral("dossier"), id_to_json(new_folder)}, {QStringLiteral("fichiers"), files.to_json()}};
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temporary = kTemporaryRecordPrefix + random_name_part(8).toLatin1() + ".json";
-        const UniqueFd fd(::openat(work_dirfd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.ok() && errno == EEXIST) continue;
-        if (!fd.ok()) return errno_text();
-        QString error;
-        for (qint64 done = 0; error.isEmpty() && done < bytes.size();) {
-            const ssize_t put = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0) error = errno_text();
-            else done += put;
-        }
-        if (error.isEmpty() && !sync_fd(fd.get())) error = errno_text();
-        if (error.isEmpty() && ::renameat(work_dirfd, temporary.constData(), work_dirfd, kFileName) != 0) error = errno_text();
-        if (!error.isEmpty()) {
-            ::unlinkat(work_dirfd, temporary.constData(), 0);
-            return error;
-        }
-        return sync_fd(work_dirfd) ? QString() : errno_text();
-    }
-    return QStringLiteral("aucun nom temporaire libre");
-}
-
-SwitchRecord::Found SwitchRecord::read(int work_dirfd) {
-    Found found;
-    const Place looked_at = place_at(work_dirfd, kFileName);
-    if (!looked_at.known && errno == ENOENT) return found;
-    found.state = State::Invalid;
-    if (!looked_at.regular()) {
-        found.why = looked_at.known ? QStringLiteral("ce n’est pas un fichier") : errno_text();
-        return found;
-    }
-    const UniqueFd fd(::openat(work_dirfd, kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.ok() || !place_at(fd.get(), "").same_entry(looked_at)) {
-        found.why = fd.ok() ? QStringLiteral("remplacé pendant la lecture") : errno_text();
-        return found;
-    }
-    QFile file;
-    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        found.why = file.errorString();
-        return found;
-    }
-    QJsonParseError parse{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(kMaxRecordBytes), &parse);
-    if (parse.error != QJsonParseError::NoError || !document.isObject()) {
-        found.why = QStringLiteral("coupé ou mal formé");  // the parser says why in English: no help to the reader
-        return found;
-    }
-    const QJsonObject object = document.object();
-    const std::optional<EntryId> folder = id_from_json(object.value(QStringLiteral("dossier")));
-    if (!folder || !object.value(QStringLiteral("fichiers")).isObject()) {
-        found.why = QStringLiteral("incomplet");
-        return found;
-    }
-    std::optional<OperatorFiles> files = OperatorFiles::from_json(object.value(QStringLiteral("fichiers")).toObject(), &found.why);
-    if (!files) return found;
-    found.state = State::Valid;
-    found.record = SwitchRecord{*folder, std::move(*files)};
-    return found;
-}
-
-QString SwitchRecord::remove(int work_dirfd) {
-    if (::unlinkat(work_dirfd, kFileName, 0) != 0 && errno != ENOENT) return errno_text();
-    return sync_fd(work_dirfd) ? QString() : errno_text();
 }
 
 }  // namespace cuivrane::update

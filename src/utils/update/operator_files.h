@@ -13,12 +13,17 @@
 #include <optional>
 
 #include "utils/update/fs.h"
+#include "utils/update/tree.h"
 
 namespace cuivrane::update {
 
 // True for a path (relative to the program folder) that belongs to the
 // installation: one of its files, or anything in its development data.
 bool is_operator_path(const QString& relative_path);
+
+// An entry's identity as a record holds it (its numbers as text: they may not fit a JSON number).
+QJsonObject id_to_json(const fsx::EntryId& id);
+std::optional<fsx::EntryId> id_from_json(const QJsonValue& value);
 
 // Who hands the installation's files over, which decides what may be done.
 enum class CarryKind {
@@ -58,6 +63,13 @@ public:
     QString carry(const std::filesystem::path& from_root, const std::filesystem::path& to_root, CarryKind kind);
     QString carry_at(int from_root_fd, int to_root_fd, CarryKind kind);
 
+    // After a carry that moved: the operator entries still in `from_root`
+    // that nothing proves redundant (neither the same as in `to_root`, nor
+    // the very file noted, since replaced or removed there), and the places
+    // under them that could not be looked into, each with why. Empty when
+    // the old folder holds nothing of the installation's that is not elsewhere.
+    QStringList left_behind_at(int from_root_fd, int to_root_fd) const;
+
     // What was noted, to be written down and read back by another process.
     QJsonObject to_json() const;
     // None, with `why`, when an entry is not one of the installation's paths
@@ -68,45 +80,21 @@ private:
     struct Noted {
         fsx::EntryId id;
         bool from_installation = false;
-        // When known (-1 otherwise): a write in place since leaves the inode but not these.
+        // What a write in place changes and nobody can set back: the inode's
+        // change time (with its size), and its content's digest, for when
+        // the change time moved for another reason (a second name removed).
+        // Unknown (-1, empty) in records of older versions: their modification
+        // time, which any owner can set back, proves nothing.
         qint64 size = -1;
-        qint64 mtime_ns = -1;
+        qint64 change_ns = -1;
+        QByteArray digest;
     };
     void note_at(int dirfd, const QByteArray& name, const QString& relative_path, bool from_installation);
     bool unchanged_since_noted(const QString& relative_path, int dirfd, const QByteArray& name) const;
+    // The entry of `from_dir` is redundant beside the one of `to_dir`: the same, or the very file noted.
+    bool redundant_at(const QString& relative_path, int from_dir, const QByteArray& name, const Place& old_entry, int to_dir) const;
 
     QHash<QString, Noted> noted_;
-};
-
-// Written in the work folder just before the exchange: which folder is to
-// become the program folder, and what its installation entries were noted as.
-// A start that finds it after a crash hands over what the installation saved
-// meanwhile, from the old folder, as the switch would have; it is removed
-// only once that is done, and before anything of the old folder goes.
-struct SwitchRecord {
-    static constexpr const char* kFileName = "echange.json";
-
-    fsx::EntryId new_folder;
-    OperatorFiles files;
-
-    // Into the folder open as `work_dirfd`: a temporary file synced, renamed
-    // over the record, the folder synced. The error, empty on success.
-    QString write(int work_dirfd) const;
-
-    enum class State { Absent, Invalid, Valid };
-    struct Found;
-    // From the work folder open as `work_dirfd`: only a regular file, never
-    // through a link; one cut short, unreadable or naming anything outside
-    // the installation's files is Invalid.
-    static Found read(int work_dirfd);
-    // Removes it for good (the folder synced); the error, empty on success.
-    static QString remove(int work_dirfd);
-};
-
-struct SwitchRecord::Found {
-    State state = State::Absent;
-    QString why;  // Invalid: what is wrong with it
-    std::optional<SwitchRecord> record;
 };
 
 }  // namespace cuivrane::update

@@ -2,7 +2,10 @@
 
 #include "utils/log.h"
 #include "utils/update/fs.h"
+#include "utils/update/inventory.h"
 #include "utils/update/operator_files.h"
+#include "utils/update/program_lock.h"
+#include "utils/update/switch_record.h"
 #include "utils/update/tree.h"
 
 #include <QDir>
@@ -19,8 +22,10 @@ using namespace fsx;
 
 namespace {
 
-const QString kOldStagingPrefix = QStringLiteral(".update-staging-");
 constexpr fs::perms kFolderPerms = fs::perms(0755);
+// A start hands a left-over's files over in moments; an update that finds
+// the program folder's lock held longer stops rather than freeze the window.
+constexpr int kProgramLockWaitMs = 5000;
 
 struct DirMode {
     fs::path path;
@@ -32,10 +37,12 @@ struct DirMode {
 // links. It walks with folder descriptors, so an entry swapped for a link
 // meanwhile is never followed, and stops at a volume mounted inside, which
 // is not the program's to copy. Folders are left writable here; `modes` says
-// what to give them once filled.
+// what to give them once filled. What it saw of the program's own files goes
+// to `inventory`.
 class Mirror {
 public:
-    Mirror(std::vector<DirMode>& modes, const std::function<void(const QString&)>& step) : modes_(modes), step_(step) {}
+    Mirror(std::vector<DirMode>& modes, Inventory& inventory, const std::function<void(const QString&)>& step)
+        : modes_(modes), inventory_(inventory), step_(step) {}
 
     QString run(const QString& program, const fs::path& to) {
         const UniqueFd from_fd(::open(QFile::encodeName(program).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -69,6 +76,7 @@ private:
             else if (::mkdirat(to_fd, name.constData(), 0700) != 0)
                 error = errno_text();
             if (!error.isEmpty()) return rel + QStringLiteral(" : ") + error;
+            if (!is_operator_path(rel)) inventory_.note(rel, place);
             step_(QStringLiteral("copied %1").arg(++copied_));
             if (!place.directory()) continue;
             const UniqueFd sub_from = open_folder_at(from_fd, name.constData(), place, false);
@@ -83,6 +91,7 @@ private:
     }
 
     std::vector<DirMode>& modes_;
+    Inventory& inventory_;
     const std::function<void(const QString&)>& step_;
     Place root_;
     fs::path to_;
@@ -123,17 +132,24 @@ bool sync_folder(const QString& path, bool whole_file_system) {
 
 }  // namespace
 
-QString place_staged(WorkFolder& work, const QStringList& files, const QString& program_dir, const SwitchHook& hook) {
+QString place_staged(WorkFolder& work, const QStringList& files, const QString& program_dir, const SwitchHook& hook,
+                     bool* program_busy) {
     const auto step = [&hook](const QString& name) {
         if (hook) hook(name);
     };
     if (!work.ok()) return work.error();
     const QString program = QFileInfo(program_dir).canonicalFilePath();
     if (program.isEmpty()) return QStringLiteral("dossier de l’application introuvable : ") + program_dir;
+    // Held to the end: no start hands files over into the program folder
+    // while it is copied and exchanged, nor into the old one afterwards.
+    const ProgramLock program_lock = take_program_lock(program, QStringLiteral("mise à jour"), kProgramLockWaitMs);
+    if (program_busy) *program_busy = !program_lock.lock;
+    if (!program_lock.lock) return program_lock.refused;
     const fs::path new_root = fs_path(work.next_dir());
 
     std::vector<DirMode> modes;
-    QString error = Mirror(modes, step).run(program, new_root);
+    Inventory inventory;
+    QString error = Mirror(modes, inventory, step).run(program, new_root);
     if (!error.isEmpty()) return error;
     OperatorFiles operator_files;
     operator_files.note_all(new_root);
@@ -158,9 +174,15 @@ QString place_staged(WorkFolder& work, const QStringList& files, const QString& 
     // to the switch follows just after it.
     error = operator_files.carry(fs_path(program), new_root, CarryKind::Prepare);
     if (!error.isEmpty()) return QStringLiteral("fichiers de l’installation impossibles à reprendre : ") + error;
+    const UniqueFd program_fd(::open(QFile::encodeName(program).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!program_fd.ok()) return QStringLiteral("lecture du dossier de l’application impossible : ") + errno_text();
+    // The package is in place: from here on, a program file the old folder
+    // holds is either in the new one or replaced by the package, unless
+    // someone changes it.
+    inventory.settle(program_fd.get());
     // Should the process end right after the exchange, a start finds in the
     // work folder what to hand over from the old folder.
-    error = SwitchRecord{entry_id(new_root).value_or(EntryId{}), operator_files}.write(work.dir_fd());
+    error = SwitchRecord{entry_id(new_root).value_or(EntryId{}), operator_files, inventory}.write(work.dir_fd());
     if (!error.isEmpty()) return QStringLiteral("écriture sur le disque impossible : ") + error;
     // Everything of the new folder is on disk before it can become the program.
     if (!sync_folder(work.path(), true)) return QStringLiteral("écriture sur le disque impossible : ") + errno_text();
@@ -182,13 +204,25 @@ QString place_staged(WorkFolder& work, const QStringList& files, const QString& 
     error = operator_files.carry(new_root, fs_path(program), CarryKind::AfterExchange);
     // What was moved is on disk before the record that would move it again goes.
     sync_folder(program, true);
-    if (error.isEmpty()) error = SwitchRecord::remove(work.dir_fd());
-    if (!error.isEmpty()) {
-        // The old folder holds the only copy of what could not be handed over:
-        // it stays, with its record, for a later start to finish.
-        log::error(QStringLiteral("Mise à jour : fichiers de l’installation écrits pendant le remplacement non repris (%1) ; "
-                                  "l’ancien dossier est gardé dans %2")
-                       .arg(error, work.path()));
+    step(QStringLiteral("carried"));
+    QString unaccounted;
+    if (error.isEmpty()) {
+        // The old folder goes only if all it holds is elsewhere or superseded.
+        const UniqueFd old_fd(::openat(work.dir_fd(), WorkFolder::kNextDirName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const UniqueFd now_fd(::open(QFile::encodeName(program).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        unaccounted = !old_fd.ok() || !now_fd.ok() ? errno_text()
+                                                   : unaccounted_in_old_folder(old_fd.get(), now_fd.get(), operator_files, inventory);
+    }
+    if (error.isEmpty() && unaccounted.isEmpty()) error = SwitchRecord::remove(work.dir_fd());
+    if (!error.isEmpty() || !unaccounted.isEmpty()) {
+        // The old folder may hold the only copy of something: it stays, with
+        // its record, for a later start to finish or to tell again.
+        log::error(!unaccounted.isEmpty()
+                       ? QStringLiteral("Mise à jour : l’ancien dossier contient ce qu’elle n’a pas repris (%1) ; il est gardé dans %2")
+                             .arg(unaccounted, work.path())
+                       : QStringLiteral("Mise à jour : fichiers de l’installation écrits pendant le remplacement non repris (%1) ; "
+                                        "l’ancien dossier est gardé dans %2")
+                             .arg(error, work.path()));
         work.keep();
         step(QStringLiteral("switched"));
         return QString();

@@ -14,8 +14,8 @@
 namespace cuivrane::update {
 
 // Called between the steps of the switch ("copied N", "placed N", "ready",
-// "exchanged", "switched", "removed N"); lets a test stop the process, or write in the
-// program folder, at each of them.
+// "exchanged", "carried", "switched", "removed N"); lets a test stop the
+// process, or write in the program folder, at each of them.
 using SwitchHook = std::function<void(const QString& step)>;
 
 // Makes the program folder its current content with the staged `files`
@@ -23,10 +23,14 @@ using SwitchHook = std::function<void(const QString& step)>;
 // placed (a folder or a link where it would go, a file where its folder
 // would go) fails the whole update. A file of the installation that the
 // installation has is never replaced. Returns the error; on error the
-// program folder is untouched. Should the installation's files saved during
-// the switch not all reach the new folder, the old one is kept in the work
-// folder for the next start to hand them over.
+// program folder is untouched. The program folder's lock is held throughout
+// (utils/update/program_lock.h): still held by another process after a few
+// seconds, it stops the update, nothing changed. Should the installation's files saved during the switch
+// not all reach the new folder, or the old folder hold anything else that is
+// nowhere else (utils/update/inventory.h), the old one is kept in the work
+// folder, with its record, for a later start to hand over or to tell again.
+// `program_busy` (when given) tells whether it stopped on that lock.
 QString place_staged(WorkFolder& work, const QStringList& files, const QString& program_dir,
-                     const SwitchHook& hook = {});
+                     const SwitchHook& hook = {}, bool* program_busy = nullptr);
 
 }  // namespace cuivrane::update

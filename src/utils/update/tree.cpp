@@ -3,6 +3,7 @@
 #include "utils/log.h"
 #include "utils/update/fs.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
@@ -94,7 +95,7 @@ Place place_at(int dirfd, const char* name) {
     struct statx st {};
     Place place;
     const int flags = AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH);
-    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MTIME | STATX_SIZE | STATX_MNT_ID;
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MTIME | STATX_CTIME | STATX_SIZE | STATX_MNT_ID;
     if (::statx(dirfd, name, flags, mask, &st) != 0) return place;
     place.known = true;
     place.mode = st.stx_mode;
@@ -106,7 +107,7 @@ Place place_at(int dirfd, const char* name) {
     place.mnt_id = st.stx_mnt_id;
     place.mount_root = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     place.mtime = st.stx_mtime.tv_sec;
-    place.mtime_ns = qint64(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec;
+    place.change_ns = qint64(st.stx_ctime.tv_sec) * 1000000000 + st.stx_ctime.tv_nsec;
     place.size = qint64(st.stx_size);
     return place;
 }
@@ -262,6 +263,26 @@ bool same_content_at(int a_fd, const QByteArray& a_name, const Place& a, int b_f
     const fsx::UniqueFd fb = open_file_at(b_fd, b_name, b);
     if (!fa.ok() || !fb.ok() || ::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0 || sa.st_size != sb.st_size) return false;
     return same_bytes(fa.get(), fb.get());
+}
+
+std::optional<QByteArray> content_digest_at(int dirfd, const QByteArray& name, const Place& looked_at) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (looked_at.link()) {
+        const std::optional<QByteArray> target = link_target_at(dirfd, name);
+        if (!target || !same_inode(place_at(dirfd, name.constData()), looked_at)) return std::nullopt;
+        hash.addData(*target);
+        return hash.result();
+    }
+    if (!looked_at.regular()) return std::nullopt;
+    const fsx::UniqueFd fd = open_file_at(dirfd, name, looked_at);
+    if (!fd.ok()) return std::nullopt;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = 0;
+        if (!read_some(fd.get(), buffer, sizeof buffer, &got)) return std::nullopt;
+        if (got == 0) return hash.result();
+        hash.addData(buffer, int(got));
+    }
 }
 
 std::optional<QStringList> mounts_inside(const QString& dir) {

@@ -25,8 +25,8 @@ struct Place {
     quint64 mnt_id = 0;
     bool has_mnt_id = false;
     bool mount_root = false;
-    qint64 mtime = 0;     // seconds since the epoch
-    qint64 mtime_ns = 0;  // the same in nanoseconds
+    qint64 mtime = 0;      // seconds since the epoch
+    qint64 change_ns = 0;  // the inode's change time, in nanoseconds: no owner can set it back
     qint64 size = 0;
 
     bool directory() const { return known && S_ISDIR(mode); }
@@ -66,6 +66,11 @@ QString copy_entry_at(int from_fd, const QByteArray& name, const Place& looked_a
 // Whether two entries hold the same: the same inode, or for two regular
 // files the same bytes, for two links the same target.
 bool same_content_at(int a_fd, const QByteArray& a_name, const Place& a, int b_fd, const QByteArray& b_name, const Place& b);
+
+// The SHA-256 of what the entry `name` of `dirfd`, looked at as `looked_at`,
+// holds: a regular file's bytes, a link's target; none for anything else, or
+// when it cannot be read or is no longer that entry.
+std::optional<QByteArray> content_digest_at(int dirfd, const QByteArray& name, const Place& looked_at);
 
 // The mount points strictly inside `dir` (whatever is mounted there, on a
 // folder or a file), as the system lists them; none when the system's list

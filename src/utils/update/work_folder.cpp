@@ -3,6 +3,8 @@
 #include "utils/log.h"
 #include "utils/update/fs.h"
 #include "utils/update/operator_files.h"
+#include "utils/update/program_lock.h"
+#include "utils/update/switch_record.h"
 #include "utils/update/tree.h"
 
 #include <QDateTime>
@@ -24,7 +26,6 @@ using namespace fsx;
 namespace {
 
 const QString kLockName = QStringLiteral(".lock");
-const QString kOldStagingPrefix = QStringLiteral(".update-staging-");
 // A folder still being made carries this before its random part; it gets
 // its final name once its lock is held.
 const QString kBuildingMark = QStringLiteral("new-");
@@ -83,42 +84,67 @@ bool mounted_here(int dirfd, const Place& opened, const QString& shown) {
     return true;
 }
 
-// What keeps the left-over open as `fd` (looked at as `opened`): why it may
-// hold the only copy of some of the installation's files; empty when it
-// holds none, or once they are all handed over and its record is gone for
-// good. A left-over cut short after its switch, or kept by it, holds the old
-// program folder with what the installation saved meanwhile, whatever the
-// program folder is now (a later update included); its record says which.
-QString hand_over(int fd, const Place& opened, const QString& path, const QString& program, bool locked) {
+// What a start makes of a left-over's files: all handed over (or nothing
+// to hand over), kept for what it may hold alone, or left to a later start
+// while another process acts on the program folder.
+struct HandOver {
+    enum class Outcome { Done, Kept, Later };
+    Outcome outcome = Outcome::Done;
+    QString why;  // Kept, Later
+};
+HandOver kept_for(const QString& why) { return {HandOver::Outcome::Kept, why}; }
+
+// Whether the folder open as `fd` is still the one at `path`.
+bool still_at(int fd, const QString& path) { return place_at(fd, "").same_entry(place_of_path(path)); }
+
+// Hands over what the left-over open as `fd` (looked at as `opened`) holds
+// of the installation's files. A left-over cut short after its switch, or
+// kept by it, holds the old program folder with what the installation saved
+// meanwhile, whatever the program folder is now (a later update included);
+// its record says which. Its files go into the program folder under the
+// program folder's lock, taken into `program_lock` before the program folder
+// is opened and held by the caller until the left-over is removed or kept.
+// Done once its record is gone for good: everything in the old folder is
+// then elsewhere or superseded.
+HandOver hand_over(int fd, const Place& opened, const QString& path, const QString& program, bool locked, ProgramLock* program_lock) {
     const SwitchRecord::Found found = SwitchRecord::read(fd);
-    if (found.state == SwitchRecord::State::Absent) return QString();  // never exchanged, or all handed over
-    if (!locked) return QStringLiteral("relevé d’échange sans son fichier de verrou");
-    if (found.state == SwitchRecord::State::Invalid) return QStringLiteral("relevé d’échange illisible : ") + found.why;
+    if (found.state == SwitchRecord::State::Absent) return {};  // never exchanged, or all handed over
+    if (!locked) return kept_for(QStringLiteral("relevé d’échange sans son fichier de verrou"));
+    if (found.state == SwitchRecord::State::Invalid) return kept_for(QStringLiteral("relevé d’échange illisible : ") + found.why);
     const SwitchRecord& record = *found.record;
     const QByteArray old_name(WorkFolder::kNextDirName);
     const Place old_place = place_at(fd, old_name.constData());
-    if (!old_place.known)
-        return errno == ENOENT ? QString() : QStringLiteral("ancien dossier illisible : ") + errno_text();
-    if (!old_place.directory()) return QStringLiteral("« dossier » n’est pas un dossier");
-    if (!old_place.on_mount_of(opened)) return QStringLiteral("« dossier » : autre système de fichiers monté ici");
+    if (!old_place.known) return errno == ENOENT ? HandOver() : kept_for(QStringLiteral("ancien dossier illisible : ") + errno_text());
+    if (!old_place.directory()) return kept_for(QStringLiteral("« dossier » n’est pas un dossier"));
+    if (!old_place.on_mount_of(opened)) return kept_for(QStringLiteral("« dossier » : autre système de fichiers monté ici"));
     if (old_place.uid != ::geteuid())
-        return QStringLiteral("« dossier » appartient à un autre utilisateur (%1)").arg(old_place.uid);
+        return kept_for(QStringLiteral("« dossier » appartient à un autre utilisateur (%1)").arg(old_place.uid));
     // Still the folder that was prepared: the exchange never happened, the
     // program folder holds all of the installation.
-    if (old_place.id() == record.new_folder) return QString();
+    if (old_place.id() == record.new_folder) return {};
+    *program_lock = take_program_lock(program, QStringLiteral("reprise d’une mise à jour interrompue"), 0);
+    if (!program_lock->lock) return {HandOver::Outcome::Later, program_lock->refused};
     const UniqueFd old_fd = open_folder_at(fd, old_name.constData(), old_place, true);
-    if (!old_fd.ok()) return QStringLiteral("ancien dossier illisible : ") + errno_text();
+    if (!old_fd.ok()) return kept_for(QStringLiteral("ancien dossier illisible : ") + errno_text());
     const UniqueFd program_fd(::open(QFile::encodeName(program).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!program_fd.ok()) return QStringLiteral("dossier de l’application illisible : ") + errno_text();
+    if (!program_fd.ok()) return kept_for(QStringLiteral("dossier de l’application illisible : ") + errno_text());
+    // Whoever exchanges the program folder holds its lock: the folder opened stays the program folder.
+    const QString moved = QStringLiteral("le dossier de l’application a été remplacé pendant la reprise");
+    if (!still_at(program_fd.get(), program)) return kept_for(moved);
     OperatorFiles files = record.files;
     const QString error = files.carry_at(old_fd.get(), program_fd.get(), CarryKind::Recovery);
-    if (!error.isEmpty()) return QStringLiteral("fichiers non repris : ") + error;
+    if (!error.isEmpty()) return kept_for(QStringLiteral("fichiers non repris : ") + error);
     // What was moved is on disk before the record that would move it again goes.
-    if (::syncfs(program_fd.get()) != 0) return QStringLiteral("écriture sur le disque impossible : ") + errno_text();
+    if (::syncfs(program_fd.get()) != 0) return kept_for(QStringLiteral("écriture sur le disque impossible : ") + errno_text());
+    // Should a program of an older version, which knows no such lock, have
+    // exchanged it all the same, the files are in its old folder: told.
+    if (!still_at(program_fd.get(), program)) return kept_for(moved);
+    const QString unaccounted = unaccounted_in_old_folder(old_fd.get(), program_fd.get(), files, record.program);
+    if (!unaccounted.isEmpty()) return kept_for(QStringLiteral("contenu non repris : ") + unaccounted);
     const QString removed = SwitchRecord::remove(fd);
-    if (!removed.isEmpty()) return QStringLiteral("relevé d’échange impossible à supprimer : ") + removed;
+    if (!removed.isEmpty()) return kept_for(QStringLiteral("relevé d’échange impossible à supprimer : ") + removed);
     log::info(QStringLiteral("Mise à jour interrompue : fichiers de l’installation repris depuis ") + path);
-    return QString();
+    return {};
 }
 
 // Removes the left-over `name` of `dirfd`, open as `fd` and looked at as
@@ -203,12 +229,17 @@ bool remove_leftover(int dirfd, const QString& folder, const QString& name, cons
     // Held from here to the end of the removal.
     const std::optional<UniqueFd> lock = take_leftover_lock(fd.get());
     if (!lock) return false;
+    ProgramLock program_lock;  // held, when its files were handed over, until it is gone
     if (!name.startsWith(removal_prefix)) {
-        const QString why = hand_over(fd.get(), opened, path, program, lock->ok());
-        if (!why.isEmpty()) {
+        const HandOver handed = hand_over(fd.get(), opened, path, program, lock->ok(), &program_lock);
+        if (handed.outcome == HandOver::Outcome::Later) {
+            log::warning(QStringLiteral("Reste de mise à jour laissé au prochain démarrage : %1 (%2)").arg(path, handed.why));
+            return false;
+        }
+        if (handed.outcome == HandOver::Outcome::Kept) {
             const QString message = QStringLiteral("Une mise à jour interrompue a laissé %1, qui peut contenir les seuls exemplaires "
                                                    "de fichiers de l’installation : il est gardé (%2).")
-                                        .arg(path, why);
+                                        .arg(path, handed.why);
             log::error(message);
             if (kept) *kept << message;
             return false;
@@ -366,6 +397,10 @@ QStringList remove_update_leftovers(const QString& program_dir, QStringList* kep
     };
     sweep(QFileInfo(program).absolutePath(), work_prefix(program));
     sweep(program, kOldStagingPrefix);
+    // The program folder's lock file of an update or a start that was cut
+    // short holds nothing: taken and released, it goes (one in use stays).
+    if (place_of_path(program_lock_path(program)).known)
+        take_program_lock(program, QStringLiteral("démarrage"), 0);
     if (!removed.isEmpty())
         log::info(QStringLiteral("Restes d’une mise à jour interrompue supprimés : ") + removed.join(QStringLiteral(", ")));
     return removed;

@@ -17,6 +17,8 @@
 #include "ui/report_dialog.h"
 #include "ui/window_tray.h"
 #include "utils/clock.h"
+#include "utils/file_lock.h"
+#include "utils/update/program_lock.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -156,6 +158,8 @@ private slots:
         QTest::newRow("parent step") << QStringLiteral("traversal");
         QTest::newRow("cannot be put in place") << QStringLiteral("conflict");
         QTest::newRow("cancel at half") << QStringLiteral("cancel");
+        // A start hands an interrupted update's files over meanwhile.
+        QTest::newRow("program folder busy") << QStringLiteral("busy");
     }
     void update_outcomes() {
         QFETCH(QString, kind);
@@ -193,6 +197,13 @@ private slots:
         main_window_testing::set_restart_function([&restarts](const QString& program, const QStringList& args) {
             restarts << program + QLatin1Char('|') + args.join(QLatin1Char(' '));
         });
+        std::unique_ptr<FileLock> busy;
+        if (kind == QLatin1String("busy")) {
+            FileLock::Attempt held = FileLock::try_acquire(
+                update::program_lock_path(QFileInfo(fx_->env.program_dir()).canonicalFilePath()), "reprise d’une mise à jour interrompue");
+            QVERIFY(held.lock);
+            busy = std::move(held.lock);
+        }
         const auto before = folder_fingerprint(fx_->env.program_dir(), {QStringLiteral("dev_data")});
         const QStringList beside = folder_names(fx_->env.root());
         ui::testing::DialogScript script;
@@ -234,6 +245,15 @@ private slots:
                                                           "la rubrique « Updates » du fichier README.")),
                          qPrintable(told));
                 QVERIFY(script.texts(QStringLiteral("critical")).isEmpty());
+            }
+            if (kind == QLatin1String("busy")) {
+                // Told to try again later, not to update by hand.
+                QTRY_VERIFY_WITH_TIMEOUT(!script.texts(QStringLiteral("warning")).isEmpty(), 60000);
+                const QString told = script.texts(QStringLiteral("warning")).value(0);
+                QVERIFY2(told.startsWith(QStringLiteral("La mise à jour n’a pas pu commencer (une autre opération sur le dossier de "
+                                                        "l’application est en cours (reprise d’une mise à jour interrompue)")) &&
+                             told.endsWith(QStringLiteral("Le programme n’a pas été modifié ; réessayez dans un moment.")),
+                         qPrintable(told));
             }
             QTest::qWait(700);
             QCOMPARE(folder_fingerprint(fx_->env.program_dir(), {QStringLiteral("dev_data")}), before);

@@ -13,11 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,15 +176,20 @@ echo "exit $?"
     return run;
 }
 
-// The environment of a start's clean-up that stops right after its `at`-th
-// removal of a file: killed there, or with `pause` only stopped (SIGSTOP),
-// to be continued with SIGCONT. None with `at` 0.
-QProcessEnvironment trapped_at(int at, bool pause = false) {
+// Where a start's clean-up stops: right after its `at`-th removal of a file,
+// or right before its `at`-th rename.
+enum class Trap { AfterRemoval, BeforeRename };
+
+// The environment of a start's clean-up that stops at its `at`-th call of
+// `trap`'s kind: killed there, or with `pause` only stopped (SIGSTOP), to be
+// continued with SIGCONT. None with `at` 0.
+QProcessEnvironment trapped_at(int at, bool pause = false, Trap trap = Trap::AfterRemoval) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (at > 0) {
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CUIVRANE_BIN_DIR "/unlink_trap.so"));
-        env.insert(QStringLiteral("UNLINK_TRAP_AT"), QString::number(at));
-        env.insert(QStringLiteral("UNLINK_TRAP_ACTION"), pause ? QStringLiteral("stop") : QStringLiteral("kill"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CUIVRANE_BIN_DIR "/file_call_trap.so"));
+        env.insert(trap == Trap::AfterRemoval ? QStringLiteral("FILE_TRAP_AFTER_UNLINK") : QStringLiteral("FILE_TRAP_BEFORE_RENAME"),
+                   QString::number(at));
+        env.insert(QStringLiteral("FILE_TRAP_ACTION"), pause ? QStringLiteral("stop") : QStringLiteral("kill"));
     }
     return env;
 }
@@ -225,6 +233,15 @@ void leave(Leftover leftover, const QString& program, const QString& zip, bool n
     QVERIFY(run.process.waitForFinished(kHelperReadyMs));
 }
 
+// The one work folder in `root` that is not among `beside` (the program
+// folder's lock file that a killed update leaves is no folder); empty when none.
+QString added_work_folder(const QString& root, const QStringList& beside) {
+    QStringList added;
+    for (const QString& name : folder_names(root))
+        if (!beside.contains(name) && QFileInfo(root + QLatin1Char('/') + name).isDir()) added << name;
+    return added.size() == 1 ? root + QLatin1Char('/') + added.first() : QString();
+}
+
 // An installation made by make_installation, updated with `zip` and left
 // as `leftover`; `beside` names what stood beside it before the update.
 struct UpdatedInstallation {
@@ -234,6 +251,8 @@ struct UpdatedInstallation {
         leave(leftover, program, zip, new_photo);
     }
     bool ok() const { return !QTest::currentTestFailed(); }
+    // The folder the update left beside the program folder; empty when none.
+    QString leftover() const { return added_work_folder(env.root(), beside); }
     // The installation whole and nothing left beside it; the failure said with `when`.
     bool whole_and_clean(const QString& when) const {
         const QString lost = lost_from(program, new_photo);
@@ -247,9 +266,75 @@ struct UpdatedInstallation {
     QStringList beside;
 };
 
+// What the operator does to a file of the program folder after the exchange.
+enum class Change { None, EditedInPlace, SameSizeTimeSetBack, ReplacedByRename, Removed };
+// What the switch's record knows of the files it noted.
+enum class Record { AsWritten, WithoutSizesAndTimes, WithModificationTimes };
+
+// Applies `change` to the file at `path`; what it then holds (empty when gone).
+QByteArray change_file(const QString& path, Change change) {
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat before {};
+    ::lstat(encoded.constData(), &before);
+    switch (change) {
+    case Change::None: break;
+    case Change::EditedInPlace: {
+        QFile file(path);
+        if (file.open(QIODevice::Append)) file.write("langue=en\n");
+        break;
+    }
+    case Change::SameSizeTimeSetBack: {
+        // Written over in place, then its times put back, as cp -p or touch -r do.
+        QByteArray bytes = read_file(path);
+        bytes.replace("2.0.0", "9.9.9");
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite)) file.write(bytes);
+        file.close();
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ::utimensat(AT_FDCWD, encoded.constData(), times, AT_SYMLINK_NOFOLLOW);
+        break;
+    }
+    case Change::ReplacedByRename:
+        write_file(path + QStringLiteral(".tmp"), "[General]\nremplacé après la mise à jour\n");
+        std::rename(QFile::encodeName(path + QStringLiteral(".tmp")).constData(), encoded.constData());
+        break;
+    case Change::Removed: QFile::remove(path); break;
+    }
+    return QFileInfo::exists(path) ? read_file(path) : QByteArray();
+}
+
+// Rewrites the record `path` as `record` says: without the sizes and times
+// of its noted files, or with their modification times (at `mtime_ns`) in
+// place of what nobody can set back, as older versions wrote it.
+void rewrite_record(const QString& path, Record record, qint64 mtime_ns) {
+    if (record == Record::AsWritten) return;
+    QJsonObject object = QJsonDocument::fromJson(read_file(path)).object();
+    QJsonObject files = object.value(QStringLiteral("fichiers")).toObject();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QJsonObject entry = it.value().toObject();
+        for (const char* key : {"changement_ns", "empreinte"}) entry.remove(QLatin1String(key));
+        if (record == Record::WithoutSizesAndTimes)
+            entry.remove(QStringLiteral("taille"));
+        else
+            entry.insert(QStringLiteral("modifie_ns"), QString::number(mtime_ns));
+        *it = entry;
+    }
+    object.insert(QStringLiteral("fichiers"), files);
+    if (record == Record::WithoutSizesAndTimes) object.remove(QStringLiteral("programme"));
+    write_file(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+qint64 mtime_ns_of(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Leftover)
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Record)
 
 class TestUpdateOperatorFiles : public QObject {
     Q_OBJECT
@@ -535,6 +620,189 @@ private slots:
         QVERIFY(folder_names(installation.env.root()) != installation.beside);
         QCOMPARE(cleanup(installation.program).exit_code, 0);
         QVERIFY(installation.whole_and_clean(QStringLiteral("once the volume is gone")));
+    }
+
+    // A start that hands a left-over's files over, and an update made at the
+    // same moment by another process (a scheduled --run-job and the window):
+    // whichever comes second waits, or gives up without changing anything,
+    // so the start never moves the saves into what became the update's old
+    // folder, and nothing is lost.
+    void a_start_and_an_update_never_act_on_the_program_folder_at_once_data() {
+        QTest::addColumn<bool>("start_first");
+        // Stopped right before its first move, while the update runs to its end.
+        QTest::newRow("the start first") << true;
+        // Stopped as it copies the program folder, while a start runs whole.
+        QTest::newRow("the update first") << false;
+    }
+    void a_start_and_an_update_never_act_on_the_program_folder_at_once() {
+        QFETCH(bool, start_first);
+        QTemporaryDir packages;
+        const QString zip = packages.path() + QStringLiteral("/p.zip");
+        const QString later = packages.path() + QStringLiteral("/later.zip");
+        QCOMPARE(make_zip(later, {QStringLiteral("version.txt=2.2.0")}), QString());
+        const UpdatedInstallation installation(Leftover::CrashedAtTheExchange, zip);
+        if (!installation.ok()) return;
+        const QString program = installation.program;
+        const auto before = folder_fingerprint(program);
+        if (start_first) {
+            QProcess start;
+            start.setProcessEnvironment(trapped_at(1, true, Trap::BeforeRename));
+            start.start(harness(), cleanup_args(program));
+            QVERIFY(start.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(stopped(start.processId()) || start.state() == QProcess::NotRunning, kHelperReadyMs);
+            QVERIFY2(start.state() != QProcess::NotRunning, start.readAllStandardError().constData());
+            const CommandResult update = run_command(harness(), {program, later}, {}, kHelperReadyMs);
+            const auto after_update = folder_fingerprint(program);
+            ::kill(pid_t(start.processId()), SIGCONT);
+            QVERIFY(start.waitForFinished(kHelperReadyMs));
+            QCOMPARE(start.exitCode(), 0);
+            QVERIFY(installation.whole_and_clean(QStringLiteral("the start resumed after the update")));
+            // The update gave up at once, having changed nothing.
+            QCOMPARE(update.exit_code, 1);
+            QVERIFY2(update.err.contains("une autre opération sur le dossier de l’application est en cours"), update.err.constData());
+            QCOMPARE(after_update, before);
+            // Tried again once the start is over, the update goes through.
+            const CommandResult again = run_command(harness(), {program, later}, {}, kHelperReadyMs);
+            QCOMPARE(again.exit_code, 0);
+        } else {
+            SwitchRun update(program, later, {QStringLiteral("copied 1")});
+            QVERIFY(update.reached(QStringLiteral("copied 1")));
+            const CommandResult start = cleanup(program);
+            QCOMPARE(start.exit_code, 0);
+            QCOMPARE(start.out.trimmed(), QByteArray());
+            QCOMPARE(folder_fingerprint(program), before);
+            update.go_on();
+            QVERIFY(update.process.waitForFinished(kHelperReadyMs));
+            QCOMPARE(update.process.exitCode(), 0);
+            // The next start hands the saves over into the program folder of now.
+            QCOMPARE(cleanup(program).exit_code, 0);
+        }
+        QVERIFY(installation.whole_and_clean(QStringLiteral("after both")));
+        QCOMPARE(read_file(program + QStringLiteral("/version.txt")), QByteArray("2.2.0"));
+    }
+
+    // A crash right after the exchange leaves the operator's save only in the
+    // old folder; then the program folder's copy changes too. It counts as
+    // unchanged only by what nobody can set back (its change time, or its
+    // bytes): changed, it is never overwritten, and the old folder is kept
+    // and told. A record of an older version proves nothing either way: where
+    // the two copies differ, both are kept.
+    void a_file_changed_after_the_exchange_is_never_overwritten_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<Record>("record");
+        const QList<QPair<const char*, Change>> changes{{"untouched", Change::None},
+                                                        {"edited in place", Change::EditedInPlace},
+                                                        {"same size, time set back", Change::SameSizeTimeSetBack},
+                                                        {"replaced by rename", Change::ReplacedByRename},
+                                                        {"removed", Change::Removed}};
+        const QList<QPair<const char*, Record>> records{{"as written", Record::AsWritten},
+                                                        {"without sizes and times", Record::WithoutSizesAndTimes},
+                                                        {"with modification times", Record::WithModificationTimes}};
+        for (const auto& [change_name, change] : changes)
+            for (const auto& [record_name, record] : records)
+                QTest::newRow(qPrintable(QStringLiteral("%1, record %2").arg(QLatin1String(change_name), QLatin1String(record_name))))
+                    << change << record;
+    }
+    void a_file_changed_after_the_exchange_is_never_overwritten() {
+        QFETCH(Change, change);
+        QFETCH(Record, record);
+        QTemporaryDir packages;
+        const UpdatedInstallation installation(Leftover::CrashedAtTheExchange, packages.path() + QStringLiteral("/p.zip"), false);
+        if (!installation.ok()) return;
+        const QString leftover = installation.leftover();
+        QVERIFY(!leftover.isEmpty());
+        const QString settings = installation.program + QStringLiteral("/app_settings.ini");
+        const QString saved = leftover + QStringLiteral("/dossier/app_settings.ini");
+        const QByteArray saved_bytes = read_file(saved);
+        QCOMPARE(saved_bytes, QByteArray("[General]\nenregistré pendant la mise à jour\n"));
+        const qint64 noted_mtime = mtime_ns_of(settings);
+        const QByteArray changed = change_file(settings, change);
+        rewrite_record(leftover + QStringLiteral("/echange.json"), record, noted_mtime);
+
+        const CommandResult start = cleanup(installation.program);
+        QCOMPARE(start.exit_code, 0);
+        if (change == Change::None && record == Record::AsWritten) {
+            QVERIFY(installation.whole_and_clean(QStringLiteral("handed over")));
+            return;
+        }
+        QVERIFY2(start.err.contains("kept: ") && start.err.contains("modifié aussi dans le dossier de l’application"), start.err.constData());
+        QCOMPARE(QFileInfo::exists(settings), change != Change::Removed);
+        if (change != Change::Removed) QCOMPARE(read_file(settings), changed);
+        QCOMPARE(read_file(saved), saved_bytes);
+        // Told again at the next start, never dropped.
+        const CommandResult next = cleanup(installation.program);
+        QVERIFY2(next.err.contains("kept: "), next.err.constData());
+        QCOMPARE(read_file(saved), saved_bytes);
+    }
+
+    // What the update's own hand-over does not account for keeps its old
+    // folder: a file written in the program folder after it was copied, a
+    // file the package replaces changed after it was copied, or a file that
+    // another process (an older version's start, which takes no lock) moved
+    // into the old folder after the hand-over. A file of the installation
+    // there is handed over by the next start; anything else is told at every
+    // start until it is moved away by hand.
+    void what_the_update_did_not_account_for_keeps_its_old_folder_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("where");  // "program" or "old" folder
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("replace");  // written over in place, else new
+        QTest::newRow("a new file in the program folder after its copy") << "ready" << "program" << "notes.txt" << false;
+        QTest::newRow("a file the package replaces, changed after its copy") << "ready" << "program" << "version.txt" << true;
+        QTest::newRow("a program file moved into the old folder after the hand-over") << "carried" << "old" << "rapport.txt" << false;
+        QTest::newRow("a save moved into the old folder after the hand-over") << "carried" << "old" << "dev_data/arrivee.db" << false;
+    }
+    void what_the_update_did_not_account_for_keeps_its_old_folder() {
+        QFETCH(QString, step);
+        QFETCH(QString, where);
+        QFETCH(QString, file);
+        QFETCH(bool, replace);
+        TempEnv env;
+        const QString program = env.program_dir();
+        const QString zip = env.root() + QStringLiteral("/p.zip");
+        QCOMPARE(make_installation(program, zip), QString());
+        const QStringList beside = folder_names(env.root());
+        const auto leftover = [&env, &beside] { return added_work_folder(env.root(), beside); };
+        QByteArray written;
+        {
+            SwitchRun run(program, zip, {step});
+            QVERIFY(run.reached(step));
+            const QString folder = where == QLatin1String("program") ? program : leftover() + QStringLiteral("/dossier");
+            written = replace ? read_file(folder + QLatin1Char('/') + file) + "corrigé à la main\n" : QByteArray("à garder\n");
+            if (replace) {
+                QFile in_place(folder + QLatin1Char('/') + file);
+                QVERIFY(in_place.open(QIODevice::Append));
+                in_place.write("corrigé à la main\n");
+            } else {
+                write_file(folder + QLatin1Char('/') + file, written);
+            }
+            run.process.closeWriteChannel();
+            QVERIFY(run.process.waitForFinished(kHelperReadyMs));
+            QCOMPARE(run.process.exitCode(), 0);
+            QCOMPARE(run.process.readAllStandardOutput().trimmed(), QByteArray("version.txt 2.1.0"));
+        }
+        const QString kept = leftover();
+        QVERIFY(!kept.isEmpty());
+        const QString culprit = kept + QStringLiteral("/dossier/") + file;
+        QCOMPARE(read_file(culprit), written);
+        if (update::is_operator_path(file)) {
+            QCOMPARE(cleanup(program).out.trimmed(), kept.toUtf8());
+            QCOMPARE(read_file(program + QLatin1Char('/') + file), written);
+            QCOMPARE(folder_names(env.root()), beside);
+            return;
+        }
+        for (int start = 0; start < 2; ++start) {
+            const CommandResult told = cleanup(program);
+            QVERIFY2(told.err.contains("kept: ") && told.err.contains(file.toUtf8()), told.err.constData());
+            QCOMPARE(read_file(culprit), written);
+        }
+        for (const char* own : {"app_settings.ini", "dev_data/cuivrane_dev.db"})
+            QCOMPARE(read_file(program + QLatin1Char('/') + QLatin1String(own)), read_file(kept + QStringLiteral("/dossier/") + QLatin1String(own)));
+        // Moved away by hand: the next start finishes.
+        QVERIFY(QFile::remove(culprit));
+        QCOMPARE(cleanup(program).out.trimmed(), kept.toUtf8());
+        QCOMPARE(folder_names(env.root()), beside);
+        QCOMPARE(read_file(program + QStringLiteral("/version.txt")), QByteArray("2.1.0"));
     }
 
     // A record of the switch that is not as the switch writes it: one that
