@@ -234,12 +234,12 @@ bool OperatorFiles::unchanged_since_noted(const QString& relative_path, int dirf
     if (noted == noted_.constEnd()) return !now.known;
     if (!now.known || now.id() != noted->id) return false;
     // Older records know the inode and a time its owner may have set back: nothing is proven.
-    if (noted->change_ns < 0) return false;
-    if (now.change_ns == noted->change_ns && now.size == noted->size) return true;
-    // The change time also moves when a second name of the file goes (the
-    // operator's save by rename beside the update's link): its bytes tell.
-    if (noted->digest.isEmpty() || now.size != noted->size) return false;
-    return content_digest_at(dirfd, name, now) == noted->digest;
+    if (noted->change_ns < 0 || now.size != noted->size) return false;
+    // Its bytes tell best: the change time also moves when a second name of
+    // the file goes (the operator's save by rename beside the update's link),
+    // and stays within the clock's tick after a write made just after the note.
+    if (!noted->digest.isEmpty()) return content_digest_at(dirfd, name, now) == noted->digest;
+    return now.change_ns == noted->change_ns;
 }
 
 bool OperatorFiles::redundant_at(const QString& relative_path, int from_dir, const QByteArray& name, const Place& old_entry,

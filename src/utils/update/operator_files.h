@@ -80,11 +80,10 @@ private:
     struct Noted {
         fsx::EntryId id;
         bool from_installation = false;
-        // What a write in place changes and nobody can set back: the inode's
-        // change time (with its size), and its content's digest, for when
-        // the change time moved for another reason (a second name removed).
-        // Unknown (-1, empty) in records of older versions: their modification
-        // time, which any owner can set back, proves nothing.
+        // What a write in place changes and nobody can set back: the content's
+        // digest, else (a file that could not be read) the inode's change time,
+        // with its size. Unknown (-1, empty) in records of older versions: their
+        // modification time, which any owner can set back, proves nothing.
         qint64 size = -1;
         qint64 change_ns = -1;
         QByteArray digest;
