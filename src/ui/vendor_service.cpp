@@ -182,7 +182,7 @@ void VendorService::after_update(QProgressDialog* dialog, const update::InstallR
                           .arg(result.error));
     case Outcome::ProgramBusy:
         return refuse(QStringLiteral("Mise à jour arrêtée, dossier de l’application occupé : "), ui::show_warning, mw_tr("Mise à jour"),
-                      mw_tr("La mise à jour n’a pas pu commencer (%1). Le programme n’a pas été modifié ; réessayez "
+                      mw_tr("La mise à jour n’a pas pu commencer : %1. Le programme n’a pas été modifié ; réessayez "
                             "dans un moment.")
                           .arg(result.error));
     case Outcome::Installed:

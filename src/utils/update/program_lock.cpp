@@ -11,7 +11,7 @@ QString program_lock_path(const QString& canonical_program) {
 }
 
 ProgramLock take_program_lock(const QString& canonical_program, const QString& doing, int wait_ms) {
-    const QByteArray holder = QStringLiteral("%1 (processus %2)").arg(doing).arg(QCoreApplication::applicationPid()).toUtf8();
+    const QByteArray holder = QStringLiteral("%1, processus %2").arg(doing).arg(QCoreApplication::applicationPid()).toUtf8();
     const QString path = program_lock_path(canonical_program);
     FileLock::Attempt attempt = wait_ms > 0 ? FileLock::acquire(path, holder, wait_ms) : FileLock::try_acquire(path, holder);
     ProgramLock taken;

@@ -250,7 +250,7 @@ private slots:
                 // Told to try again later, not to update by hand.
                 QTRY_VERIFY_WITH_TIMEOUT(!script.texts(QStringLiteral("warning")).isEmpty(), 60000);
                 const QString told = script.texts(QStringLiteral("warning")).value(0);
-                QVERIFY2(told.startsWith(QStringLiteral("La mise à jour n’a pas pu commencer (une autre opération sur le dossier de "
+                QVERIFY2(told.startsWith(QStringLiteral("La mise à jour n’a pas pu commencer : une autre opération sur le dossier de "
                                                         "l’application est en cours (reprise d’une mise à jour interrompue)")) &&
                              told.endsWith(QStringLiteral("Le programme n’a pas été modifié ; réessayez dans un moment.")),
                          qPrintable(told));
