@@ -86,30 +86,44 @@ std::optional<uid_t> process_uid(qint64 pid) {
     return std::nullopt;
 }
 
-// The accounts that hold the lock of the file `st`, as the system lists its
-// locks, when each of them is another than this one, root and the folder's
-// owner `owner`: accounts with no business with this user's locks. Empty when
-// any holder is one of those, cannot be named, or none is listed: the lock is
-// then respected.
-QList<uid_t> stranger_holders(const struct stat& st, uid_t owner) {
+// Who holds the lock of the file `st`, as the system lists its locks.
+struct Holders {
+    // Someone this user's lock must respect holds it: this account, root, the
+    // folder's owner `owner`, or a holder the system does not name.
+    bool respected = false;
+    // Accounts with no business with this user's locks.
+    QList<uid_t> strangers;
+    // Neither: nobody holds it, and it may be replaced.
+    bool none() const { return !respected && strangers.isEmpty(); }
+};
+Holders holders_of(const struct stat& st, uid_t owner) {
+    Holders holders;
     QFile list(QStringLiteral("/proc/locks"));
-    if (!list.open(QIODevice::ReadOnly)) return {};
+    if (!list.open(QIODevice::ReadOnly)) {
+        holders.respected = true;
+        return holders;
+    }
     // "1: FLOCK  ADVISORY  WRITE 4242 fe:01:1234 0 EOF"; a waiter's line has "->" after its number.
     const QByteArray file = QStringLiteral("%1:%2:%3")
                                 .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
                                 .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
                                 .arg(quint64(st.st_ino))
                                 .toLatin1();
-    QList<uid_t> strangers;
     for (const QByteArray& line : list.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 6 || fields.at(1) != "FLOCK" || fields.at(5) != file) continue;
         const std::optional<uid_t> uid = process_uid(fields.at(4).toLongLong());
-        if (!uid || *uid == ::geteuid() || *uid == 0 || *uid == owner) return {};
-        strangers << *uid;
+        if (!uid || *uid == ::geteuid() || *uid == 0 || *uid == owner)
+            holders.respected = true;
+        else
+            holders.strangers << *uid;
     }
-    return strangers;
+    return holders;
 }
+
+// Whether a lock found held is someone's to respect: only strangers to this
+// user's locks may be ignored, and only when the system names them all.
+bool respected_hold(const Holders& holders) { return holders.respected || holders.strangers.isEmpty(); }
 
 struct Outcome {
     FileLock::State state = FileLock::State::Failed;
@@ -274,7 +288,7 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, uid_
         // A second name of another file, or a lock file unfit to keep, may
         // still be someone's live lock: read-only is enough to see it, and to
         // hold it while it is renamed over, so nobody takes it in between.
-        // One this user cannot even read is replaced unseen.
+        // One this user cannot even read is looked up in the system's list.
         int other = -1;
         if (S_ISREG(named.st_mode)) {
             other = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -286,11 +300,20 @@ Outcome put_new_lock_file(const QByteArray& path, const QByteArray& holder, uid_
             }
             if (other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0) {
                 const bool locked = errno == EWOULDBLOCK;
-                const QList<uid_t> strangers = locked ? stranger_holders(opened, owner) : QList<uid_t>();
-                if (locked && strangers.isEmpty()) return give_up(held(other));
-                if (!strangers.isEmpty()) log_strangers_ignored(path, strangers);
+                const Holders holders = locked ? holders_of(opened, owner) : Holders();
+                if (locked && respected_hold(holders)) return give_up(held(other));
+                if (locked) log_strangers_ignored(path, holders.strangers);
                 ::close(other);
                 other = -1;
+            } else if (other < 0) {
+                // Not even readable: the system's list of locks still tells who holds it.
+                const Holders holders = holders_of(named, owner);
+                if (holders.respected) {
+                    Outcome out;
+                    out.state = FileLock::State::Held;
+                    return give_up(out);
+                }
+                if (!holders.none()) log_strangers_ignored(path, holders.strangers);
             }
         }
         const bool renamed = ::rename(temp.constData(), path.constData()) == 0;
@@ -355,7 +378,7 @@ Outcome take(const QByteArray& path, const QByteArray& holder) {
                     const int code = errno;
                     // Also through another name of the file: someone's live lock,
                     // unless only strangers to this user's locks could have taken it.
-                    if (code == EWOULDBLOCK && (private_lock_file(opened, owner) || stranger_holders(opened, owner).isEmpty()))
+                    if (code == EWOULDBLOCK && (private_lock_file(opened, owner) || respected_hold(holders_of(opened, owner))))
                         return held(fd);
                     ::close(fd);
                     if (code != EWOULDBLOCK) return failed(code, path);

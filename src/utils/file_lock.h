@@ -20,8 +20,9 @@
 // link to another file, a second name of another file, a pipe) is never
 // written through, but replaced by a lock file of our own. So is a lock file
 // that this user may not write (left by a run as another user, or made
-// read-only), unless someone holds it. Only a folder there makes the lock
-// unusable.
+// read-only), unless someone holds it (one this user cannot even read is
+// looked up in the system's list of locks). Only a folder there makes the
+// lock unusable.
 #include <QByteArray>
 #include <QString>
 #include <memory>

@@ -333,6 +333,8 @@ private slots:
         QTest::newRow("root's, private, left by a run") << true << 0600 << false << taken;
         QTest::newRow("root's, readable, left by a run") << true << 0644 << false << taken;
         QTest::newRow("root's, readable, held") << true << 0644 << true << held;
+        // Not even readable by the taker: the system's list of locks names root as its holder.
+        QTest::newRow("root's, private, held") << true << 0600 << true << held;
         QTest::newRow("own, read-only, left behind") << false << 0444 << false << taken;
         QTest::newRow("own, read-only, held") << false << 0444 << true << held;
     }
@@ -361,7 +363,8 @@ private slots:
         QVERIFY(start_taker(taker, path, "nous"));
         const QByteArray answer = first_line(taker);
         if (outcome == int(FileLock::State::Held)) {
-            QCOMPARE(answer, "held " + stale);
+            // A file the taker cannot read keeps its holder's text to itself.
+            QCOMPARE(answer, roots && !(mode & 044) ? QByteArray("held") : "held " + stale);
             QVERIFY(end_process(taker));
             // Left as it was, under its holder.
             struct stat after {};
