@@ -288,21 +288,40 @@ private slots:
     // The create form folds by itself exactly when, open, it would leave the
     // list fewer than four menus wholly in view, judged on the rows at their
     // wrapped heights and the columns at their share, however the layout
-    // comes to them; the same window shows the same page every time.
+    // comes to them: shown at its size, narrowed (the side menu pinned
+    // open) or widened at the same height, when the rows change height after
+    // the list has its new size, or when the user narrows the dishes'
+    // columns by hand. The same window shows the same page every time.
     void the_create_form_folds_by_the_room_the_menus_keep_data() {
+        QTest::addColumn<QSize>("first");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("tall page") << QSize(1400, 1100);
-        QTest::newRow("four usual rows fit, four menus do not") << QSize(900, 640);
-        QTest::newRow("short page") << QSize(900, 420);
+        QTest::addColumn<int>("by_hand");  // width the user gives the dishes' columns; 0: none
+        const QSize wide(1400, 640), narrow(900, 640);
+        QTest::newRow("tall page") << QSize(1400, 1100) << QSize(1400, 1100) << 0;
+        QTest::newRow("four usual rows fit, four menus do not") << narrow << narrow << 0;
+        QTest::newRow("short page") << QSize(900, 420) << QSize(900, 420) << 0;
+        QTest::newRow("narrowed at the same height") << wide << narrow << 0;
+        QTest::newRow("widened at the same height") << narrow << wide << 0;
+        QTest::newRow("columns narrowed by hand") << QSize(1900, 540) << QSize(1900, 540) << 110;
     }
     void the_create_form_folds_by_the_room_the_menus_keep() {
+        QFETCH(QSize, first);
         QFETCH(QSize, size);
+        QFETCH(int, by_hand);
         Fixture f;
         add_long_menus();
         QList<bool> folds;
         QList<QList<int>> widths;
         for (int round = 0; round < 2; ++round) {
-            f.page = show_page<MenusTab>(size);
+            f.page = show_page<MenusTab>(first);
+            QTRY_VERIFY(f.settled());
+            f.page->resize(size);
+            QTRY_COMPARE(f.page->size(), size);
+            if (by_hand > 0) {
+                QVERIFY(!f.folding()->folded());
+                for (int c : {MenusTab::Entree, MenusTab::Plat, MenusTab::Dessert, MenusTab::Fromages, MenusTab::Supplement})
+                    f.table()->horizontalHeader()->resizeSection(c, by_hand);
+            }
             QTRY_VERIFY(f.settled());
             const bool folded = f.folding()->folded();
             folds << folded;

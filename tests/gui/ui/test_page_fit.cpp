@@ -552,6 +552,64 @@ private slots:
         clock::testing::clear();
     }
 
+    // The menus' create form in the windows people use, beside the side menu
+    // folded, pinned from the start or pinned while the page shows, with the
+    // records' menus and with a fuller card: once the rows have their
+    // wrapped heights, the form is folded exactly when, open, it would leave
+    // the list fewer than four menus wholly in view.
+    void menus_form_folds_by_the_room_the_list_keeps_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("menu");  // 0: folded, 1: pinned at start, 2: pinned while the page shows
+        QTest::addColumn<bool>("long_card");
+        const char* menus[] = {"folded", "pinned", "pinned while shown"};
+        for (const bool long_card : {false, true})
+            for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1200, 680)})
+                for (int menu = 0; menu < 3; ++menu)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3 %4").arg(long_card ? "long card" : "records")
+                                                 .arg(size.width()).arg(size.height()).arg(menus[menu])))
+                        << size << menu << long_card;
+    }
+    void menus_form_folds_by_the_room_the_list_keeps() {
+        QFETCH(QSize, size);
+        QFETCH(int, menu);
+        QFETCH(bool, long_card);
+        WindowFixture fx(size);
+        auto window = window_at(fx, size, menu == 1, long_card);
+        QVERIFY(window);
+        QWidget* page = shown_page(fx, *window, "reservations_tab", 1);
+        QVERIFY(page);
+        if (menu == 2) {
+            window->side_menu->content->pin_switch->click();
+            QTRY_VERIFY(window->side_menu->content->always_open());
+            QTRY_COMPARE(window->side_menu->content->width(), DockMenuSide::kExpandedWidth);
+        }
+        auto* table = shown_child<QTableWidget>(page, "menus_table");
+        auto* folding = page->findChild<ui::FoldingGroup*>();
+        auto* group = shown_child<QWidget>(page, "menus_create_group");
+        QVERIFY(table && folding && group);
+        const auto settled = [&] {
+            const QAbstractItemView* view = table;
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (table->rowHeight(r) != qMax(view->sizeHintForRow(r), table->verticalHeader()->defaultSectionSize()))
+                    return false;
+            return !folding->settling();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        const bool folded = folding->folded();
+        const auto menus_in_view = [&] {
+            const QRect shown = table->viewport()->visibleRegion().boundingRect();
+            int count = 0;
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (shown.contains(table->visualRect(table->model()->index(r, MenusTab::Name)))) ++count;
+            return count;
+        };
+        if (folded) folding->toggle()->click();
+        QTRY_VERIFY(group->height() == group->sizeHint().height());
+        QTRY_VERIFY2(folded ? menus_in_view() < 4 : menus_in_view() >= 4,
+                     qPrintable(QStringLiteral("folded: %1, %2 menus in view with the form open").arg(folded).arg(menus_in_view())));
+        clock::testing::clear();
+    }
+
     // The inventory in the windows people use, beside the side menu folded
     // and pinned: at least four product lines wholly in view without
     // scrolling (the add line folds to give them room), six in the default
