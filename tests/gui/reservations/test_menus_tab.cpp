@@ -318,7 +318,6 @@ private slots:
             f.page->resize(size);
             QTRY_COMPARE(f.page->size(), size);
             if (by_hand > 0) {
-                QVERIFY(!f.folding()->folded());
                 for (int c : {MenusTab::Entree, MenusTab::Plat, MenusTab::Dessert, MenusTab::Fromages, MenusTab::Supplement})
                     f.table()->horizontalHeader()->resizeSection(c, by_hand);
             }

@@ -346,8 +346,11 @@ private slots:
     void a_very_long_text_leaves_the_others_their_width() {
         Card plain(false), noted(true);
         QVERIFY(QTest::qWaitForWindowExposed(&noted.table));
-        plain.give(760);
-        noted.give(760);
+        // Beside the side menu pinned open: a little more than the longest words.
+        int width = 160;
+        for (int c = 0; c < 5; ++c) width += noted.header->floor_width(c);
+        plain.give(width);
+        noted.give(width);
         const QModelIndex note = noted.table.model()->index(noted.table.rowCount() - 1, 4);
         QTRY_COMPARE(cuivrane::test::drawn_text(&noted.table, note), noted.note);
         const QList<int> before = plain.lines(), after = noted.lines();
