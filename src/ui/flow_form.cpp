@@ -66,6 +66,22 @@ int FlowForm::pairs_per_row_for(int width) const {
     return 1;
 }
 
+int FlowForm::height_for(int width) const {
+    const int per_row = pairs_per_row_for(width);
+    const int items = pairs_.size() + (trailing_ ? 1 : 0);
+    QVector<int> rows((items + per_row - 1) / per_row, 0);
+    for (int i = 0; i < pairs_.size(); ++i) {
+        const Pair& pair = pairs_[i];
+        const int field = pair.field ? pair.field->sizeHint().height() : pair.fields->sizeHint().height();
+        rows[i / per_row] = qMax(rows[i / per_row], qMax(pair.label->sizeHint().height(), field));
+    }
+    if (trailing_) rows[pairs_.size() / per_row] = qMax(rows[pairs_.size() / per_row], trailing_->sizeHint().height());
+    int height = 0;
+    for (int row : rows) height += row;
+    const QMargins margins = grid_->contentsMargins();
+    return height + qMax(0, grid_->verticalSpacing()) * qMax(0, int(rows.size()) - 1) + margins.top() + margins.bottom();
+}
+
 void FlowForm::lay_out(int per_row) {
     if (per_row == per_row_ && grid_->count() == 2 * pairs_.size() + (trailing_ ? 1 : 0)) return;
     while (QLayoutItem* item = grid_->takeAt(0)) {

@@ -30,6 +30,9 @@ public:
     int pairs_per_row() const { return per_row_; }
     // The most pairs per row that `width` holds at their natural widths (at least one).
     int pairs_per_row_for(int width) const;
+    // How high the form is at `width`, its fields at their usual heights:
+    // known while it is hidden too.
+    int height_for(int width) const;
 
     // As narrow as one pair per row; as high as the present arrangement.
     QSize minimumSizeHint() const override;

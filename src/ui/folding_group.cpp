@@ -1,5 +1,6 @@
 #include "ui/folding_group.h"
 
+#include "ui/flow_form.h"
 #include "ui/theme_look.h"
 
 #include <QAbstractScrollArea>
@@ -138,6 +139,22 @@ void FoldingGroup::give_room_to(QTableView* list, int rows) {
             if (auto* area = qobject_cast<QAbstractScrollArea*>(viewport->parentWidget());
                 area && area->viewport() == viewport)
                 viewport->installEventFilter(this);
+    // The rows take their wrapped heights and the columns their share of
+    // the width after the list has its size: the room is judged again each
+    // time, on what the list will show once settled.
+    connect(list->verticalHeader(), &QHeaderView::sectionResized, this, &FoldingGroup::check_room);
+    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, &FoldingGroup::check_room);
+    if (QAbstractItemModel* model = list->model()) {
+        const auto changed = [this] {
+            ++contents_;
+            check_room();
+        };
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(model, &QAbstractItemModel::modelReset, this, changed);
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+        connect(model, &QAbstractItemModel::dataChanged, this, changed);
+    }
     check_room();
 }
 
@@ -153,13 +170,25 @@ void FoldingGroup::check_room() {
     QTimer::singleShot(0, this, &FoldingGroup::fit_to_room);
 }
 
+int FoldingGroup::open_extra() {
+    const QLayout* holder = form_->parentWidget() ? form_->parentWidget()->layout() : nullptr;
+    const int around = (holder ? qMax(0, holder->spacing()) : 0)
+                       + (box_layout_ ? open_margins_.top() + open_margins_.bottom() : 0);
+    // A flowing form says how high it is at a width, open or not, so a form
+    // the layout has not placed yet (or squeezed) is judged at its height.
+    if (const auto* flow = qobject_cast<const FlowForm*>(form_)) {
+        int width = form_->width();
+        if (!form_->isVisible() && box_layout_)
+            width = named_->contentsRect().width() - open_margins_.left() - open_margins_.right();
+        return flow->height_for(width) + around;
+    }
+    if (form_->isVisible()) open_extra_ = form_->height() + around;
+    return open_extra_;
+}
+
 void FoldingGroup::fit_to_room() {
     check_scheduled_ = false;
-    if (form_->isVisible()) {
-        const QLayout* holder = form_->parentWidget() ? form_->parentWidget()->layout() : nullptr;
-        open_extra_ = form_->height() + (holder ? qMax(0, holder->spacing()) : 0)
-                      + (box_layout_ ? open_margins_.top() + open_margins_.bottom() : 0);
-    }
+    const int extra = open_extra();
     if (user_chose_ || !list_ || !list_->isVisible()) return;
     // On a page that scrolls when its parts need more height than the window
     // gives, the list's height with the form open is what the view leaves it.
@@ -169,8 +198,14 @@ void FoldingGroup::fit_to_room() {
     const int list_height = area && area->viewport() == viewport
                                 ? viewport->height() - (content->height() - list_->height())
                                 : list_->height();
-    const int list_if_open = list_height - (folded() ? open_extra_ : 0);
-    show_folded(list_if_open < wanted_height());
+    const int room = list_height - (folded() ? extra : 0);
+    const bool fold = room < wanted_height();
+    if (!fold && folded() && qAbs(room - folded_room_) <= 1 && contents_ == folded_contents_) return;
+    if (fold && !folded()) {
+        folded_room_ = room;
+        folded_contents_ = contents_;
+    }
+    show_folded(fold);
 }
 
 int FoldingGroup::wanted_height() const {

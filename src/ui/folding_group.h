@@ -57,8 +57,14 @@ public:
     // Folds the form while `list` would show fewer than `rows` rows (bands
     // across the list not counted) with the form open, and opens it again
     // when they fit, until the user chooses. Looked at again after each
-    // change of the list's size; call `check_room` after a refill.
+    // change of the list's size, of its rows' heights, of its columns'
+    // widths and of its rows, so the page settles the same way whatever
+    // order these come in.
     void give_room_to(QTableView* list, int rows);
+
+    // A look at the room is due (the list's size, rows or columns changed
+    // since the last one).
+    bool settling() const { return check_scheduled_; }
 
 public slots:
     // Looks at the room once the layout has settled.
@@ -76,6 +82,8 @@ private:
     // The height of the list's titles and its first `rows_` rows, as they are
     // now (rows not there yet at the usual height).
     int wanted_height() const;
+    // The height the open form adds to the folded box at the page's present width.
+    int open_extra();
 
     QWidget* form_;
     // What assistive technologies name by the title: the box, or the form.
@@ -90,6 +98,13 @@ private:
     QMargins open_margins_;
     bool user_chose_ = false;
     bool check_scheduled_ = false;
+    // The list's room with the form open when the form last folded by
+    // itself, and the list's contents then: the form does not open again
+    // by itself for the same room and contents (the list's own scroll bar
+    // coming and going with the fold must not make it flip back and forth).
+    int folded_room_ = -1;
+    int folded_contents_ = -1;
+    int contents_ = 0;
 };
 
 }  // namespace cuivrane::ui

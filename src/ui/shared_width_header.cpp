@@ -6,9 +6,12 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTableView>
+#include <QTextLayout>
 #include <QVector>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace cuivrane::ui {
 namespace {
@@ -23,8 +26,9 @@ constexpr int kCellPadding = 16;
 constexpr int kSortArrow = 18;
 // The rows a column's contents are measured on, as the table's own measure does.
 constexpr int kMeasuredRows = 1000;
-// As many lines as a text needs: what is left is its longest word.
-constexpr int kAnyLines = 1000;
+// Above this many rows, the sharing for the fewest lines weighs each step by
+// the row it shortens alone, not by every row it shortens: quicker.
+constexpr int kWeighedRows = 120;
 
 Qt::Alignment centred_wrapping() { return Qt::Alignment(int(Qt::AlignCenter) | int(Qt::TextWordWrap)); }
 
@@ -94,7 +98,7 @@ int SharedWidthHeader::floor_width(int column) const {
     const auto wrapping = wrap_lines_.constFind(column);
     if (wrapping == wrap_lines_.constEnd()) return title_width(column);
     if (wrapping->most <= 1) return minimum_width(column);
-    return qMax(title_width(column), wrapped_width(column, kAnyLines));
+    return qMax(title_width(column), wrapped_width(column, kAllLines));
 }
 
 int SharedWidthHeader::minimum_width(int column) const {
@@ -161,45 +165,239 @@ QVector<int> SharedWidthHeader::wrapped_widths(int column, int lines) const {
     if (!view_ || !view_->model()) return widths;
     const QAbstractItemModel* model = view_->model();
     const QModelIndex root = view_->rootIndex();
-    QStyleOptionViewItem option = measuring_option();
-    if (wrapped_cache_.size() > 20000) wrapped_cache_.clear();
-    const QString prefix = QStringLiteral("%1|%2|%3|").arg(view_->font().key()).arg(lines).arg(column);
     const int rows = qMin(model->rowCount(root), kMeasuredRows);
     for (int r = 0; r < rows; ++r) {
         if (view_->isRowHidden(r) || view_->columnSpan(r, column) > 1) continue;
         const QModelIndex index = model->index(r, column, root);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        QAbstractItemDelegate* delegate = view_->itemDelegate(index);
-        if (text.isEmpty() || !delegate) continue;
-        const QString key = prefix + text;
-        auto cached = wrapped_cache_.constFind(key);
-        if (cached == wrapped_cache_.constEnd()) {
-            // On one line first (no width to wrap in), then the narrowest
-            // width whose lines are no more than `lines` and none cut.
-            option.rect = QRect();
-            const QSize one_line = delegate->sizeHint(option, index);
-            int needed = one_line.width();
-            if (lines > 1 && one_line.height() > 0) {
-                // Each further line adds a line of the font to the cell (half
-                // a line of slack for rounding), whatever its margins.
-                const int line = option.fontMetrics.lineSpacing();
-                const qint64 most_height = one_line.height() + qint64(lines - 1) * line + line / 2;
-                const auto fits = [&](int width) {
-                    option.rect = QRect(0, 0, width, 100);
-                    const QSize hint = delegate->sizeHint(option, index);
-                    return hint.width() <= width && hint.height() <= most_height;
-                };
-                int low = 1, high = needed;
-                while (low < high) {
-                    const int mid = (low + high) / 2;
-                    if (fits(mid)) high = mid;
-                    else low = mid + 1;
-                }
-                needed = high;
-            }
-            cached = wrapped_cache_.insert(key, needed);
+        if (index.data(Qt::DisplayRole).toString().isEmpty() || !view_->itemDelegate(index)) continue;
+        widths << wrapped_text_width(index, lines);
+    }
+    return widths;
+}
+
+int SharedWidthHeader::wrapped_text_width(const QModelIndex& index, int lines, int widest) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QAbstractItemDelegate* delegate = view_ ? view_->itemDelegate(index) : nullptr;
+    if (text.isEmpty() || !delegate) return 0;
+    if (wrapped_cache_.size() > 20000) wrapped_cache_.clear();
+    const QString key = QStringLiteral("%1|%2|%3|").arg(view_->font().key()).arg(lines).arg(index.column()) + text;
+    const auto cached = wrapped_cache_.constFind(key);
+    if (cached != wrapped_cache_.constEnd()) return *cached;
+    // On one line first (no width to wrap in), then the narrowest width
+    // whose lines are no more than `lines` and none cut.
+    QStyleOptionViewItem option = measuring_option();
+    option.rect = QRect();
+    const QSize one_line = delegate->sizeHint(option, index);
+    int needed = one_line.width();
+    if (lines > 1 && one_line.height() > 0) {
+        // Each further line adds a line of the text's layout to the cell
+        // (half a line of slack for rounding), whatever its margins.
+        const int line = line_step();
+        const qint64 most_height = one_line.height() + qint64(lines - 1) * line + line / 2;
+        const auto fits = [&](int width) {
+            option.rect = QRect(0, 0, width, 100);
+            const QSize hint = delegate->sizeHint(option, index);
+            return hint.width() <= width && hint.height() <= most_height;
+        };
+        int low = 1, high = widest > 0 ? qMin(widest, needed) : needed;
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (fits(mid)) high = mid;
+            else low = mid + 1;
         }
-        widths << *cached;
+        needed = high;
+    }
+    return *wrapped_cache_.insert(key, needed);
+}
+
+int SharedWidthHeader::line_step() const {
+    // As the cells' text layout stacks its lines.
+    QTextLayout layout(QStringLiteral("X"), view_->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1000);
+    layout.endLayout();
+    return qMax(1, qCeil(line.height()));
+}
+
+QVector<int> SharedWidthHeader::fewest_lines(const QVector<int>& columns, const QVector<int>& floors,
+                                             const QVector<int>& asks, int room) const {
+    const int n = columns.size();
+    QVector<int> widths = floors;
+    int spare = room;
+    for (int w : floors) spare -= w;
+    if (spare < 0 || !view_ || !view_->model()) return widths;
+    const QAbstractItemModel* model = view_->model();
+    const QModelIndex root = view_->rootIndex();
+    const int grid = view_->showGrid() ? 1 : 0;
+    // The texts of the rows, column by column (bands across the list left out).
+    QVector<QVector<QModelIndex>> cells;
+    const int count = qMin(model->rowCount(root), kMeasuredRows);
+    for (int r = 0; r < count; ++r) {
+        if (view_->isRowHidden(r)) continue;
+        QVector<QModelIndex> row;
+        bool any = false;
+        for (int c : columns) {
+            const QModelIndex index = model->index(r, c, root);
+            const bool shown = view_->columnSpan(r, c) <= 1 && !index.data(Qt::DisplayRole).toString().isEmpty();
+            row << (shown ? index : QModelIndex());
+            any = any || shown;
+        }
+        if (any) cells << row;
+    }
+    const int rows = cells.size();
+    if (rows == 0) return widths;
+    // need[r][i][l - 1]: the width cell (r, i) needs for l lines, measured as
+    // far as the loops below ask; no narrower than its longest word.
+    QVector<QVector<QVector<int>>> need(rows, QVector<QVector<int>>(n));
+    QVector<QVector<int>> longest_word(rows, QVector<int>(n, 0));
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < n; ++i)
+            if (cells[r][i].isValid()) longest_word[r][i] = wrapped_text_width(cells[r][i], kAllLines) + grid;
+    const auto width_for = [&](int r, int i, int lines) {
+        QVector<int>& known = need[r][i];
+        while (known.size() < lines) {
+            if (!known.isEmpty() && known.last() <= longest_word[r][i]) {
+                known << known.last();
+                continue;
+            }
+            const int widest = known.isEmpty() ? -1 : known.last() - grid;
+            known << wrapped_text_width(cells[r][i], known.size() + 1, widest) + grid;
+        }
+        return known[lines - 1];
+    };
+    // The lines cell (r, i) takes at `width`: never more than its longest
+    // word needs, which every floor holds.
+    const auto lines_at = [&](int r, int i, int width) {
+        if (!cells[r][i].isValid()) return 0;
+        const int least = longest_word[r][i];
+        for (int lines = 1;; ++lines) {
+            const int needed = width_for(r, i, lines);
+            if (needed <= width || needed <= least || lines >= kAllLines) return lines;
+        }
+    };
+    // A row no higher than the list's usual row costs nothing to keep.
+    int free_lines = 1;
+    {
+        QStyleOptionViewItem option = measuring_option();
+        option.rect = QRect();
+        const QModelIndex any = cells[0][0].isValid() ? cells[0][0] : model->index(0, columns[0], root);
+        const int one_line = view_->itemDelegate(any)->sizeHint(option, any).height() + grid;
+        free_lines = qMax(1, 1 + (view_->verticalHeader()->defaultSectionSize() - one_line) / line_step());
+    }
+    // A line saved counts for what it is to its row: one of four much, one
+    // of forty little, so a very long text does not take the width every
+    // other row needs.
+    const auto cost_of = [free_lines](int lines) { return std::log(double(qMax(lines, free_lines))); };
+    QVector<QVector<int>> lines(rows, QVector<int>(n, 0));
+    QVector<int> row_lines(rows, 0);
+    const auto measure_row = [&](int r) {
+        row_lines[r] = 0;
+        for (int i = 0; i < n; ++i) {
+            lines[r][i] = lines_at(r, i, widths[i]);
+            row_lines[r] = qMax(row_lines[r], lines[r][i]);
+        }
+    };
+    // How many lines a row needs at the least when it has the whole room.
+    const auto alone = [&](int r) {
+        for (int lines = 1;; ++lines) {
+            qint64 used = 0;
+            bool whole = true;
+            for (int i = 0; i < n; ++i) {
+                if (!cells[r][i].isValid()) {
+                    used += floors[i];
+                    continue;
+                }
+                const int needed = width_for(r, i, lines);
+                used += qMax(floors[i], needed);
+                whole = whole && needed <= floors[i];
+            }
+            if (used <= room || whole || lines >= kAllLines) return lines;
+        }
+    };
+    // First the tallest row as low as the room allows: the columns as wide
+    // as their texts need for the fewest lines every row can keep to. A row
+    // that would take more than twice the lines of the list's usual row even
+    // with the whole room (a long note pasted into a dish) is left out: it
+    // takes the lines it needs at the widths the others leave.
+    QVector<int> least_lines(rows);
+    for (int r = 0; r < rows; ++r) least_lines[r] = alone(r);
+    QVector<int> sorted = least_lines;
+    std::sort(sorted.begin(), sorted.end());
+    const int usual = qMax(free_lines, sorted[(rows - 1) / 2]);
+    const auto widths_for = [&](int most) {
+        QVector<int> out = floors;
+        for (int r = 0; r < rows; ++r) {
+            if (least_lines[r] > 2 * usual) continue;
+            for (int i = 0; i < n; ++i)
+                if (cells[r][i].isValid()) out[i] = qMax(out[i], width_for(r, i, most));
+        }
+        return out;
+    };
+    for (int most = 1; most < kAllLines; ++most) {
+        const QVector<int> wanted = widths_for(most);
+        qint64 used = 0;
+        for (int w : wanted) used += w;
+        if (used > room) continue;
+        widths = wanted;
+        spare = int(room - used);
+        break;
+    }
+    for (int r = 0; r < rows; ++r) measure_row(r);
+    // Then each step takes one row a line lower, widening the columns where its
+    // tallest texts are; the step that saves the most of the whole list per
+    // pixel first (on a long list: of its own row alone).
+    const bool weigh = rows <= kWeighedRows;
+    for (;;) {
+        int best = -1;
+        qint64 best_cost = 0;
+        double best_gain = 0;
+        QVector<int> best_widths;
+        for (int r = 0; r < rows; ++r) {
+            if (row_lines[r] <= free_lines) continue;
+            const int target = row_lines[r] - 1;
+            QVector<int> wider = widths;
+            qint64 cost = 0;
+            for (int i = 0; i < n; ++i) {
+                if (lines[r][i] <= target) continue;
+                wider[i] = qMax(widths[i], width_for(r, i, target));
+                cost += wider[i] - widths[i];
+            }
+            if (cost > spare || cost <= 0) continue;
+            double gain = cost_of(row_lines[r]) - cost_of(target);
+            if (weigh) {
+                gain = 0;
+                for (int s = 0; s < rows; ++s) {
+                    int after = 0;
+                    for (int i = 0; i < n; ++i)
+                        after = qMax(after, wider[i] == widths[i] ? lines[s][i] : lines_at(s, i, wider[i]));
+                    gain += cost_of(row_lines[s]) - cost_of(after);
+                }
+            }
+            if (gain <= 0) continue;
+            if (best < 0 || cost * best_gain < best_cost * gain) {
+                best = r;
+                best_cost = cost;
+                best_gain = gain;
+                best_widths = wider;
+            }
+        }
+        if (best < 0) break;
+        widths = best_widths;
+        spare -= int(best_cost);
+        for (int r = 0; r < rows; ++r) measure_row(r);
+    }
+    // What no row can use goes to the columns whose texts still wrap, by
+    // what each would take to show its texts on one line.
+    qint64 wanted = 0;
+    for (int i = 0; i < n; ++i) wanted += qMax(0, asks[i] - widths[i]);
+    if (spare > 0 && wanted > 0) {
+        const int given_out = spare;
+        for (int i = 0; i < n; ++i) {
+            const int more = int(qint64(given_out) * qMax(0, asks[i] - widths[i]) / wanted);
+            widths[i] += more;
+            spare -= more;
+        }
     }
     return widths;
 }
@@ -408,10 +606,35 @@ void SharedWidthHeader::share() {
         }
         return out;
     };
+    // The columns whose texts take all the lines they need, and what the
+    // others take at the least while those texts stay whole.
+    QVector<int> all_lines, all_floors, all_asks;
+    qint64 others_least = 0;
+    for (int i = 0; i < shared.size(); ++i) {
+        const auto wrapping = wrap_lines_.constFind(shared[i].column);
+        if (wrapping != wrap_lines_.constEnd() && wrapping->most >= kAllLines) {
+            all_lines << shared[i].column;
+            all_floors << shared[i].floor;
+            all_asks << shared[i].asks;
+        } else {
+            others_least += shared[i].least;
+        }
+    }
+    qint64 all_floors_sum = 0;
+    for (int w : all_floors) all_floors_sum += w;
     QVector<int> widths;
     if (rest >= asks_sum) {
         // Room for everything: the spare goes where the contents are.
         for (const Share& s : shared) widths << s.asks + int((rest - asks_sum) * s.asks / qMax<qint64>(1, asks_sum));
+    } else if (!all_lines.isEmpty() && rest >= others_least + all_floors_sum) {
+        // Texts that take all the lines they need stay whole down to their
+        // longest words: their columns share what the others leave so that
+        // the list's rows take as few lines as the width allows.
+        const QVector<int> fewest = fewest_lines(all_lines, all_floors, all_asks, int(rest - others_least));
+        for (const Share& s : shared) {
+            const int at = all_lines.indexOf(s.column);
+            widths << (at >= 0 ? fewest[at] : s.least);
+        }
     } else if (rest >= shows_sum) {
         // Room for every text, not for every title on one line: the texts
         // stay whole and the titles that must wrap do. What the columns
@@ -452,6 +675,7 @@ void SharedWidthHeader::share() {
         if (sectionSize(shared[i].column) != widths[i]) resizeSection(shared[i].column, widths[i]);
     shared_for_width_ = width();
     updateGeometry();
+    emit columns_shared();
 }
 
 QSize SharedWidthHeader::sizeHint() const {

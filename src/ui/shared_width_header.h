@@ -14,7 +14,9 @@
 // many lines as the others and every text stays whole. Narrower even than
 // that, as many texts as the room allows stay whole on those lines, those
 // that cost the least room first; the others are cut, whole in their
-// tooltips (down to each column's title). The user may still resize
+// tooltips (down to each column's title). A wrapping column whose texts
+// may take all the lines they need shares instead so that the rows take as
+// few lines as the width allows (see kAllLines). The user may still resize
 // columns; the view shares its width again when its width changes.
 #include <QHash>
 #include <QHeaderView>
@@ -24,6 +26,11 @@
 class QTableView;
 
 namespace cuivrane::ui {
+
+// The most lines of a wrapping column whose texts take all the lines they
+// need: its rows grow to show them, and the sharing spends the width where
+// it saves the most lines, so the list shows as many rows as it can.
+constexpr int kAllLines = 1000;
 
 class SharedWidthHeader : public QHeaderView {
     Q_OBJECT
@@ -47,7 +54,9 @@ public:
     // them): never narrower than its widest text on `lines` lines while the
     // view has room, so its texts stay whole; 1 keeps each text on one line.
     // Where the view is too narrow for that, its texts may take up to
-    // `most_lines` lines (when more than `lines`) before any is cut.
+    // `most_lines` lines (when more than `lines`) before any is cut;
+    // kAllLines: as many as they need, cut only where the column cannot be
+    // as wide as their longest word.
     void set_wrapping(int column, int lines, int most_lines = 0) {
         wrap_lines_.insert(column, {lines, qMax(lines, most_lines)});
     }
@@ -79,6 +88,11 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The columns have their share of the view's width (after each sharing,
+    // whether a width changed or not).
+    void columns_shared();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -96,6 +110,16 @@ private:
     int wrapped_width(int column, int lines) const;
     // The same for each of its texts, one by one.
     QVector<int> wrapped_widths(int column, int lines) const;
+    // How far apart the lines of a cell's text stand.
+    int line_step() const;
+    // The least width that shows the text at `index` on `lines` lines; no
+    // wider than `widest` when given (a width known to hold it).
+    int wrapped_text_width(const QModelIndex& index, int lines, int widest = -1) const;
+    // Widths for the columns whose texts take all the lines they need, from
+    // their `floors` (title, longest word) up to what they ask, summing to
+    // `room`: each pixel goes where it saves the list the most lines.
+    QVector<int> fewest_lines(const QVector<int>& columns, const QVector<int>& floors, const QVector<int>& asks,
+                              int room) const;
     // What a column takes at the least: its fixed width, or its minimum.
     int least_width(int column) const;
     // Hides optional columns until the rest fits the view, or shows them again.

@@ -2,11 +2,13 @@
 
 #include "ui/shared_width_header.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtMath>
 
@@ -66,6 +68,61 @@ void WrappingDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     option->textElideMode = Qt::ElideRight;
 }
 
+void WrappingDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    if (wraps_cell(opt, index) && (opt.features & QStyleOptionViewItem::WrapText)) keep_lines_whole(&opt);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+void WrappingDelegate::keep_lines_whole(QStyleOptionViewItem* option) {
+    const QWidget* widget = option->widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    // The text's room as the style lays the text out in it.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, option, widget).adjusted(margin, 0, -margin, 0);
+    if (room.width() <= 0 || room.height() <= 0 || option->text.isEmpty()) return;
+    QTextLayout layout(option->text, option->font);
+    QTextOption text_option;
+    text_option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(text_option);
+    QVector<int> starts;
+    qreal height = 0, step = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        starts << line.textStart();
+        step = qMax(step, line.height());
+        height += line.height();
+    }
+    layout.endLayout();
+    if (height <= room.height() || step <= 0) return;
+    // Centred, the style would cut the first line at its top and the last
+    // at its bottom: the lines the room holds, the last ending in "…".
+    const int whole = qBound(1, int(room.height() / step), int(starts.size()));
+    const int last = starts[whole - 1];
+    const QString rest = option->text.mid(last).simplified();
+    option->text = option->text.left(last) + option->fontMetrics.elidedText(rest, Qt::ElideRight, room.width());
+}
+
+int WrappingDelegate::ink_room(const QFont& font) {
+    static QHash<QString, int> known;
+    const auto found = known.constFind(font.key());
+    if (found != known.constEnd()) return *found;
+    const QFontMetricsF metrics(font);
+    const QRectF ink = metrics.tightBoundingRect(QStringLiteral("ÂÊÎÔÛÄËÏÖÜÉÈÀÙÅÇŒÆ"));
+    const qreal over = qMax(-ink.top() - metrics.ascent(), ink.bottom() - metrics.descent());
+    return *known.insert(font.key(), qMax(0, qCeil(over)));
+}
+
+QSize WrappingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = OneLineDelegate::sizeHint(option, index);
+    if (wraps_cell(option, index) && lines_.value(index.column()) > 1) size.rheight() += 2 * ink_room(option.font);
+    return size;
+}
+
 int WrappingDelegate::most_lines() const {
     int most = 0;
     for (int lines : lines_) most = qMax(most, lines);
@@ -84,7 +141,7 @@ int WrappingDelegate::cell_height(const QTableView* view, int lines) {
     option.text = QStringLiteral("X");
     const QSize one_line = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), view);
     const qreal line = QFontMetricsF(view->font()).height();
-    const int height = one_line.height() - qCeil(line) + qCeil(lines * line);
+    const int height = one_line.height() - qCeil(line) + qCeil(lines * line) + 2 * ink_room(view->font());
     return view->showGrid() ? height + 1 : height;
 }
 
@@ -153,6 +210,8 @@ void keep_rows_fitted(QTableView* table, RowHeight rule) {
         QTimer::singleShot(0, table, fit);
     };
     QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, schedule);
+    if (auto* header = qobject_cast<SharedWidthHeader*>(table->horizontalHeader()))
+        QObject::connect(header, &SharedWidthHeader::columns_shared, table, fit);
     QAbstractItemModel* model = table->model();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, table, schedule);
     QObject::connect(model, &QAbstractItemModel::modelReset, table, schedule);

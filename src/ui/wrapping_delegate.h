@@ -6,6 +6,7 @@
 // kept on one line (a telephone number) is never broken at its blanks. The
 // other columns stay on one line, as OneLineDelegate draws them.
 #include "ui/one_line_delegate.h"
+#include "ui/shared_width_header.h"
 
 #include <QHash>
 
@@ -27,6 +28,12 @@ public:
     // How high a cell of `view` is with `lines` lines of text in the view's
     // font, its margins and the grid line included.
     static int cell_height(const QTableView* view, int lines);
+    // Room a wrapped cell keeps above and below its lines for what rises
+    // above the font's ascent or falls below its descent (the accent of a
+    // capital "Î" in some fonts): none where the font holds them.
+    static int ink_room(const QFont& font);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // What a wrapped cell shows of `text`: its first line (a text of several
     // lines shows the rest in its tooltip), unbreakable on a one-line column,
@@ -36,12 +43,19 @@ public:
 
     bool hides_text(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // A wrapped text taller than its cell shows the lines the cell holds
+    // whole, the last ending in "…", rather than a line cut at its top or
+    // bottom (accents above capitals included).
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     // A cell of a wrapped column, unless it spans several columns (a band).
     bool wraps_cell(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Shortens `option`'s text to the lines its cell holds whole.
+    static void keep_lines_whole(QStyleOptionViewItem* option);
 
     QHash<int, int> lines_;
 };
@@ -50,7 +64,7 @@ struct WrappedColumn {
     int column;
     int lines;
     // More lines the column's texts may take where the list cannot give it
-    // the width for `lines` (0: none).
+    // the width for `lines` (0: none; kAllLines: all they need).
     int most = 0;
 };
 
@@ -61,8 +75,10 @@ struct WrappedColumn {
 WrappingDelegate* wrap_columns(QTableView* table, const QList<WrappedColumn>& columns);
 
 // Keeps every row of `table` as high as its wrapped cells and at least the
-// default row height, after each refill and each change of a column's width.
-// Rows that span the table (bands) keep their own height.
+// default row height, after each refill and each change of a column's width
+// (at once when its SharedWidthHeader has shared the width, so the rows and
+// the columns are settled together). Rows that span the table (bands) keep
+// their own height.
 enum class RowHeight {
     Contents,  // as high as the cells' texts ask, however many lines
     // No higher than the most lines a wrapped column is given: a longer text

@@ -121,7 +121,9 @@ QWidget* CommandesTab::build_lines_tab() {
     QHBoxLayout* filters = filter_row->first();
     filtre_fournisseur_ = new QLineEdit(filter_row);
     filtre_fournisseur_->setObjectName(QStringLiteral("filtreFournisseur"));
-    filtre_fournisseur_->setPlaceholderText(tr("Filtrer par fournisseur (ex: Primeurs) ou laisser vide"));
+    // Beside the side menu pinned open the field is narrower than its hint:
+    // the hint is its tooltip too.
+    ui::set_hint(filtre_fournisseur_, tr("Filtrer par fournisseur (ex: Primeurs) ou laisser vide"));
     filtre_commande_ = day_filter(filter_row, "filtreJourCommande");
     filtre_livraison_ = day_filter(filter_row, "filtreJourLivraison");
     // The filters are named as the recapitulation's filter card names them:

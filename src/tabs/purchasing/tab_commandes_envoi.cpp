@@ -8,6 +8,7 @@
 #include "tabs/purchasing/commandes_log.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/page_parts.h"
 #include "ui/theme_look.h"
 #include "utils/thread_job.h"
 
@@ -52,7 +53,7 @@ QWidget* CommandesTab::build_history_tab() {
     auto* row = new QHBoxLayout;
     filtre_historique_ = new QLineEdit(page);
     filtre_historique_->setObjectName(QStringLiteral("filtreHistorique"));
-    filtre_historique_->setPlaceholderText(tr("Filtrer par fournisseur (ex: Primeurs) ou laisser vide"));
+    ui::set_hint(filtre_historique_, tr("Filtrer par fournisseur (ex: Primeurs) ou laisser vide"));
     auto* reload = new QPushButton(tr("Recharger / Filtrer"), page);
     reload->setObjectName(QStringLiteral("rechargerHistorique"));
     row->addWidget(filtre_historique_);

@@ -78,7 +78,7 @@ AIRecipesPage::AIRecipesPage(AITab* tab, QWidget* parent)
     auto* ask_row = new QHBoxLayout;
     request_ = new QLineEdit(card);
     request_->setObjectName(QStringLiteral("aiRecipeRequest"));
-    request_->setPlaceholderText(t(QT_TRANSLATE_NOOP("AITab", "Ex: menu séminaire poisson, entrée froide, dessert chocolat")));
+    ui::set_hint(request_, t(QT_TRANSLATE_NOOP("AITab", "Ex: menu séminaire poisson, entrée froide, dessert chocolat")));
     ask_row->addWidget(request_, 1);
     ask_row->addWidget(new QLabel(t(QT_TRANSLATE_NOOP("AITab", "Nombre de recettes")), card));
     count_ = new QSpinBox(card);

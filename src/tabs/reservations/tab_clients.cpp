@@ -3,6 +3,7 @@
 #include "tabs/reservations/clients_store.h"
 #include "ui/dialogs.h"
 #include "ui/list_actions.h"
+#include "ui/page_parts.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,8 @@ QLineEdit* make_field(QWidget* parent, const QString& name, const QString& place
                       const QString& text = QString()) {
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
-    edit->setPlaceholderText(placeholder);
+    // Four fields share a row: a hint too long for its field is its tooltip too.
+    ui::set_hint(edit, placeholder);
     return edit;
 }
 

@@ -115,7 +115,9 @@ MenusTab::MenusTab(QWidget* parent) : QWidget(parent) {
 }
 
 void MenusTab::build_ui() {
-    auto* layout = new QVBoxLayout(this);
+    // Scrolls when the window is too short for the open form and a few
+    // menus: the form keeps its fields' heights, never squeezed.
+    QVBoxLayout* layout = ui::scrolling_page_layout(this);
     // The list's width goes to the dishes.
     layout->setContentsMargins(4, 6, 4, 6);
     title_label_ = new QLabel(this);
@@ -143,6 +145,7 @@ void MenusTab::build_ui() {
     add_button_->setObjectName(QStringLiteral("add_button"));
     create_form->set_trailing(add_button_);
     connect(add_button_, &QPushButton::clicked, this, &MenusTab::add_menu);
+    create_group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(create_group);
 
     auto* search_row = new QHBoxLayout;
@@ -161,17 +164,22 @@ void MenusTab::build_ui() {
     table_->setAlternatingRowColors(true);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setDefaultSectionSize(50);
-    // The dishes are what the list is for: each wraps at its blanks onto up
-    // to three lines, its column never narrower than that needs while the
-    // list has room, and the columns share what is left by what their dishes
-    // ask. Beside the side menu pinned open, where long dishes cannot all
-    // have that width, they share it by their longest dishes and take a
-    // fourth line. A dish longer still ends in "…" and shows whole in its
-    // tooltip.
+    // The dishes are what the list is for: each wraps at its blanks and
+    // stays whole, its row as high as its lines. The columns share the width
+    // so the rows take as few lines as they can (a column of longer dishes
+    // gets more of it); a dish ends in "…" (whole in its tooltip) only where
+    // its column cannot be as wide as its longest word. A row taller than
+    // the list scrolls through it pixel by pixel.
     auto* header = new ui::SharedWidthHeader(table_);
-    ui::wrap_columns(table_, {{Name, 3, 4}, {Entree, 3, 4}, {Plat, 3, 4}, {Dessert, 3, 4}, {Fromages, 3, 4},
-                              {Supplement, 3, 4}, {Categorie, 3, 4}});
-    ui::keep_rows_fitted(table_, ui::RowHeight::UpToWrappedLines);
+    ui::wrap_columns(table_, {{Name, 3, ui::kAllLines},
+                              {Entree, 3, ui::kAllLines},
+                              {Plat, 3, ui::kAllLines},
+                              {Dessert, 3, ui::kAllLines},
+                              {Fromages, 3, ui::kAllLines},
+                              {Supplement, 3, ui::kAllLines},
+                              {Categorie, 3, ui::kAllLines}});
+    ui::keep_rows_fitted(table_);
+    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     header->set_fixed(Actions);
     // Titles a little closer to their edges: the room goes to the dishes.
     header->set_title_margin(2);
@@ -181,6 +189,8 @@ void MenusTab::build_ui() {
     // Row numbers tell nothing here; their room goes to the dishes.
     table_->verticalHeader()->setVisible(false);
     table_->setSortingEnabled(true);
+    // Room for the titles and two menus, however short the window.
+    table_->setMinimumHeight(200);
     layout->addWidget(table_, 1);
     create_folding_->give_room_to(table_, 4);
 

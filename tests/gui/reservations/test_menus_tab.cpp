@@ -1,7 +1,10 @@
 // The menus page through its widgets: the dish rule, automatic names, search,
 // editing in the dialog, deletion with its confirmation and the question's
-// buttons following the language of the settings file.
+// buttons following the language of the settings file; the dishes whole on
+// the lines they need, and the create form folding by the room the list
+// keeps, never squeezed.
 #include "base/db_init.h"
+#include "support/gui/clipping.h"
 #include "support/gui/drawn_text.h"
 #include "support/gui/find_child.h"
 #include "support/gui/gui_test_main.h"
@@ -9,19 +12,23 @@
 #include "support/gui/modal_answer.h"
 #include "support/gui/page_fixture.h"
 #include "support/gui/window_fixture.h"
+#include "support/long_menus.h"
 #include "support/process_util.h"
 #include "support/reservation_data.h"
 #include "support/temp_env.h"
 #include "tabs/reservations/menus_store.h"
 #include "tabs/reservations/tab_menus.h"
 #include "ui/dialogs.h"
+#include "ui/folding_group.h"
 #include "ui/wrapping_delegate.h"
 #include "utils/clock.h"
 
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <memory>
@@ -50,6 +57,23 @@ struct Fixture : DatedPageFixture<MenusTab> {
     }
     void fill(const QStringList& texts) {
         for (int i = 0; i < 7; ++i) w<QLineEdit>(kFieldNames[i])->setText(texts.value(i));
+    }
+    ui::FoldingGroup* folding() { return page->findChild<ui::FoldingGroup*>(); }
+    // The rows at their wrapped heights and the form's fold decided on them.
+    bool settled() {
+        const QAbstractItemView* view = table();
+        for (int r = 0; r < table()->rowCount(); ++r)
+            if (table()->rowHeight(r) != qMax(view->sizeHintForRow(r), table()->verticalHeader()->defaultSectionSize()))
+                return false;
+        return !folding()->settling();
+    }
+    // Menus wholly in view, the page's own scrolling counted.
+    int menus_in_view() {
+        const QRect shown = table()->viewport()->visibleRegion().boundingRect();
+        int count = 0;
+        for (int r = 0; r < table()->rowCount(); ++r)
+            if (shown.contains(table()->visualRect(table()->model()->index(r, MenusTab::Name)))) ++count;
+        return count;
     }
     void press(qint64 id, const char* name) {
         for (int r = 0; r < table()->rowCount(); ++r) {
@@ -192,25 +216,29 @@ private slots:
         QCOMPARE(f.names().size(), confirm ? 1 : 2);
     }
 
-    // A dish wraps at its blanks onto three lines while the list has the
-    // room, onto a fourth where it has not (beside the side menu pinned
-    // open), never more: a long dish then stands whole on four lines rather
-    // than ending in "…"; a dish longer still ends in "…" on its last line
-    // and shows whole in its tooltip, and the others stay whole.
-    void dishes_wrap_onto_four_lines_at_most_data() {
+    // A dish wraps at its blanks and stays whole, its row as high as its
+    // lines: on three lines at most while the list has the room, on a
+    // fourth beside the side menu pinned open (only where three would not
+    // hold it). A dish far longer than the others (a note pasted into it)
+    // stays whole too, in a row taller than the list, which scrolls through
+    // it, without taking the width the other dishes need. Every line is
+    // drawn whole inside its cell.
+    void dishes_stay_whole_on_the_lines_they_need_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("long_dish");
         QTest::addColumn<bool>("endless_dish");
-        QTest::addColumn<int>("lines");  // most lines a whole dish takes
-        QTest::newRow("wide page") << 1400 << true << true << 3;
-        QTest::newRow("beside the pinned menu, a long dish") << 880 << true << false << 4;
-        QTest::newRow("beside the pinned menu, an endless dish") << 880 << false << true << 4;
+        QTest::addColumn<int>("lines");  // most lines a dish of usual length takes
+        QTest::addColumn<int>("long_lines");  // lines of the long dish; 0: not looked at
+        QTest::newRow("wide page") << 1400 << true << true << 3 << 0;
+        QTest::newRow("beside the pinned menu, a long dish") << 880 << true << false << 4 << 4;
+        QTest::newRow("beside the pinned menu, an endless dish") << 880 << false << true << 4 << 0;
     }
-    void dishes_wrap_onto_four_lines_at_most() {
+    void dishes_stay_whole_on_the_lines_they_need() {
         QFETCH(int, width);
         QFETCH(bool, long_dish);
         QFETCH(bool, endless_dish);
         QFETCH(int, lines);
+        QFETCH(int, long_lines);
         Fixture f;
         add_menu("Menu Terroir", "Tartare de betteraves et pommes vertes", "Quenelle de brochet, sauce Nantua",
                  "Bugnes lyonnaises", "Plateau de trois fromages affinés", "Café gourmand et mignardises");
@@ -225,37 +253,111 @@ private slots:
         const qint64 long_id = endless_dish ? add_menu("Menu Gourmand", "Velouté", "Rôti", "Tarte", "", endless) : -1;
         f.page = show_page<MenusTab>(QSize(width, 700));
         QTableWidget* t = f.table();
-        auto* delegate = qobject_cast<ui::OneLineDelegate*>(t->itemDelegate());
-        QVERIFY(delegate);
-        const int four_lines = qMax(ui::WrappingDelegate::cell_height(t, 4), t->verticalHeader()->defaultSectionSize());
-        WindowFixture::settle(50);
+        QTRY_VERIFY(f.settled());
         QCOMPARE(t->horizontalScrollBar()->maximum(), 0);
+        const int usual_lines = qMax(ui::WrappingDelegate::cell_height(t, lines), t->verticalHeader()->defaultSectionSize());
         for (int r = 0; r < t->rowCount(); ++r) {
             const bool endless_row = t->item(r, MenusTab::Name)->data(Qt::UserRole).toLongLong() == long_id;
-            QTRY_VERIFY2(t->rowHeight(r) <= four_lines, qPrintable(QString("row %1: %2 px").arg(r).arg(t->rowHeight(r))));
+            if (!endless_row)
+                QVERIFY2(t->rowHeight(r) <= usual_lines, qPrintable(QString("row %1: %2 px").arg(r).arg(t->rowHeight(r))));
             for (int c : {MenusTab::Entree, MenusTab::Plat, MenusTab::Dessert, MenusTab::Fromages, MenusTab::Supplement}) {
                 const QModelIndex cell = t->model()->index(r, c);
                 const QString dish = cell.data().toString();
-                QStyleOptionViewItem option;
-                option.initFrom(t->viewport());
-                option.widget = t;
-                option.rect = t->visualRect(cell);
-                if (endless_row && c == MenusTab::Supplement) {
-                    const QStringList pieces = drawn_pieces(t, cell);
-                    QVERIFY2(pieces.size() <= 4 && pieces.last().endsWith(QChar(0x2026)), qPrintable(pieces.join(" | ")));
-                    const QString tip = delegate->tooltip_text(option, cell);
-                    QVERIFY2(tip.contains(endless.toHtmlEscaped()), qPrintable(tip));
-                } else {
-                    // Judged once its row has its height.
-                    QTRY_COMPARE(drawn_text(t, cell), dish);
-                    const QStringList pieces = drawn_pieces(t, cell);
-                    QVERIFY2(pieces.size() <= lines, qPrintable(pieces.join(" | ")));
-                    QVERIFY(!delegate->hides_text(option, cell));
-                    // Four lines only where three would not hold it.
-                    if (dish == long_plat) QCOMPARE(pieces.size(), lines);
-                }
+                QCOMPARE(drawn_text(t, cell), dish);
+                const QStringList outside = lines_out_of_cell(t, cell);
+                QVERIFY2(outside.isEmpty(), qPrintable(outside.join(", ")));
+                const QStringList pieces = drawn_pieces(t, cell);
+                if (!endless_row) QVERIFY2(pieces.size() <= lines, qPrintable(pieces.join(" | ")));
+                if (dish == long_plat && long_lines > 0) QCOMPARE(pieces.size(), long_lines);
             }
+            if (!endless_row) continue;
+            // Taller than the list: scrolling brings its last line into view.
+            QVERIFY2(t->rowHeight(r) > t->viewport()->height(),
+                     qPrintable(QString("%1 px in a list %2 px high").arg(t->rowHeight(r)).arg(t->viewport()->height())));
+            bool end_seen = false;
+            QScrollBar* bar = t->verticalScrollBar();
+            for (int value = bar->minimum(); value <= bar->maximum() && !end_seen; ++value) {
+                bar->setValue(value);
+                const QRect row = t->visualRect(t->model()->index(r, MenusTab::Supplement));
+                end_seen = row.top() < 0 && row.bottom() < t->viewport()->height();
+            }
+            QVERIFY(end_seen);
         }
+    }
+
+    // The create form folds by itself exactly when, open, it would leave the
+    // list fewer than four menus wholly in view, judged on the rows at their
+    // wrapped heights and the columns at their share, however the layout
+    // comes to them: shown at its size, narrowed (the side menu pinned
+    // open) or widened at the same height, when the rows change height after
+    // the list has its new size, or when the user narrows the dishes'
+    // columns by hand. The same window shows the same page every time.
+    void the_create_form_folds_by_the_room_the_menus_keep_data() {
+        QTest::addColumn<QSize>("first");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("by_hand");  // width the user gives the dishes' columns; 0: none
+        const QSize wide(1400, 640), narrow(900, 640);
+        QTest::newRow("tall page") << QSize(1400, 1100) << QSize(1400, 1100) << 0;
+        QTest::newRow("four usual rows fit, four menus do not") << narrow << narrow << 0;
+        QTest::newRow("short page") << QSize(900, 420) << QSize(900, 420) << 0;
+        QTest::newRow("narrowed at the same height") << wide << narrow << 0;
+        QTest::newRow("widened at the same height") << narrow << wide << 0;
+        QTest::newRow("columns narrowed by hand") << QSize(1900, 540) << QSize(1900, 540) << 110;
+    }
+    void the_create_form_folds_by_the_room_the_menus_keep() {
+        QFETCH(QSize, first);
+        QFETCH(QSize, size);
+        QFETCH(int, by_hand);
+        Fixture f;
+        add_long_menus();
+        QList<bool> folds;
+        QList<QList<int>> widths;
+        for (int round = 0; round < 2; ++round) {
+            f.page = show_page<MenusTab>(first);
+            QTRY_VERIFY(f.settled());
+            f.page->resize(size);
+            QTRY_COMPARE(f.page->size(), size);
+            if (by_hand > 0) {
+                for (int c : {MenusTab::Entree, MenusTab::Plat, MenusTab::Dessert, MenusTab::Fromages, MenusTab::Supplement})
+                    f.table()->horizontalHeader()->resizeSection(c, by_hand);
+            }
+            QTRY_VERIFY(f.settled());
+            const bool folded = f.folding()->folded();
+            folds << folded;
+            QList<int> shown;
+            for (int c = 0; c < MenusTab::ColumnCount; ++c) shown << f.table()->columnWidth(c);
+            widths << shown;
+            // Open, whether by itself or by a click on its title.
+            if (folded) f.w<ui::FoldToggle>("menus_create_toggle")->click();
+            auto* group = f.w<QGroupBox>("menus_create_group");
+            QTRY_VERIFY(group->isVisible() && group->height() == group->sizeHint().height());
+            QTRY_VERIFY2(folded ? f.menus_in_view() < 4 : f.menus_in_view() >= 4,
+                         qPrintable(QString("folded: %1, %2 menus in view with the form open").arg(folded).arg(f.menus_in_view())));
+            f.page.reset();
+        }
+        QCOMPARE(folds.first(), folds.last());
+        QCOMPARE(widths.first(), widths.last());
+    }
+
+    // Opened on a page too short for it and a few menus, the form keeps its
+    // fields whole: the page scrolls instead of squeezing them.
+    void an_open_form_is_never_squeezed() {
+        Fixture f;
+        add_long_menus();
+        f.page = show_page<MenusTab>(QSize(900, 360));
+        QTRY_VERIFY(f.settled());
+        QVERIFY(f.folding()->folded());
+        f.w<ui::FoldToggle>("menus_create_toggle")->click();
+        auto* group = f.w<QGroupBox>("menus_create_group");
+        QTRY_VERIFY2(clipped_widgets(group).isEmpty(), qPrintable(clipped_widgets(group).join('\n')));
+        for (const char* name : kFieldNames) {
+            const QLineEdit* field = f.w<QLineEdit>(name);
+            QVERIFY2(field->height() >= field->minimumSizeHint().height(), name);
+        }
+        const QStringList out = out_of_reach_widgets(f.page.get());
+        QVERIFY2(out.isEmpty(), qPrintable(out.join('\n')));
+        auto* scroll = f.w<QScrollArea>("page_scroll");
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     }
 
     void confirmation_buttons_follow_the_language_data() {

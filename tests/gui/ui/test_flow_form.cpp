@@ -1,7 +1,8 @@
 // The form that puts as many labelled fields on a row as its width holds:
 // the pairs keep their reading order at every width, the trailing button
-// takes the next place, no field is narrower than it asks, and the form lets
-// its holder make it as narrow as one pair.
+// takes the next place, no field is narrower than it asks, its height at a
+// width is known before it is laid out there, and the form lets its holder
+// make it as narrow as one pair.
 #include "support/gui/gui_test_main.h"
 #include "ui/flow_form.h"
 
@@ -71,6 +72,7 @@ private slots:
         QFETCH(int, rows);
         Form f;
         const int width = f.width_for(pairs);
+        const int height = f.form->height_for(width);
         f.holder.resize(width, 600);
         f.holder.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.holder));
@@ -87,6 +89,7 @@ private slots:
             if (i > 0) QVERIFY2(before(order[i - 1], order[i]), qPrintable(QString::number(i)));
         }
         QCOMPARE(tops.size(), rows);
+        QCOMPARE(f.form->height(), height);
         // One pixel less holds one pair fewer.
         if (pairs > 1) QCOMPARE(f.form->pairs_per_row_for(width - 1), pairs - 1);
     }

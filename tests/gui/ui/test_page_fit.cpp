@@ -11,6 +11,7 @@
 #include "support/gui/gui_test_main.h"
 #include "support/gui/window_fixture.h"
 #include "support/local_http_server.h"
+#include "support/long_menus.h"
 #include "support/working_data.h"
 #include "tabs/planning/planning_dialogs.h"
 #include "tabs/planning/planning_weeks.h"
@@ -87,10 +88,12 @@ void link_pictures(WindowFixture& fx) {
     QFile::link(QStringLiteral(CUIVRANE_BIN_DIR "/ressources"), fx.env.program_dir() + QStringLiteral("/ressources"));
 }
 
-// The main window over a few weeks of records at the frozen date, shown at `size`.
-std::unique_ptr<MainWindow> seeded_window(WindowFixture& fx, const QSize& size) {
+// The main window over a few weeks of records at the frozen date, shown at
+// `size`; with a fuller card of long menus besides, when asked.
+std::unique_ptr<MainWindow> seeded_window(WindowFixture& fx, const QSize& size, bool long_card = false) {
     clock::testing::set(kNow);
     seed_working_data(kNow.date());
+    if (long_card) add_long_menus();
     auto window = fx.make_window();
     window->resize(size);
     window->show();
@@ -99,10 +102,10 @@ std::unique_ptr<MainWindow> seeded_window(WindowFixture& fx, const QSize& size) 
 
 // The same beside the side menu pinned open or folded, with the real
 // pictures, once the window has its size; null when it never showed.
-std::unique_ptr<MainWindow> window_at(WindowFixture& fx, const QSize& size, bool pinned) {
+std::unique_ptr<MainWindow> window_at(WindowFixture& fx, const QSize& size, bool pinned, bool long_card = false) {
     link_pictures(fx);
     if (pinned) fx.write_settings(R"({"ui_by_user": {"default": {"menu_pinned": true}}})");
-    auto window = seeded_window(fx, size);
+    auto window = seeded_window(fx, size, long_card);
     if (!QTest::qWaitForWindowExposed(window.get()) || !QTest::qWaitFor([&] { return window->size() == size; }))
         return nullptr;
     return window;
@@ -224,9 +227,14 @@ private slots:
             QVERIFY(widget);
             QCOMPARE(window->size(), size);
 
-            // Nothing cut.
-            const QStringList cut = clipped_widgets(widget);
-            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n')) + at));
+            // Nothing cut, once the page has settled: its styles, its lists'
+            // wrapped rows and a form folding or not take a few turns of the
+            // event loop, more on a busy machine. A hint too long for its
+            // field is its tooltip.
+            QTRY_VERIFY2_WITH_TIMEOUT(clipped_widgets(widget).isEmpty(),
+                                      qPrintable(clipped_widgets(widget).join(QLatin1Char('\n')) + at), 10000);
+            const QStringList hints = hints_cut_without_tooltip(widget);
+            QVERIFY2(hints.isEmpty(), qPrintable(hints.join(QLatin1Char('\n')) + at));
 
             // Every list's columns in view: no list scrolls sideways.
             for (QTableView* table : widget->findChildren<QTableView*>()) {
@@ -251,8 +259,8 @@ private slots:
                 const QString sideways = scrolls_sideways(field, widget);
                 QVERIFY2(sideways.isEmpty(), qPrintable(name + QStringLiteral(" lies in a sideways scroll: ") + sideways + at));
                 if (size.height() >= 800)
-                    QVERIFY2(field->visibleRegion().boundingRect() == field->rect(),
-                             qPrintable(name + QStringLiteral(" is not wholly in view") + at));
+                    QTRY_VERIFY2(field->visibleRegion().boundingRect() == field->rect(),
+                                 qPrintable(name + QStringLiteral(" is not wholly in view") + at));
             }
             if (page == QLatin1String("reservations_tab") && inner == 3 && size.height() == 800) {
                 auto* preview = widget->findChild<QWebEngineView*>(QStringLiteral("preview"));
@@ -346,7 +354,8 @@ private slots:
 
             // The whole page, its own tab bar included.
             QWidget* whole = window->page(page);
-            const QStringList faults = clipped_widgets(whole) + overlapping_widgets(whole) + out_of_reach_widgets(whole);
+            const QStringList faults = clipped_widgets(whole) + overlapping_widgets(whole) + out_of_reach_widgets(whole)
+                                       + hints_cut_without_tooltip(whole);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n')) + at));
             for (QTableView* table : widget->findChildren<QTableView*>()) {
                 if (!table->isVisible()) continue;
@@ -464,25 +473,34 @@ private slots:
     }
 
     // The dishes of long, realistic menus (up to a hundred and more
-    // characters) beside the side menu pinned open, at the window sizes
-    // people use: each reads as it does on one line in a very wide window,
-    // on four lines at most, never ending in "…". The columns share the
-    // width by what their dishes need, not one column whole and the next cut.
+    // characters), the records' own and a fuller card of eight long menus
+    // besides, beside the side menu pinned open at the window sizes people
+    // use: each reads as it does on one line in a very wide window, never
+    // ending in "…", every line drawn whole inside its cell (accents above
+    // capitals included); the records' own on four lines at most. The
+    // columns share the width by what their dishes need, not one column
+    // whole and the next cut.
     void dishes_read_whole_beside_the_pinned_menu_data() {
         QTest::addColumn<QSize>("size");
-        for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1200, 680)})
-            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))) << size;
+        QTest::addColumn<bool>("long_card");
+        for (const bool long_card : {false, true})
+            for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1200, 680)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(long_card ? "long card" : "records")
+                                             .arg(size.width()).arg(size.height())))
+                    << size << long_card;
     }
     void dishes_read_whole_beside_the_pinned_menu() {
         QFETCH(QSize, size);
-        const QSize wide(3000, 1000);
+        QFETCH(bool, long_card);
+        const QSize wide(long_card ? 4500 : 3000, 1000);
         WindowFixture fx(wide);
-        auto window = window_at(fx, wide, false);
+        auto window = window_at(fx, wide, false, long_card);
         QVERIFY(window);
         QWidget* page = shown_page(fx, *window, "reservations_tab", 1);
         QVERIFY(page);
         auto* table = shown_child<QTableWidget>(page, "menus_table");
         QVERIFY(table);
+        QCOMPARE(table->rowCount(), long_card ? 14 : 6);
         const QList<int> dishes = {MenusTab::Entree, MenusTab::Plat, MenusTab::Dessert, MenusTab::Fromages,
                                    MenusTab::Supplement};
         // The longest dish of the records is there, so the test means something.
@@ -520,15 +538,75 @@ private slots:
                     const QModelIndex cell = table->model()->index(r, c);
                     const QStringList pieces = drawn_pieces(table, cell);
                     const QString drawn = drawn_text(table, cell);
-                    if (drawn != one_line.value({menu_id(r), c}) || pieces.size() > 4)
-                        found << QStringLiteral("row %1, %2 px wide, on %3 lines: %4")
-                                     .arg(r).arg(table->columnWidth(c)).arg(pieces.size()).arg(pieces.join(" | "));
+                    const QStringList outside = lines_out_of_cell(table, cell);
+                    if (drawn != one_line.value({menu_id(r), c}) || (!long_card && pieces.size() > 4) || !outside.isEmpty())
+                        found << QStringLiteral("row %1, %2 px wide, on %3 lines: %4 %5")
+                                     .arg(r).arg(table->columnWidth(c)).arg(pieces.size())
+                                     .arg(pieces.join(" | "), outside.join(", "));
                 }
             return found;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(faults().isEmpty(), qPrintable(faults().join(QLatin1Char('\n'))), 10000);
         WindowFixture::settle(100);
         QVERIFY2(faults().isEmpty(), qPrintable(faults().join(QLatin1Char('\n'))));
+        clock::testing::clear();
+    }
+
+    // The menus' create form in the windows people use, beside the side menu
+    // folded, pinned from the start or pinned while the page shows, with the
+    // records' menus and with a fuller card: once the rows have their
+    // wrapped heights, the form is folded exactly when, open, it would leave
+    // the list fewer than four menus wholly in view.
+    void menus_form_folds_by_the_room_the_list_keeps_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("menu");  // 0: folded, 1: pinned at start, 2: pinned while the page shows
+        QTest::addColumn<bool>("long_card");
+        const char* menus[] = {"folded", "pinned", "pinned while shown"};
+        for (const bool long_card : {false, true})
+            for (const QSize size : {QSize(1200, 800), QSize(1366, 768), QSize(1200, 680)})
+                for (int menu = 0; menu < 3; ++menu)
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3 %4").arg(long_card ? "long card" : "records")
+                                                 .arg(size.width()).arg(size.height()).arg(menus[menu])))
+                        << size << menu << long_card;
+    }
+    void menus_form_folds_by_the_room_the_list_keeps() {
+        QFETCH(QSize, size);
+        QFETCH(int, menu);
+        QFETCH(bool, long_card);
+        WindowFixture fx(size);
+        auto window = window_at(fx, size, menu == 1, long_card);
+        QVERIFY(window);
+        QWidget* page = shown_page(fx, *window, "reservations_tab", 1);
+        QVERIFY(page);
+        if (menu == 2) {
+            window->side_menu->content->pin_switch->click();
+            QTRY_VERIFY(window->side_menu->content->always_open());
+            QTRY_COMPARE(window->side_menu->content->width(), DockMenuSide::kExpandedWidth);
+        }
+        auto* table = shown_child<QTableWidget>(page, "menus_table");
+        auto* folding = page->findChild<ui::FoldingGroup*>();
+        auto* group = shown_child<QWidget>(page, "menus_create_group");
+        QVERIFY(table && folding && group);
+        const auto settled = [&] {
+            const QAbstractItemView* view = table;
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (table->rowHeight(r) != qMax(view->sizeHintForRow(r), table->verticalHeader()->defaultSectionSize()))
+                    return false;
+            return !folding->settling();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        const bool folded = folding->folded();
+        const auto menus_in_view = [&] {
+            const QRect shown = table->viewport()->visibleRegion().boundingRect();
+            int count = 0;
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (shown.contains(table->visualRect(table->model()->index(r, MenusTab::Name)))) ++count;
+            return count;
+        };
+        if (folded) folding->toggle()->click();
+        QTRY_VERIFY(group->height() == group->sizeHint().height());
+        QTRY_VERIFY2(folded ? menus_in_view() < 4 : menus_in_view() >= 4,
+                     qPrintable(QStringLiteral("folded: %1, %2 menus in view with the form open").arg(folded).arg(menus_in_view())));
         clock::testing::clear();
     }
 

@@ -1,9 +1,11 @@
 // The header that shares a list's width among its columns: when the room is
 // short, the texts stay whole before the titles get one line each; optional
 // columns give way, in the order named, when even the least widths do not
-// fit, and come back when the room does.
+// fit, and come back when the room does; columns whose texts take all the
+// lines they need share the width for the fewest lines.
 #include "support/gui/drawn_text.h"
 #include "support/gui/gui_test_main.h"
+#include "support/long_menus.h"
 #include "ui/shared_width_header.h"
 #include "ui/wrapping_delegate.h"
 
@@ -11,6 +13,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace cuivrane::ui;
 
@@ -28,11 +32,58 @@ struct List {
         }
         table.show();
     }
-    // Resizes the list so that its header is `width` wide, and shares it.
+    // Resizes the list so that its header is `width` wide, and shares it;
+    // high enough for its rows, so no scroll bar takes from that width.
     void give(int width) {
-        table.resize(table.width() - header->width() + width, 300);
+        table.resize(table.width() - header->width() + width, 600);
         QTRY_COMPARE(header->width(), width);
         header->share();
+    }
+};
+
+// The dishes of a fuller card, in columns whose texts take all the lines
+// they need, the rows as high as their lines; with a note pasted into a
+// dish besides, when asked.
+struct Card {
+    QTableWidget table{0, 5};
+    SharedWidthHeader* header = new SharedWidthHeader(&table);
+    QString note;
+    explicit Card(bool with_note) {
+        table.setHorizontalHeaderLabels({"Entrée", "Plat", "Dessert", "Fromages", "Supplément"});
+        for (const QStringList& menu : cuivrane::test::long_menus()) add(menu.mid(1));
+        if (with_note) {
+            note = "Assortiment de mignardises";
+            while (note.size() < 600) note += " et de petits fours variés de la maison";
+            add({"Velouté", "Rôti", "Tarte", "Comté", note});
+        }
+        QList<WrappedColumn> columns;
+        for (int c = 0; c < 5; ++c) columns.append({c, 3, kAllLines});
+        wrap_columns(&table, columns);
+        keep_rows_fitted(&table);
+        // The rows may grow past the list: no scroll bar takes from the width.
+        table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table.show();
+    }
+    void add(const QStringList& dishes) {
+        const int row = table.rowCount();
+        table.insertRow(row);
+        for (int c = 0; c < 5; ++c) table.setItem(row, c, new QTableWidgetItem(dishes.value(c)));
+    }
+    void give(int width) {
+        table.resize(table.width() - header->width() + width, 400);
+        QTRY_COMPARE(header->width(), width);
+        header->share();
+    }
+    // Lines of each row, as its texts are drawn.
+    QList<int> lines() {
+        QList<int> out;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            int most = 0;
+            for (int c = 0; c < 5; ++c)
+                most = qMax(most, int(cuivrane::test::drawn_pieces(&table, table.model()->index(r, c)).size()));
+            out << most;
+        }
+        return out;
     }
 };
 
@@ -114,9 +165,9 @@ private slots:
 
     // Narrower than the wrapped texts need on their lines: rather than the
     // list scrolling sideways, the wrapping column gives way down to its
-    // title and longest word. Held to its lines, its longest text ends in "…" on the last line
-    // and shows whole in its tooltip; without the hold, its row grows to show
-    // every line.
+    // title and longest word. Held to its lines, its longest text ends in
+    // "…" on the last line, the lines it shows drawn whole, and shows whole
+    // in its tooltip; without the hold, its row grows to show every line.
     void wrapping_columns_give_way_before_the_list_scrolls_data() {
         QTest::addColumn<bool>("held");
         QTest::newRow("rows held to two lines") << true;
@@ -145,6 +196,9 @@ private slots:
             QTRY_COMPARE(l.table.rowHeight(1), qMax(two_lines, l.table.verticalHeader()->defaultSectionSize()));
             const QStringList pieces = cuivrane::test::drawn_pieces(&l.table, cell);
             QVERIFY2(pieces.size() <= 2 && pieces.last().endsWith(QChar(0x2026)), qPrintable(pieces.join(" | ")));
+            // The lines it shows are whole, the first at its top included.
+            const QStringList outside = cuivrane::test::lines_out_of_cell(&l.table, cell);
+            QVERIFY2(outside.isEmpty(), qPrintable(outside.join(", ")));
             QStyleOptionViewItem option;
             option.initFrom(l.table.viewport());
             option.widget = &l.table;
@@ -234,6 +288,75 @@ private slots:
             QVERIFY(cuivrane::test::drawn_pieces(&l.table, cell).size() <= 3);
         }
         QTRY_VERIFY(cuivrane::test::drawn_pieces(&l.table, l.table.model()->index(0, 0)).value(2).endsWith(QChar(0x2026)));
+    }
+
+    // Columns whose texts take all the lines they need, too narrow for them
+    // on three lines (beside the side menu pinned open): every text stays
+    // whole, every line drawn inside its cell, each row as high as its
+    // lines, and the tallest row on as few lines as the width allows, rather
+    // than the longest texts starved while others keep lines to spare.
+    void all_lines_columns_share_for_the_fewest_lines_data() {
+        QTest::addColumn<int>("above");  // pixels above the longest words
+        for (const int above : {20, 140, 260}) QTest::newRow(qPrintable(QString("%1 px above the longest words").arg(above))) << above;
+    }
+    void all_lines_columns_share_for_the_fewest_lines() {
+        QFETCH(int, above);
+        Card card(false);
+        QVERIFY(QTest::qWaitForWindowExposed(&card.table));
+        int longest_words = 0, three_lines = 0;
+        for (int c = 0; c < 5; ++c) {
+            longest_words += card.header->floor_width(c);
+            three_lines += card.header->minimum_width(c);
+        }
+        const int width = longest_words + above;
+        QVERIFY2(width < three_lines, qPrintable(QString("%1 px, %2 on three lines").arg(width).arg(three_lines)));
+        card.give(width);
+        QCOMPARE(card.table.horizontalScrollBar()->maximum(), 0);
+        const QAbstractItemView& view = card.table;
+        for (int r = 0; r < card.table.rowCount(); ++r) {
+            for (int c = 0; c < 5; ++c) {
+                const QModelIndex cell = card.table.model()->index(r, c);
+                QTRY_COMPARE(cuivrane::test::drawn_text(&card.table, cell), cell.data().toString());
+                const QStringList outside = cuivrane::test::lines_out_of_cell(&card.table, cell);
+                QVERIFY2(outside.isEmpty(), qPrintable(outside.join(", ")));
+            }
+            QVERIFY(card.table.rowHeight(r) >= view.sizeHintForRow(r));
+        }
+        // The tallest row on as few lines as any share of the width allows:
+        // the fewest lines on which every column's texts fit side by side,
+        // each column measured on its own at that many lines.
+        Card probe(false);
+        int fewest = 1;
+        for (;; ++fewest) {
+            int needed = 0;
+            for (int c = 0; c < 5; ++c) {
+                probe.header->set_wrapping(c, fewest);
+                needed += probe.header->minimum_width(c);
+            }
+            if (needed <= width) break;
+        }
+        const QList<int> lines = card.lines();
+        QVERIFY2(*std::max_element(lines.begin(), lines.end()) <= fewest,
+                 qPrintable(QString("rows on %1 lines, %2 would do").arg(*std::max_element(lines.begin(), lines.end())).arg(fewest)));
+    }
+
+    // A note of six hundred characters pasted into one dish stays whole, in
+    // a row as high as it needs, and leaves the other dishes the width they
+    // had: none of their rows takes more than a line more for it.
+    void a_very_long_text_leaves_the_others_their_width() {
+        Card plain(false), noted(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&noted.table));
+        // Beside the side menu pinned open: a little more than the longest words.
+        int width = 160;
+        for (int c = 0; c < 5; ++c) width += noted.header->floor_width(c);
+        plain.give(width);
+        noted.give(width);
+        const QModelIndex note = noted.table.model()->index(noted.table.rowCount() - 1, 4);
+        QTRY_COMPARE(cuivrane::test::drawn_text(&noted.table, note), noted.note);
+        const QList<int> before = plain.lines(), after = noted.lines();
+        for (int r = 0; r < before.size(); ++r)
+            QVERIFY2(after[r] <= before[r] + 1, qPrintable(QString("row %1: %2 lines, %3 without the note")
+                                                                .arg(r).arg(after[r]).arg(before[r])));
     }
 };
 

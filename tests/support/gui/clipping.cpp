@@ -1,5 +1,7 @@
 #include "support/gui/clipping.h"
 
+#include "support/gui/drawn_text.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -133,6 +135,19 @@ QStringList clipped_widgets(QWidget* root) {
                                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), tabs->tabText(i));
             }
         }
+    }
+    return out;
+}
+
+QStringList hints_cut_without_tooltip(QWidget* root) {
+    QStringList out;
+    for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || !edit->text().isEmpty() || edit->placeholderText().isEmpty()) continue;
+        // The field cuts its hint itself where it lacks the room: as drawn.
+        const QString drawn = drawn_widget_text(edit).join(QString());
+        if (drawn == edit->placeholderText() || edit->toolTip().contains(edit->placeholderText())) continue;
+        out << QStringLiteral("QLineEdit \"%1\": its hint \"%2\" shows as \"%3\" with no tooltip")
+                   .arg(edit->objectName(), edit->placeholderText(), drawn);
     }
     return out;
 }

@@ -2,26 +2,48 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStringList>
 #include <QTableView>
+#include <QTransform>
+#include <QWidget>
 
 namespace cuivrane::test {
 namespace {
 
-// Keeps the text items painted on it and nothing else.
+// Keeps the text items painted on it, with where their ink lies, and
+// nothing else.
 class TextEngine : public QPaintEngine {
 public:
     TextEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyTransform) transform_ = state.transform();
+    }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { pieces << item.text(); }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawTextItem(const QPointF& baseline, const QTextItem& item) override {
+        pieces << item.text();
+        // The glyphs' own outline, from the baseline: an accent above a
+        // capital may rise above the line's ascent.
+        const QRectF ink = QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(baseline);
+        inks << transform_.mapRect(ink);
+    }
     Type type() const override { return QPaintEngine::User; }
     QStringList pieces;
+    QList<QRectF> inks;
+
+private:
+    QTransform transform_;
 };
 
 // Measures as the view's own screen does, so texts are laid out alike.
@@ -53,7 +75,17 @@ private:
 
 }  // namespace
 
-QStringList drawn_pieces(QAbstractItemView* view, const QModelIndex& index) {
+namespace {
+
+// The text items the delegate of `view` paints for `index`, in the cell's own
+// coordinates, on a device the cell's size.
+struct DrawnCell {
+    QSize size;
+    QStringList pieces;
+    QList<QRectF> inks;
+};
+
+DrawnCell draw_cell(QAbstractItemView* view, const QModelIndex& index) {
     QStyleOptionViewItem option;
     option.initFrom(view->viewport());
     option.widget = view;
@@ -62,6 +94,8 @@ QStringList drawn_pieces(QAbstractItemView* view, const QModelIndex& index) {
     option.state &= ~QStyle::State_HasFocus;
     option.showDecorationSelected = true;
     option.textElideMode = view->textElideMode();
+    // As the view hands its cells over, unless a cell has its own alignment.
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (auto* table = qobject_cast<QTableView*>(view); table && table->wordWrap())
         option.features |= QStyleOptionViewItem::WrapText;
     option.rect = view->visualRect(index);
@@ -72,6 +106,30 @@ QStringList drawn_pieces(QAbstractItemView* view, const QModelIndex& index) {
         QPainter painter(&device);
         view->itemDelegate(index)->paint(&painter, option, index);
     }
+    return {cell.size(), device.engine.pieces, device.engine.inks};
+}
+
+}  // namespace
+
+QStringList drawn_pieces(QAbstractItemView* view, const QModelIndex& index) { return draw_cell(view, index).pieces; }
+
+QStringList lines_out_of_cell(QAbstractItemView* view, const QModelIndex& index) {
+    const DrawnCell drawn = draw_cell(view, index);
+    // Half a pixel of antialiasing either way.
+    const QRectF cell = QRectF(QPointF(0, 0), QSizeF(drawn.size)).adjusted(-0.5, -0.5, 0.5, 0.5);
+    QStringList out;
+    for (int i = 0; i < drawn.pieces.size(); ++i) {
+        const QRectF& ink = drawn.inks[i];
+        if (!cell.contains(ink))
+            out << QStringLiteral("\"%1\": ink %2..%3 in a cell %4 high")
+                       .arg(drawn.pieces[i]).arg(ink.top()).arg(ink.bottom()).arg(drawn.size.height());
+    }
+    return out;
+}
+
+QStringList drawn_widget_text(QWidget* widget) {
+    TextDevice device(*widget, widget->size());
+    widget->render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     return device.engine.pieces;
 }
 
