@@ -805,6 +805,31 @@ private slots:
         QCOMPARE(read_file(program + QStringLiteral("/version.txt")), QByteArray("2.1.0"));
     }
 
+    // A volume mounted in the old folder after the hand-over (in a mount
+    // namespace of the test's own): what lies on it is never taken for
+    // accounted, so the old folder stays; once the volume is gone, a start
+    // removes it.
+    void a_volume_in_the_old_folder_keeps_it() {
+        if (!mount_namespaces()) QSKIP("no private mount namespace on this machine");
+        TempEnv env;
+        const QString program = env.program_dir();
+        const QString zip = env.root() + QStringLiteral("/p.zip");
+        QCOMPARE(make_installation(program, zip), QString());
+        const QStringList beside = folder_names(env.root());
+        const SwitchInNamespace run = switch_in_a_namespace(
+            program, zip,
+            {{QStringLiteral("carried"), QStringLiteral(R"sh(old=$(echo "$(dirname "$0")"/.*-update-??????/dossier) && mkdir "$old/volume" && )sh"
+                                                        R"sh(mount -t tmpfs tmpfs "$old/volume" && echo "du volume" >"$old/volume/a.txt")sh")}});
+        QVERIFY2(run.shell.out.trimmed() == "exit 0", (run.shell.out + run.shell.err + run.err).constData());
+        QVERIFY2(run.err.contains("l’ancien dossier contient ce qu’elle n’a pas repris") && run.err.contains("volume : autre système"),
+                 run.err.constData());
+        QVERIFY(!added_work_folder(env.root(), beside).isEmpty());
+        QCOMPARE(read_file(program + QStringLiteral("/version.txt")), QByteArray("2.1.0"));
+        // Outside that namespace the volume is gone and its folder empty.
+        QCOMPARE(cleanup(program).exit_code, 0);
+        QCOMPARE(folder_names(env.root()), beside);
+    }
+
     // A record of the switch that is not as the switch writes it: one that
     // names files outside the installation, cut short, a link, one whose old
     // folder is a link or another user's, or without its lock file. The
