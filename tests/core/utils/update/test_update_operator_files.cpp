@@ -233,6 +233,20 @@ void leave(Leftover leftover, const QString& program, const QString& zip, bool n
     QVERIFY(run.process.waitForFinished(kHelperReadyMs));
 }
 
+// An installation made by make_installation in a home of its own, with its
+// package of a new version, and what stood beside its program folder then.
+struct Installation {
+    Installation() {
+        QCOMPARE(make_installation(program, zip), QString());
+        beside = folder_names(env.root());
+    }
+    bool ok() const { return !QTest::currentTestFailed(); }
+    TempEnv env;
+    const QString program = env.program_dir();
+    const QString zip = env.root() + QStringLiteral("/p.zip");
+    QStringList beside;
+};
+
 // The one work folder in `root` that is not among `beside` (the program
 // folder's lock file that a killed update leaves is no folder); empty when none.
 QString added_work_folder(const QString& root, const QStringList& beside) {
@@ -445,11 +459,9 @@ private slots:
     void killed_around_the_exchange() {
         QFETCH(QString, killed_at);
         QFETCH(QByteArray, version);
-        TempEnv env;
-        const QString program = env.program_dir();
-        const QString zip = env.root() + QStringLiteral("/p.zip");
-        QCOMPARE(make_installation(program, zip), QString());
-        const QStringList beside = folder_names(env.root());
+        const Installation installation;
+        if (!installation.ok()) return;
+        const auto& [env, program, zip, beside] = installation;
         {
             SwitchRun run(program, zip, {QStringLiteral("ready"), killed_at});
             QVERIFY(run.reached(QStringLiteral("ready")));
@@ -490,12 +502,10 @@ private slots:
         QFETCH(QString, mounted_at);
         QFETCH(QString, error);
         if (!mount_namespaces()) QSKIP("no private mount namespace on this machine");
-        TempEnv env;
-        const QString program = env.program_dir();
-        const QString zip = env.root() + QStringLiteral("/p.zip");
-        QCOMPARE(make_installation(program, zip), QString());
+        const Installation installation;
+        if (!installation.ok()) return;
+        const auto& [env, program, zip, beside] = installation;
         const auto before = folder_fingerprint(program);
-        const QStringList beside = folder_names(env.root());
         const SwitchInNamespace run =
             switch_in_a_namespace(program, zip, {{mounted_at, kMountOnDevData + QStringLiteral(R"( && echo "du volume" >"$0/dev_data/volume.txt")")}});
         QCOMPARE(run.shell.exit_code, 0);
@@ -757,12 +767,10 @@ private slots:
         QFETCH(QString, where);
         QFETCH(QString, file);
         QFETCH(bool, replace);
-        TempEnv env;
-        const QString program = env.program_dir();
-        const QString zip = env.root() + QStringLiteral("/p.zip");
-        QCOMPARE(make_installation(program, zip), QString());
-        const QStringList beside = folder_names(env.root());
-        const auto leftover = [&env, &beside] { return added_work_folder(env.root(), beside); };
+        const Installation installation;
+        if (!installation.ok()) return;
+        const auto& [env, program, zip, beside] = installation;
+        const auto leftover = [&installation] { return added_work_folder(installation.env.root(), installation.beside); };
         QByteArray written;
         {
             SwitchRun run(program, zip, {step});
@@ -811,11 +819,9 @@ private slots:
     // removes it.
     void a_volume_in_the_old_folder_keeps_it() {
         if (!mount_namespaces()) QSKIP("no private mount namespace on this machine");
-        TempEnv env;
-        const QString program = env.program_dir();
-        const QString zip = env.root() + QStringLiteral("/p.zip");
-        QCOMPARE(make_installation(program, zip), QString());
-        const QStringList beside = folder_names(env.root());
+        const Installation installation;
+        if (!installation.ok()) return;
+        const auto& [env, program, zip, beside] = installation;
         const SwitchInNamespace run = switch_in_a_namespace(
             program, zip,
             {{QStringLiteral("carried"), QStringLiteral(R"sh(old=$(echo "$(dirname "$0")"/.*-update-??????/dossier) && mkdir "$old/volume" && )sh"
@@ -921,13 +927,11 @@ private slots:
         QFETCH(bool, made_readable);
         if (::geteuid() != 0) QSKIP("running as another user needs root");
         CUIVRANE_SKIP_WITHOUT_USER_SIDE();
-        TempEnv env;
-        const QString program = env.program_dir();
-        const QString zip = env.root() + QStringLiteral("/p.zip");
-        QCOMPARE(make_installation(program, zip), QString());
+        const Installation installation;
+        if (!installation.ok()) return;
+        const auto& [env, program, zip, beside] = installation;
         QVERIFY(give_to_user_side(env.root()));
         QCOMPARE(::chmod(QFile::encodeName(env.root()).constData(), 0755), 0);
-        const QStringList beside = folder_names(env.root());
         const QByteArray photos = QFile::encodeName(program + QStringLiteral("/dev_data/photos"));
         {
             SwitchRun run(program, zip, {QStringLiteral("ready")}, true);
