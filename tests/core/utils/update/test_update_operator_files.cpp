@@ -220,7 +220,7 @@ void leave(Leftover leftover, const QString& program, const QString& zip, bool n
     if (leftover == Leftover::KeptBySwitch) {
         const SwitchInNamespace run =
             switch_in_a_namespace(program, zip, {{QStringLiteral("ready"), save_at_ready(new_photo)}, {QStringLiteral("exchanged"), kMountOnDevData}});
-        QCOMPARE(run.shell.out.trimmed(), QByteArray("exit 0"));
+        QVERIFY2(run.shell.out.trimmed() == "exit 0", (run.shell.out + run.shell.err + run.err).constData());
         QVERIFY2(run.err.contains("l’ancien dossier est gardé"), run.err.constData());
         return;
     }
